@@ -1,0 +1,67 @@
+#include "support/testenv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QTemporaryDir> g_dir;
+
+class IsolationListener : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        g_dir = std::make_unique<QTemporaryDir>();
+        const QString r = g_dir->path();
+        for (const char* sub : {"home", "config", "data", "runtime", "program"})
+            QDir(r).mkpath(sub);
+        QFile::setPermissions(r + "/runtime",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("HOME", (r + "/home").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (r + "/config").toUtf8());
+        qputenv("XDG_DATA_HOME", (r + "/data").toUtf8());
+        qputenv("XDG_RUNTIME_DIR", (r + "/runtime").toUtf8());
+        qputenv("VELMORA_HOME", (r + "/program").toUtf8());
+    }
+    void OnTestEnd(const testing::TestInfo&) override { g_dir.reset(); }
+};
+
+} // namespace
+
+namespace testenv {
+
+QString root() {
+    return g_dir ? g_dir->path() : QString();
+}
+QString programFolder() {
+    return root() + "/program";
+}
+QString builtProgramFolder() {
+    return QStringLiteral(VELMORA_PROGRAM_DIR);
+}
+
+QString writeFile(const QString& relativePath, const QByteArray& content) {
+    const QString path = root() + "/" + relativePath;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(content);
+    return path;
+}
+
+} // namespace testenv
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("velmora-tests");
+    testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new IsolationListener);
+    return RUN_ALL_TESTS();
+}
