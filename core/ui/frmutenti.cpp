@@ -125,9 +125,12 @@ frmUtenti::frmUtenti(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint)
     connect(LabelHELP, &EtichettaPulsante::Click, this, &frmUtenti::LabelHELP_Click);
     connect(CancelButton, &QPushButton::clicked, this, &frmUtenti::CancelButton_Click);
     connect(txtPass, &QLineEdit::textChanged, this, &frmUtenti::txtPass_Change);
-    connect(LabelOK, &EtichettaPulsante::MouseMove, this, [this] { ColoraForma(Shape1, evidenziato); });
-    connect(LabelNEW, &EtichettaPulsante::MouseMove, this, [this] { ColoraForma(Shape2, evidenziato); });
-    connect(LabelDEL, &EtichettaPulsante::MouseMove, this, [this] { ColoraForma(Shape3, evidenziato); });
+    connect(LabelOK, &EtichettaPulsante::MouseMove, this,
+            [this] { ColoraForma(Shape1, evidenziato); });
+    connect(LabelNEW, &EtichettaPulsante::MouseMove, this,
+            [this] { ColoraForma(Shape2, evidenziato); });
+    connect(LabelDEL, &EtichettaPulsante::MouseMove, this,
+            [this] { ColoraForma(Shape3, evidenziato); });
 
     // Enter works whichever control has the focus.
     for (QWidget* w : findChildren<QWidget*>())
@@ -175,13 +178,17 @@ bool frmUtenti::UtenteEsistente(const QString& nome) const {
     return !f.isEmpty() && FileEsiste(PercorsoProgramma + f);
 }
 
-void frmUtenti::txtPass_Change() { PasswordUtenteCorrente = txtPass->text(); }
+void frmUtenti::txtPass_Change() {
+    PasswordUtenteCorrente = txtPass->text();
+}
 
 void frmUtenti::LabelHELP_Click() {
     MsgBox(TestoAiuto, vbInformation, QStringLiteral("Help - LOGIN Utenti"));
 }
 
-void frmUtenti::LabelESC_Click() { close(); }
+void frmUtenti::LabelESC_Click() {
+    close();
+}
 
 void frmUtenti::CancelButton_Click() {
     FileUtenteCorrente.clear();
@@ -234,7 +241,8 @@ void frmUtenti::LabelOK_Click() {
         if (e.Number() == dao::err::NotValidPassword) {
             Beep();
             FileUtenteCorrente.clear();
-            MsgBox(QStringLiteral("Password Errata!"), vbExclamation, QStringLiteral("Attenzione..."));
+            MsgBox(QStringLiteral("Password Errata!"), vbExclamation,
+                   QStringLiteral("Attenzione..."));
             return;
         }
         MsgBox(QStringLiteral("Errore Inatteso nell'accesso al Database.\nIl programma verrà "
@@ -252,8 +260,8 @@ void frmUtenti::LabelOK_Click() {
 void frmUtenti::LabelDEL_Click() {
     Beep();
     const int risposta =
-        MsgBox(QStringLiteral("Procedere con l'eliminazione dell'utente: ") + Combo1->currentText() +
-                   QStringLiteral("?"),
+        MsgBox(QStringLiteral("Procedere con l'eliminazione dell'utente: ") +
+                   Combo1->currentText() + QStringLiteral("?"),
                vbYesNoCancel | vbQuestion | vbDefaultButton2, QStringLiteral("Attenzione..."));
     if (risposta != vbYes || Combo1->count() == 0 || Combo1->currentIndex() < 0)
         return;
@@ -326,7 +334,9 @@ void frmUtenti::Form_Unload() {
     MostraFinestraPrincipale();
 }
 
-void frmUtenti::mousePressEvent(QMouseEvent* e) { m_ancora = e->position().toPoint(); }
+void frmUtenti::mousePressEvent(QMouseEvent* e) {
+    m_ancora = e->position().toPoint();
+}
 
 void frmUtenti::mouseMoveEvent(QMouseEvent* e) {
     for (QFrame* s : {Shape1, Shape2, Shape3})
