@@ -377,7 +377,9 @@ QStringList logicalLines(const QString& text) {
     return out;
 }
 
-ParsedFile parseReg(const QByteArray& bytes) {
+// An import needs the header line, as regedit does; our own hive file is read without it,
+// so a hand-edited file that lost it does not lose its keys at the next write.
+ParsedFile parseReg(const QByteArray& bytes, bool requireHeader) {
     ParsedFile parsed;
     const QStringList lines = logicalLines(decodeText(bytes));
     bool unicodeFile = true;
@@ -387,12 +389,13 @@ ParsedFile parseReg(const QByteArray& bytes) {
         if (!parsed.ok) {
             if (line.isEmpty())
                 continue;
+            parsed.ok = line == kHeader || line == kHeader4 || !requireHeader;
+            if (!parsed.ok)
+                return parsed;
             if (line == kHeader || line == kHeader4) {
-                parsed.ok = true;
                 unicodeFile = line == kHeader;
                 continue;
             }
-            return parsed;
         }
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
@@ -511,7 +514,7 @@ Node& load(Hive hive) {
     struct stat st {};
     if (::fstat(f.handle(), &st) == 0)
         c.stamp = stampOf(st);
-    const ParsedFile parsed = parseReg(f.readAll());
+    const ParsedFile parsed = parseReg(f.readAll(), false);
     ++g_loads;
     for (const Section& s : parsed.sections)
         if (s.hive == hive)
@@ -586,7 +589,7 @@ bool importFile(const QString& filePath, std::optional<Hive> onlyHive, const QSt
     QFile f(filePath);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    return importParsed(parseReg(f.readAll()), onlyHive, under);
+    return importParsed(parseReg(f.readAll(), true), onlyHive, under);
 }
 
 } // namespace

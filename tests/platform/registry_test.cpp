@@ -385,3 +385,19 @@ TEST(Registry, LimitedImportTouchesNothingOutsideItsKey) {
     EXPECT_TRUE(KeyExists(Hive::CurrentUser, "Software\\Conservare"));
     EXPECT_FALSE(KeyExists(Hive::ClassesRoot, "mp3file"));
 }
+
+TEST(Registry, AHandEditedHiveFileIsReadAndKept) {
+    // Edited in a text editor: header line lost, LF line ends, spaces around the data.
+    QDir().mkpath(StoreFolder());
+    QFile f(HiveFilePath(Hive::CurrentUser));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("; a mano\n[HKEY_CURRENT_USER\\Software\\Velmora\\Settings\\MARIO]\n"
+            "\"SaveAlways\" = \"no\"  \n\"MainLeft\"=\"abc\"\n");
+    f.close();
+    EXPECT_EQ(GetSetting(kApp, "Settings\\MARIO", "SaveAlways", "yes"), "no");
+    ASSERT_TRUE(SaveSetting(kApp, "Settings\\MARIO", "PrimoPiano", "1"));
+    reopenStoreFromDisk();
+    EXPECT_EQ(ValueNames(Hive::CurrentUser, kUser),
+              (QStringList{"SaveAlways", "MainLeft", "PrimoPiano"}));
+    EXPECT_TRUE(hiveText().startsWith("Windows Registry Editor Version 5.00\r\n"));
+}
