@@ -1,18 +1,12 @@
 #include "core/impostazioni.h"
 
+#include "core/databaseutente.h"
 #include "core/statologin.h"
 #include "platform/registry.h"
 
 #include <QtDebug>
 
 namespace {
-
-// The user name of a profile file: the text before the first ".dat" (exact case), or ""
-// when there is none.
-QString nomeUtenteDaFile(const QString& file) {
-    const qsizetype fine = file.indexOf(QLatin1String(".dat"));
-    return fine < 0 ? QString() : file.left(fine);
-}
 
 // Letter by letter, so a name never changes length (no "ß" to "SS") and still matches the
 // spelling of the profile file when names are compared without regard to case.
@@ -30,7 +24,7 @@ bool eChiaveSegreta(const QString& chiave) {
 } // namespace
 
 QString SezioneUtente() {
-    return "Settings\\" + maiuscolo(nomeUtenteDaFile(FileUtenteCorrente));
+    return "Settings\\" + maiuscolo(NomeUtenteDaFile(FileUtenteCorrente));
 }
 
 QString LeggiImpostazione(const QString& sezione, const QString& chiave,
