@@ -136,6 +136,11 @@ public:
     std::unique_ptr<Recordset> OpenRecordset(const QString& tableOrSql,
                                              const QVariantList& params = {});
     // Runs one statement with bound parameters; RecordsAffected() tells its count.
+    // SQL writes are held to the columns' rules as recordset writes are (3421, 3349,
+    // 3163, 3315), but get no conversion: a Boolean takes -1 or 0 (a bound bool becomes
+    // that), a whole-number column no fraction. Bound dates become "yyyy-MM-dd HH:mm:ss",
+    // the stored form, which sorts and compares as text. Text compares without regard to
+    // case, and LIKE takes "*", "?", "#" and "[...]" (with "%" and "_" as plain characters).
     void Execute(const QString& sql, const QVariantList& params = {});
     int RecordsAffected() const;
 
@@ -174,8 +179,9 @@ public:
     // The current row's value; an invalid QVariant is Null. Booleans read as bool,
     // whole numbers as int, Double as double, Date as QDateTime, texts as QString.
     QVariant Value() const;
-    // Converts and checks the value against the column (3421, 3349, 3163, 3315);
-    // only between AddNew/Edit and Update (3020 otherwise).
+    // Converts and checks the value against the column (3421, 3349, 3163, 3315; whole
+    // numbers round half to even); only between AddNew/Edit and Update (3020 otherwise);
+    // a counter is never written (3164). A refused value leaves the field as it was.
     void setValue(const QVariant& value);
     Field& operator=(const QVariant& value) {
         setValue(value);
@@ -207,7 +213,9 @@ public:
     void setAbsolutePosition(int position);
     qint64 Bookmark() const;
     void setBookmark(qint64 bookmark);
-    std::unique_ptr<Recordset> Clone() const; // same rows, own position
+    // Same rows (a row deleted through one is deleted in both), own position: like the
+    // engine's clones it has no current record until a move, a bookmark or a find.
+    std::unique_ptr<Recordset> Clone() const;
 
     void AddNew();
     void Edit();
@@ -215,7 +223,7 @@ public:
     void CancelUpdate();
     void Delete(); // the deleted row stays current until the next move
     int EditMode() const;
-    qint64 LastModified() const; // bookmark of the row last added or changed
+    qint64 LastModified() const; // bookmark of the row last added or changed (3021: none)
     bool Updatable() const;
 
     int FieldCount() const;

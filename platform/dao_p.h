@@ -8,6 +8,7 @@
 
 #include "platform/dao.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
 #include <cstdint>
@@ -133,11 +134,17 @@ struct Recordset::Impl {
     qint64 key = 0;
     qint64 hint = 0;
 
-    bool cacheValid = false;
-    bool cacheMissing = false;
-    qint64 cacheKey = 0;
-    quint64 cacheGeneration = 0;
-    std::vector<QVariant> cache;
+    // Rows read together: one row after a jump, more while the rows are walked in order.
+    struct Window {
+        std::vector<qint64> keys;                // ascending
+        std::vector<std::vector<QVariant>> rows; // stored forms; empty when the row is gone
+        quint64 generation = 0;
+        QElapsedTimer age;
+        qint64 first = -1; // keyset indexes at the time of reading
+        qint64 last = -1;
+        int size = 1;
+    } window;
+    QString rangeSql; // table: row id and all columns of a range of row ids
 
     int editMode = dbEditNone;
     qint64 editKey = 0;
@@ -157,6 +164,7 @@ struct Recordset::Impl {
     // Index of the current row; raises 3021 without one, 3167 when it was deleted.
     qint64 currentIndex() const;
     const std::vector<QVariant>& currentRow();
+    void readWindow(qint64 first, qint64 last);
     QVariant value(int ordinal);
     void setValue(int ordinal, const QVariant& v);
     void find(const QString& column, const QVariant& value, bool forward, bool fromEdge);

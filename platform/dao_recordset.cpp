@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <limits>
 
 namespace dao {
@@ -16,6 +17,9 @@ namespace {
 
 constexpr qint64 kBeforeAll = std::numeric_limits<qint64>::min();
 constexpr qint64 kAfterAll = std::numeric_limits<qint64>::max();
+// How long rows read ahead are trusted, and how many are read at most in one go.
+constexpr qint64 kWindowLifetimeMs = 1000;
+constexpr int kWindowMax = 64;
 
 Connection& openConnection(const std::shared_ptr<Connection>& c) {
     if (!c)
@@ -45,6 +49,9 @@ std::unique_ptr<Recordset::Impl> openTable(const std::shared_ptr<Connection>& co
     for (const FieldDef& f : d->defs)
         cols << QuoteName(f.Name);
     d->rowSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(cols.join(", "), table);
+    d->rangeSql = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2 "
+                                 "ORDER BY rowid")
+                      .arg(cols.join(", "), table);
     d->keyset = std::make_shared<Keyset>();
     {
         Stmt s(c, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(table));
@@ -200,32 +207,59 @@ qint64 Recordset::Impl::currentIndex() const {
 }
 
 const std::vector<QVariant>& Recordset::Impl::currentRow() {
-    hint = currentIndex();
+    const qint64 index = currentIndex();
+    hint = index;
     if (!isTable)
         return (*rows)[size_t(key)];
-    if (cacheValid && cacheKey == key && cacheGeneration == conn->generation) {
-        if (cacheMissing)
-            raise(err::RecordDeleted);
-        return cache;
-    }
-    cacheValid = false;
-    {
-        Stmt s(*conn, rowSql);
-        s.bind(1, key);
-        cacheMissing = !s.step();
-        if (!cacheMissing) {
-            cache.resize(defs.size());
-            for (size_t i = 0; i < defs.size(); ++i)
-                cache[i] = s.column(int(i));
+    // Rows read a while ago may have been changed by another program meanwhile.
+    const bool fresh = window.generation == conn->generation && window.age.isValid() &&
+                       window.age.elapsed() < kWindowLifetimeMs;
+    auto at = std::lower_bound(window.keys.begin(), window.keys.end(), key);
+    if (!fresh || at == window.keys.end() || *at != key) {
+        const qint64 n = count();
+        if (index == window.last + 1) {
+            window.size = std::min(window.size * 2, kWindowMax);
+            readWindow(index, std::min(n - 1, index + window.size - 1));
+        } else if (index == window.first - 1) {
+            window.size = std::min(window.size * 2, kWindowMax);
+            readWindow(std::max<qint64>(0, index - window.size + 1), index);
+        } else {
+            window.size = 1;
+            readWindow(index, index);
         }
+        at = std::lower_bound(window.keys.begin(), window.keys.end(), key);
     }
-    cacheValid = true;
-    cacheKey = key;
-    cacheGeneration = conn->generation;
+    const std::vector<QVariant>& row = window.rows[size_t(at - window.keys.begin())];
     // Deleted by someone else since the recordset was opened.
-    if (cacheMissing)
+    if (row.empty())
         raise(err::RecordDeleted);
-    return cache;
+    return row;
+}
+
+void Recordset::Impl::readWindow(qint64 first, qint64 last) {
+    const auto& keys = keyset->keys;
+    window.keys.assign(keys.begin() + first, keys.begin() + last + 1);
+    window.rows.assign(window.keys.size(), {});
+    window.first = first;
+    window.last = last;
+    const bool one = first == last;
+    Stmt s(*conn, one ? rowSql : rangeSql);
+    s.bind(1, window.keys.front());
+    if (!one)
+        s.bind(2, window.keys.back());
+    const int offset = one ? 0 : 1;
+    while (s.step()) {
+        const qint64 rowid = one ? window.keys.front() : s.int64(0);
+        const auto at = std::lower_bound(window.keys.begin(), window.keys.end(), rowid);
+        if (at == window.keys.end() || *at != rowid)
+            continue; // added elsewhere after this recordset was opened
+        std::vector<QVariant>& row = window.rows[size_t(at - window.keys.begin())];
+        row.resize(defs.size());
+        for (size_t i = 0; i < defs.size(); ++i)
+            row[i] = s.column(int(i) + offset);
+    }
+    window.generation = conn->generation;
+    window.age.start();
 }
 
 QVariant Recordset::Impl::value(int ordinal) {
@@ -442,6 +476,7 @@ std::unique_ptr<Recordset> Recordset::Clone() const {
     c->keyset = d->keyset;
     c->rows = d->rows;
     c->rowSql = d->rowSql;
+    c->rangeSql = d->rangeSql;
     // Like the engine's clones: the same rows, and no current record until a move.
     c->setBeforeStart();
     return std::unique_ptr<Recordset>(new Recordset(std::move(c)));
@@ -611,7 +646,7 @@ void Recordset::Close() {
     d->closed = true;
     d->keyset.reset();
     d->rows.reset();
-    d->cache.clear();
+    d->window = {};
     d->conn.reset();
 }
 
