@@ -169,6 +169,47 @@ TEST_F(DaoRecordset, SeesChangesMadeThroughSql) {
     EXPECT_EQ(errorOf([&] { title(*rs); }), err::RecordDeleted);
 }
 
+TEST(DaoRecordsetWalk, WalkingBothWaysReadsEveryRowAndSeesChangesMadeOnTheWay) {
+    Database db = fixtureDb();
+    QStringList names;
+    for (int i = 0; i < 300; ++i)
+        names << QString::number(i);
+    {
+        Transaction t(db);
+        addTitles(db, names);
+        t.Commit();
+    }
+    auto rs = db.OpenRecordset(kTable);
+    const QString table = QuoteName(kTable);
+    QStringList seen;
+    for (; !rs->EOF(); rs->MoveNext()) {
+        const int at = rs->AbsolutePosition();
+        if (at == 100) // rows further on, possibly read ahead already
+            db.Execute("UPDATE " + table + " SET titolo = 'cambiato' WHERE id = 102");
+        if (at == 150)
+            db.Execute("DELETE FROM " + table + " WHERE id = 152");
+        if (at == 151) {
+            EXPECT_EQ(errorOf([&] { title(*rs); }), err::RecordDeleted);
+            seen << "-";
+            continue;
+        }
+        seen << title(*rs);
+    }
+    ASSERT_EQ(seen.size(), 300);
+    EXPECT_EQ(seen[101], "cambiato");
+    EXPECT_EQ(seen[99], "99");
+    EXPECT_EQ(seen[299], "299");
+    rs->MoveLast();
+    for (int i = 299; i >= 0; --i, rs->MovePrevious()) {
+        ASSERT_EQ(rs->AbsolutePosition(), i);
+        if (i == 151)
+            EXPECT_EQ(errorOf([&] { title(*rs); }), err::RecordDeleted);
+        else
+            EXPECT_EQ(title(*rs), i == 101 ? "cambiato" : QString::number(i));
+    }
+    EXPECT_TRUE(rs->BOF());
+}
+
 TEST_F(DaoRecordset, FieldsByOrdinalAndByNameWithoutCase) {
     EXPECT_EQ(rs->FieldCount(), 11);
     EXPECT_EQ(rs->Fields(1).Name(), "titolo");
