@@ -69,11 +69,15 @@ frm1::frm1(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(this)) {
     g_istanza = this;
     setAttribute(Qt::WA_DeleteOnClose, false);
     setCentralWidget(m_mdi);
+    // Children larger than the frame scroll instead of growing it.
+    m_mdi->setMinimumSize(1, 1);
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     costruisciMenu();
     costruisciToolbar();
     for (int i = 0; i < 2; ++i) {
         m_pannelli[i] = new QLabel(this);
-        m_pannelli[i]->setMinimumWidth(i == 0 ? 260 : 160);
+        m_pannelli[i]->setMinimumWidth(i == 0 ? 160 : 100);
         m_pannelli[i]->installEventFilter(this);
         statusBar()->addWidget(m_pannelli[i], i == 0 ? 1 : 0);
     }
