@@ -21,7 +21,7 @@ dao::Database ApriDatabaseUtente(const QString& path, const QString& password) {
 }
 
 QString NomeUtenteDaFile(const QString& fileName) {
-    const qsizetype pos = fileName.indexOf(QStringLiteral(".dat"), 0, Qt::CaseSensitive);
+    const qsizetype pos = fileName.indexOf(QStringLiteral(".dat"), 0, Qt::CaseInsensitive);
     return pos < 0 ? QString() : fileName.left(pos);
 }
 

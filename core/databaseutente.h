@@ -20,7 +20,8 @@ bool CreaDatabaseUtente(const QString& path, const QString& password);
 // wrong password).
 dao::Database ApriDatabaseUtente(const QString& path, const QString& password);
 
-// The user name of a profile file name: the text before the first ".dat" ("" when none).
+// The user name of a profile file name: the text before the first ".dat", in any letter
+// case, since profile names compare without regard to case ("" when there is none).
 QString NomeUtenteDaFile(const QString& fileName);
 
 // Whether a new user name holds none of the characters a file name cannot hold.

@@ -1,11 +1,37 @@
+#include "core/ui/avvio.h"
+#include "core/ui/frmutenti.h"
 #include "platform/dialogs.h"
 
 #include <QApplication>
+
+#include <memory>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmora");
     dialogs::setProvider(dialogs::makeQtProvider());
     dialogs::setApplicationTitle("Velmora");
-    return 0;
+
+    std::unique_ptr<frmUtenti> login;
+    bool fine = false;
+    Main(RigaComando(QApplication::arguments()),
+         {[&] {
+              login = std::make_unique<frmUtenti>();
+              QObject::connect(login.get(), &frmUtenti::FineProgramma, &app, [&] {
+                  fine = true;
+                  QApplication::exit(0);
+              });
+              if (!login->Form_Load()) {
+                  fine = true; // another copy is running: end without a word
+                  return;
+              }
+              login->show();
+          },
+          [](const QString&) {
+              // The tag editor alone is not available yet: no window opens and the
+              // program ends.
+          }});
+    if (fine || QApplication::topLevelWidgets().isEmpty() || !login || !login->isVisible())
+        return 0;
+    return QApplication::exec();
 }

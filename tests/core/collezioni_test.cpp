@@ -167,6 +167,7 @@ TEST(DatabaseUtente, UserNamesFromFilesAndValidNames) {
     EXPECT_EQ(NomeUtenteDaFile("Anna.dat"), "Anna");
     EXPECT_EQ(NomeUtenteDaFile("Anna"), "");
     EXPECT_EQ(NomeUtenteDaFile("Anna.dat.dat"), "Anna");
+    EXPECT_EQ(NomeUtenteDaFile("Anna.DAT"), "Anna");
     EXPECT_EQ(StringaConnessione(""), ";LANGID=0x0409;CP=1252;COUNTRY=0;pwd=");
     for (const char* ok : {"Anna.Maria", "Mario Rossi", "con", "a.b.c"})
         EXPECT_TRUE(NomeFileValido(ok)) << ok;

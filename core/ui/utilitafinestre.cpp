@@ -1,0 +1,43 @@
+#include "core/ui/utilitafinestre.h"
+
+#include "core/utilita.h"
+#include "platform/instance.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+
+bool FormCaricato(const QWidget* finestra) {
+    if (!finestra)
+        return false;
+    const QWidgetList tutte = QApplication::allWidgets();
+    return std::find(tutte.cbegin(), tutte.cend(), finestra) != tutte.cend();
+}
+
+bool TrovaFinestra(const QString& testo, bool esatto) {
+    QList<QPointer<QWidget>> finestre;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        finestre.append(w);
+    for (const QPointer<QWidget>& w : finestre) {
+        if (!w) // closed while pending events ran
+            continue;
+        const QString titolo = w->windowTitle();
+        if (!titolo.isEmpty() && (esatto ? titolo == testo : titolo.contains(testo)))
+            return true;
+        QCoreApplication::processEvents();
+    }
+    return instance::FindWindowTitle(testo, esatto);
+}
+
+qint64 CercaFileInCartella(QString& cartella, const QString& modello, qint64& contaFile,
+                           qint64& contaCartelle, bool ricorsiva, QListWidget* lista) {
+    QStringList trovati;
+    const qint64 totale =
+        CercaFileInCartella(cartella, modello, contaFile, contaCartelle, ricorsiva, trovati);
+    if (lista)
+        lista->addItems(trovati);
+    return totale;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Window-related shared procedures.
+
+#include <QString>
+
+class QListWidget;
+class QWidget;
+
+// Whether that very window (by identity) still exists among the program's widgets; a hidden
+// window counts. Windows are unloaded by deleting them, so callers that keep a window
+// across its unload hold it in a QPointer (which then passes nullptr, giving false).
+bool FormCaricato(const QWidget* finestra);
+
+// Whether a window titled with the text (exact) or with a title containing it (letter case
+// counts) is open: first this program's own top-level windows, letting pending events run
+// after each one rejected, then the windows our other programs announce.
+bool TrovaFinestra(const QString& testo, bool esatto);
+
+// The folder search into a list box: matches are appended after the items already there.
+qint64 CercaFileInCartella(QString& cartella, const QString& modello, qint64& contaFile,
+                           qint64& contaCartelle, bool ricorsiva, QListWidget* lista);

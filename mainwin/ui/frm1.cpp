@@ -1,0 +1,477 @@
+#include "mainwin/ui/frm1.h"
+
+#include "core/collezioni.h"
+#include "core/databaseutente.h"
+#include "core/impostazioni.h"
+#include "core/recordsetcollezione.h"
+#include "core/statologin.h"
+#include "core/ui/utilitafinestre.h"
+#include "core/utilita.h"
+#include "entry/conversioni.h"
+#include "entry/ui/frminserimento.h"
+#include "entry/ui/visualizzarecord.h"
+#include "platform/dialogs.h"
+#include "platform/instance.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <cmath>
+
+using namespace dialogs;
+
+namespace {
+
+frm1* g_istanza = nullptr;
+
+constexpr double Twip = 15.0; // twips per pixel
+
+QString testoTwip(int pixel) { return QString::number(pixel * static_cast<int>(Twip)); }
+
+int pixelDaTwip(const QString& testo, double predefinito) {
+    bool ok = false;
+    const float v = testo.trimmed().toFloat(&ok);
+    return static_cast<int>(std::lround((ok ? v : predefinito) / Twip));
+}
+
+// Started programs live in the program folder; an installation whose program folder is
+// the user's data folder keeps them beside this executable.
+QString percorsoEseguibile(const QString& nome) {
+    const QString nelProgramma = PercorsoProgramma + nome;
+    if (QFileInfo(nelProgramma).isExecutable())
+        return nelProgramma;
+    return QCoreApplication::applicationDirPath() + "/" + nome;
+}
+
+bool avvia(const QString& programma, qint64* pid) {
+    if (frm1::AvviaProgramma)
+        return frm1::AvviaProgramma(programma, pid);
+    return QProcess::startDetached(programma, {}, PercorsoProgramma, pid);
+}
+
+} // namespace
+
+frm1::frm1(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(this)) {
+    g_istanza = this;
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setCentralWidget(m_mdi);
+    costruisciMenu();
+    costruisciToolbar();
+    for (int i = 0; i < 2; ++i) {
+        m_pannelli[i] = new QLabel(this);
+        m_pannelli[i]->setMinimumWidth(i == 0 ? 260 : 160);
+        m_pannelli[i]->installEventFilter(this);
+        statusBar()->addWidget(m_pannelli[i], i == 0 ? 1 : 0);
+    }
+    frmInserimento::SBAR = [](int pannello, const QString& testo) {
+        if (g_istanza)
+            g_istanza->SBAR(pannello, testo);
+    };
+}
+
+frm1::~frm1() {
+    if (g_istanza == this) {
+        g_istanza = nullptr;
+        frmInserimento::SBAR = nullptr;
+    }
+}
+
+frm1* frm1::Istanza() { return g_istanza; }
+
+void frm1::costruisciMenu() {
+    auto voce = [this](QMenu* menu, const QString& testo, auto slot,
+                       QKeySequence tasto = {}) {
+        QAction* a = menu->addAction(testo);
+        if (!tasto.isEmpty())
+            a->setShortcut(tasto);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    auto spenta = [](QMenu* menu, const QString& testo, QKeySequence tasto = {}) {
+        QAction* a = menu->addAction(testo);
+        a->setShortcut(tasto);
+        a->setEnabled(false); // its window is not available in this version
+        return a;
+    };
+
+    mnuEsegui = menuBar()->addMenu(QStringLiteral("&Esegui"));
+    mnuTrova = spenta(mnuEsegui, QStringLiteral("Ricerca Avanzata"), Qt::Key_F3);
+    mnuInserimento = voce(mnuEsegui, QStringLiteral("Inserimento Dati"), &frm1::mnuInserimento_Click,
+                          QKeySequence(Qt::CTRL | Qt::Key_D));
+    mnuPLUS = voce(mnuEsegui, QStringLiteral("PLUS - Collezioni Personalizzate"), &frm1::mnuPLUS_Click);
+    mnuEsegui->addSeparator();
+    mnuInserimentoDatiRubrica =
+        voce(mnuEsegui, QStringLiteral("Rubrica"), &frm1::mnuInserimentoDatiRubrica_Click);
+    mnuStampa = mnuEsegui->addMenu(QStringLiteral("&Stampa"));
+    mnuStampaRecord = spenta(mnuStampa, QStringLiteral("Stampa Record"));
+    mnuStampaRicerca = spenta(mnuStampa, QStringLiteral("Stampa Ricerca"));
+    mnuStampaCollezione = spenta(mnuStampa, QStringLiteral("Stampa Collezione"));
+    mnuEsporta = mnuEsegui->addMenu(QStringLiteral("&Esporta"));
+    mnuEsportaCollezione = spenta(mnuEsporta, QStringLiteral("Esporta Collezione"));
+    mnuEsportaRicerca = spenta(mnuEsporta, QStringLiteral("Esporta Ricerca"));
+    mnuEsportaRecord = spenta(mnuEsporta, QStringLiteral("Esporta Record"));
+    mnuEsegui->addSeparator();
+    mnuBackup = spenta(mnuEsegui, QStringLiteral("&Backup"));
+    mnuRestore = spenta(mnuEsegui, QStringLiteral("&Restore"));
+    mnuEuroConvertitore = voce(mnuEsegui, QStringLiteral("&Euro Convertitore"),
+                               &frm1::mnuEuroConvertitore_Click);
+    mnuEsegui->addSeparator();
+    mnuUploadFTP = spenta(mnuEsegui, QStringLiteral("&Pubblica su Internet"));
+
+    mnuImport = menuBar()->addMenu(QStringLiteral("&Importa"));
+    mnuImportaCanzoni = mnuImport->addMenu(QStringLiteral("Importa Canzoni"));
+    mnuImportaCDPlayer = spenta(mnuImportaCanzoni, QStringLiteral("Importa da CDPlayer.ini"));
+    mnuCddb = spenta(mnuImportaCanzoni, QStringLiteral("Importa CD Audio mediante Cddb"));
+    mnuImportaMp3 = spenta(mnuImportaCanzoni, QStringLiteral("Importazione Automatica file MP3"),
+                           QKeySequence(Qt::CTRL | Qt::Key_M));
+    mnuImportaImmaginiALL = mnuImport->addMenu(QStringLiteral("Importa Immagini"));
+    mnuImportaImmagini = spenta(mnuImportaImmaginiALL, QStringLiteral("Importa Immagini da Disco"));
+    mnuImportaImmaginiALL->addSeparator();
+    mnuAcquisisciImmaginiAll =
+        mnuImportaImmaginiALL->addMenu(QStringLiteral("Acquisisci da Scanner o Cam"));
+    mnuAcquisisciImmaginiSRC = spenta(mnuAcquisisciImmaginiAll, QStringLiteral("Seleziona Sorgente"));
+    mnuAcquisisciImmagini =
+        spenta(mnuAcquisisciImmaginiAll, QStringLiteral("Procedi con l'acquisizione"));
+    mnuImportaRubricaWin = spenta(mnuImport, QStringLiteral("Importa Rubrica di Windows"));
+    mnuImport->addSeparator();
+    mnuImportaArchiviodaFile = spenta(mnuImport, QStringLiteral("Importa Archivio da File"));
+
+    mnuWindow = menuBar()->addMenu(QStringLiteral("&Finestra"));
+    mnuOpzioni = voce(mnuWindow, QStringLiteral("&Opzioni"), &frm1::mnuOpzioni_Click);
+    mnuWindow->addSeparator();
+    mnuWindowArrangeIcons = voce(mnuWindow, QStringLiteral("Disponi Icone"), [this] { Arrange(3); });
+    mnuWindowTileVertical =
+        voce(mnuWindow, QStringLiteral("Disponi verticalmente"), [this] { Arrange(2); });
+    mnuWindowTileHorizontal =
+        voce(mnuWindow, QStringLiteral("Diponi orizzontalmente"), [this] { Arrange(1); });
+    mnuWindowCascade = voce(mnuWindow, QStringLiteral("Sovrapponi"), [this] { Arrange(0); });
+    connect(mnuWindow, &QMenu::aboutToShow, this, &frm1::aggiornaElencoFinestre);
+
+    mnuhelp = menuBar()->addMenu(QStringLiteral("&?"));
+    mnuAbout = voce(mnuhelp, QStringLiteral("About"), &frm1::mnuAbout_Click);
+    mnuGuida = voce(mnuhelp, QStringLiteral("Help"), &frm1::mnuGuida_Click, Qt::Key_F1);
+    mnuhelp->addSeparator();
+    mnuAggiornaVelmora =
+        voce(mnuhelp, QStringLiteral("Ricerca nuove Versioni"), &frm1::mnuAggiornaVelmora_Click);
+}
+
+void frm1::costruisciToolbar() {
+    Toolbar1 = addToolBar(QStringLiteral("Toolbar1"));
+    Toolbar1->setMovable(false);
+    struct Pulsante {
+        const char* chiave;
+        const char* tip;
+        QStyle::StandardPixmap icona;
+    };
+    const Pulsante pulsanti[] = {
+        {"importa", " Importa un archivio da File... ", QStyle::SP_DialogOpenButton},
+        {"esporta", "Esporta Database", QStyle::SP_DialogSaveButton},
+        {"importacd", " Importa i titoli dei brani del tuo CD audio ", QStyle::SP_DriveCDIcon},
+        {"importamp3", " Importa gli MP3 presenti sul tuo Hard disk.... ", QStyle::SP_MediaVolume},
+        {"importaimmagini", " Importa Immagini da Hard disk... ", QStyle::SP_DirIcon},
+        {"inserimentodati", " Apre la finestra Principale del programma! ", QStyle::SP_FileIcon},
+        {"trova", " Ricerca tra le tue Collezioni... ", QStyle::SP_FileDialogContentsView},
+        {"rubrica", " Apre la Rubrica ", QStyle::SP_FileDialogInfoView},
+        {"backup", "Esegui Backup", QStyle::SP_DriveHDIcon},
+        {"restore", "Ripristina Backup", QStyle::SP_BrowserReload},
+        {"opzioni", " Opzioni... ", QStyle::SP_FileDialogDetailedView},
+        {"help", " Help! ", QStyle::SP_DialogHelpButton},
+    };
+    int n = 0;
+    for (const Pulsante& p : pulsanti) {
+        const QString chiave = QString::fromLatin1(p.chiave);
+        QAction* a = Toolbar1->addAction(style()->standardIcon(p.icona), QString());
+        a->setToolTip(QString::fromUtf8(p.tip));
+        a->setObjectName(chiave);
+        connect(a, &QAction::triggered, this, [this, chiave] { Toolbar1_ButtonClick(chiave); });
+        PulsantiToolbar[chiave] = a;
+        if (++n == 5 || n == 8 || n == 10)
+            Toolbar1->addSeparator();
+    }
+    // Buttons whose commands are not available in this version.
+    for (const char* k : {"importa", "esporta", "importacd", "importamp3", "importaimmagini",
+                          "trova", "backup", "restore"})
+        PulsantiToolbar[QString::fromLatin1(k)]->setEnabled(false);
+}
+
+void frm1::Toolbar1_ButtonClick(const QString& chiave) {
+    const QString k = chiave.toLower();
+    // A failure that a command started here does not handle stops it without a word.
+    try {
+        if (k == QLatin1String("inserimentodati"))
+            mnuInserimento_Click();
+        else if (k == QLatin1String("rubrica"))
+            mnuInserimentoDatiRubrica_Click();
+        else if (k == QLatin1String("opzioni"))
+            mnuOpzioni_Click();
+        else if (k == QLatin1String("help"))
+            mnuGuida_Click();
+        // "esporta" on the summary page, like the other commands not available yet, does
+        // nothing rather than act on a collection that is no longer current.
+    } catch (const std::exception&) {
+    }
+}
+
+void frm1::MDIForm_Load() {
+    ScriviImpostazione(SezioneSettings, QStringLiteral("versione"),
+                       QString::number(VersioneMaggiore));
+    ScriviImpostazione(SezioneSettings, QStringLiteral("subversione"),
+                       QString::number(VersioneMinore));
+    QString cartella = PercorsoProgramma;
+    if (cartella.size() > 1 && cartella.endsWith('/'))
+        cartella.chop(1);
+    ScriviImpostazione(SezioneSettings, QStringLiteral("installpath"), cartella);
+
+    const QString sezione = SezioneUtente();
+    if (ValoreNumerico(LeggiImpostazione(sezione, QStringLiteral("PrimoPiano"), "0")) != 0)
+        ImpostaPrimoPiano(true);
+    const int x = pixelDaTwip(LeggiImpostazione(sezione, QStringLiteral("MainLeft"), "1000"), 1000);
+    const int y = pixelDaTwip(LeggiImpostazione(sezione, QStringLiteral("MainTop"), "1000"), 1000);
+    const int w = pixelDaTwip(LeggiImpostazione(sezione, QStringLiteral("MainWidth"), "9500"), 9500);
+    const int h = pixelDaTwip(LeggiImpostazione(sezione, QStringLiteral("MainHeight"), "6500"), 6500);
+    setGeometry(x, y, std::max(w, 100), std::max(h, 100));
+    setWindowTitle(QStringLiteral("Velmora ;-)"));
+    SBAR(2, QStringLiteral("utente: ") + NomeUtenteDaFile(FileUtenteCorrente).toUpper());
+    SorgenteSelezionata = false;
+
+    frmInserimento& entry = frmInserimento::Istanza();
+    Ospita(&entry)->show();
+}
+
+QMdiSubWindow* frm1::Ospita(QWidget* figlia) {
+    for (QMdiSubWindow* s : m_mdi->subWindowList())
+        if (s->widget() == figlia)
+            return s;
+    QMdiSubWindow* s = m_mdi->addSubWindow(figlia);
+    s->setAttribute(Qt::WA_DeleteOnClose, false);
+    // A child unloaded by its own code takes its frame with it.
+    connect(figlia, &QObject::destroyed, s, &QObject::deleteLater);
+    return s;
+}
+
+void frm1::SBAR(int pannello, const QString& testo) {
+    if (pannello < 1 || pannello > 2)
+        throw std::out_of_range("pannello della barra di stato inesistente");
+    m_pannelli[pannello - 1]->setText(testo);
+}
+
+QString frm1::TestoPannello(int pannello) const {
+    return pannello >= 1 && pannello <= 2 ? m_pannelli[pannello - 1]->text() : QString();
+}
+
+void frm1::GetCurrentRSbyTab(int indice) {
+    if (indice >= 1 && indice <= NumeroCollezioni)
+        m_indiceCorrente = indice;
+}
+
+dao::Recordset* frm1::RecordsetCorrente() const { return RecordsetCollezione(m_indiceCorrente); }
+
+void frm1::MuoviRecordbyAbsNumber(int indice, qint32 posizione) {
+    if (posizione < 0 || indice < 1 || indice > NumeroCollezioni)
+        return;
+    dao::Recordset* rs = RecordsetCollezione(indice);
+    if (!rs || posizione >= rs->RecordCount())
+        return;
+    rs->MoveLast();
+    rs->MoveFirst();
+    rs->setAbsolutePosition(posizione);
+}
+
+void frm1::StatusBar1_PanelClick(int pannello) {
+    if (pannello != 1)
+        return;
+    const QString risposta =
+        InputBox(QStringLiteral("Vai al Record numero:"), QStringLiteral("Vai a..."), {});
+    bool numero = false;
+    QLocale::system().toDouble(risposta.trimmed(), &numero);
+    if (!numero)
+        QLocale::c().toDouble(risposta.trimmed(), &numero);
+    if (!numero)
+        return;
+    frmInserimento* entry = frmInserimento::Caricato();
+    if (!entry)
+        return;
+    try {
+        if (SalvataggioDifferito() && !entry->SalvaRecord(entry->Tab()))
+            return; // a refused save keeps the record where it is
+        const double posizione = ArrotondaPari(ValoreNumerico(risposta) - 1);
+        if (posizione >= -2147483648.0 && posizione <= 2147483647.0)
+            MuoviRecordbyAbsNumber(entry->Tab(), static_cast<qint32>(posizione));
+        VisualizzaRecord(entry->Tab());
+    } catch (const std::exception&) {
+    }
+}
+
+void frm1::Arrange(int codice) {
+    QList<QMdiSubWindow*> finestre;
+    for (QMdiSubWindow* s : m_mdi->subWindowList())
+        if (s->isVisible() && !s->isMinimized())
+            finestre << s;
+    const QRect area = m_mdi->viewport()->rect();
+    switch (codice) {
+    case 0:
+        m_mdi->cascadeSubWindows();
+        break;
+    case 1:
+    case 2: {
+        // Every window across the whole width (one above the other) or the whole height
+        // (side by side), in equal shares.
+        const int n = static_cast<int>(finestre.size());
+        for (int i = 0; i < n; ++i) {
+            QMdiSubWindow* s = finestre[i];
+            s->showNormal();
+            if (codice == 1) {
+                const int h = area.height() / n;
+                s->setGeometry(0, i * h, area.width(), i == n - 1 ? area.height() - i * h : h);
+            } else {
+                const int w = area.width() / n;
+                s->setGeometry(i * w, 0, i == n - 1 ? area.width() - i * w : w, area.height());
+            }
+        }
+        break;
+    }
+    case 3: {
+        int x = 0;
+        for (QMdiSubWindow* s : m_mdi->subWindowList()) {
+            if (!s->isMinimized())
+                continue;
+            const QSize dim = s->size();
+            s->move(x, area.height() - dim.height());
+            x += dim.width();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void frm1::aggiornaElencoFinestre() {
+    for (QAction* a : m_voceFinestre)
+        mnuWindow->removeAction(a);
+    qDeleteAll(m_voceFinestre);
+    m_voceFinestre.clear();
+    const auto finestre = m_mdi->subWindowList();
+    if (finestre.isEmpty())
+        return;
+    m_voceFinestre.push_back(mnuWindow->addSeparator());
+    int n = 0;
+    for (QMdiSubWindow* s : finestre) {
+        QAction* a = mnuWindow->addAction(QStringLiteral("&%1 %2").arg(++n).arg(s->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(s == m_mdi->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, s] { m_mdi->setActiveSubWindow(s); });
+        m_voceFinestre.push_back(a);
+    }
+}
+
+void frm1::mnuInserimento_Click() {
+    QMdiSubWindow* s = Ospita(&frmInserimento::Istanza());
+    s->show();
+    s->raise();
+    m_mdi->setActiveSubWindow(s);
+}
+
+void frm1::mnuInserimentoDatiRubrica_Click() {
+    frmInserimento& entry = frmInserimento::Istanza();
+    if (!entry.TabVisible(colRubrica)) {
+        CreaTabellaCollezione(colRubrica, entry.TabCaption(colRubrica));
+        entry.setTabVisible(colRubrica, true);
+    }
+    mnuInserimento_Click();
+    entry.setTab(colRubrica);
+}
+
+void frm1::PreparaCanzoni() {
+    for (const dao::TableDef& td : DatabaseCorrente.TableDefs())
+        if (td.Name.toLower() == QLatin1String("canzoni"))
+            return;
+    frmInserimento& entry = frmInserimento::Istanza();
+    CreaTabellaCollezione(colCanzoni, entry.TabCaption(colCanzoni));
+    entry.setTabVisible(colCanzoni, true);
+    VisualizzaRecord(colCanzoni);
+}
+
+void frm1::mnuPLUS_Click() {
+    const QString titolo = QStringLiteral("PLUS for Velmora");
+    if (TrovaFinestra(titolo, false)) {
+        if (IdTaskPlus > 0)
+            instance::ActivateWindowTitle(titolo, false);
+        return;
+    }
+    qint64 pid = 0;
+    if (avvia(percorsoEseguibile(QStringLiteral("VelmoraPlus")), &pid) && pid > 0)
+        IdTaskPlus = static_cast<double>(pid);
+}
+
+void frm1::mnuEuroConvertitore_Click() {
+    avvia(percorsoEseguibile(QStringLiteral("calculator")), nullptr);
+}
+
+void frm1::mnuGuida_Click() {
+    QString cartella = PercorsoProgramma;
+    if (cartella.endsWith('/'))
+        cartella.chop(1);
+    const QString guida = cartella + QStringLiteral("/guida.chm");
+    const QFileInfo fi(guida);
+    if (fi.isFile() && !fi.isHidden()) {
+        ShellOpen(guida);
+        return;
+    }
+    MsgBox(QStringLiteral("File della guida non trovato."), vbCritical, QStringLiteral("Errore..."));
+}
+
+void frm1::mnuOpzioni_Click() {}
+void frm1::mnuAbout_Click() {}
+void frm1::mnuAggiornaVelmora_Click() {}
+
+void frm1::ImpostaPrimoPiano(bool sopra) {
+    const bool visibile = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, sopra);
+    if (visibile)
+        show();
+}
+
+bool frm1::PrimoPiano() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+void frm1::MDIForm_Unload() {
+    ChiudiRecordsetCollezione(0);
+    DatabaseCorrente.Close();
+    if (!isMinimized()) {
+        const QRect r = geometry();
+        const QString sezione = SezioneUtente();
+        ScriviImpostazione(sezione, QStringLiteral("MainLeft"), testoTwip(r.x()));
+        ScriviImpostazione(sezione, QStringLiteral("MainTop"), testoTwip(r.y()));
+        ScriviImpostazione(sezione, QStringLiteral("MainWidth"), testoTwip(r.width()));
+        ScriviImpostazione(sezione, QStringLiteral("MainHeight"), testoTwip(r.height()));
+    }
+}
+
+void frm1::closeEvent(QCloseEvent* e) {
+    frmInserimento::Scarica();
+    MDIForm_Unload();
+    e->accept();
+    emit Chiuso();
+}
+
+bool frm1::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonRelease) {
+        for (int i = 0; i < 2; ++i)
+            if (o == m_pannelli[i] &&
+                static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+                StatusBar1_PanelClick(i + 1);
+                return true;
+            }
+    }
+    return QMainWindow::eventFilter(o, e);
+}

@@ -1,0 +1,132 @@
+#pragma once
+// The main window: an MDI frame with the menus, the toolbar and the status bar, hosting the
+// entry window and opening the other windows and programs.
+
+#include "platform/dao.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+class frm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frm1(QWidget* parent = nullptr);
+    ~frm1() override;
+
+    // The window's single instance while it is open (nullptr otherwise).
+    static frm1* Istanza();
+
+    // Program version written into the shared settings at every start.
+    static constexpr int VersioneMaggiore = 1;
+    static constexpr int VersioneMinore = 0;
+
+    void MDIForm_Load();
+    // Sets a panel (1: record position and progress, 2: user) of the status bar.
+    void SBAR(int pannello, const QString& testo);
+    QString TestoPannello(int pannello) const;
+
+    // Makes a collection's recordset the current one; other indices keep the previous.
+    void GetCurrentRSbyTab(int indice);
+    // The current recordset, checked: nullptr when its collection is not open.
+    dao::Recordset* RecordsetCorrente() const;
+    // Moves a collection to a 0-based record position when it lies inside the collection.
+    void MuoviRecordbyAbsNumber(int indice, qint32 posizione);
+    void StatusBar1_PanelClick(int pannello);
+
+    // Child-window arrangement: 0 cascade, 1 one above the other, 2 side by side, 3 icons.
+    void Arrange(int codice);
+    void Toolbar1_ButtonClick(const QString& chiave);
+
+    void mnuInserimento_Click();
+    void mnuInserimentoDatiRubrica_Click();
+    void mnuPLUS_Click();
+    void mnuEuroConvertitore_Click();
+    void mnuGuida_Click();
+    void mnuOpzioni_Click();
+    void mnuAbout_Click();
+    void mnuAggiornaVelmora_Click();
+    // Creates the songs table when missing (any letter case counts as existing).
+    void PreparaCanzoni();
+
+    // Places the window above the others or releases it.
+    void ImpostaPrimoPiano(bool sopra);
+    bool PrimoPiano() const;
+
+    QMdiArea* Mdi() const { return m_mdi; }
+    QMdiSubWindow* Ospita(QWidget* figlia);
+
+    // Where programs are started from; tests replace it.
+    static inline std::function<bool(const QString& programma, qint64* pid)> AvviaProgramma;
+
+    double IdTaskPlus = 0;
+    bool SorgenteSelezionata = false;
+
+    QMenu* mnuEsegui;
+    QAction* mnuTrova;
+    QAction* mnuInserimento;
+    QAction* mnuPLUS;
+    QAction* mnuInserimentoDatiRubrica;
+    QMenu* mnuStampa;
+    QAction* mnuStampaRecord;
+    QAction* mnuStampaRicerca;
+    QAction* mnuStampaCollezione;
+    QMenu* mnuEsporta;
+    QAction* mnuEsportaCollezione;
+    QAction* mnuEsportaRicerca;
+    QAction* mnuEsportaRecord;
+    QAction* mnuBackup;
+    QAction* mnuRestore;
+    QAction* mnuEuroConvertitore;
+    QAction* mnuUploadFTP;
+    QMenu* mnuImport;
+    QMenu* mnuImportaCanzoni;
+    QAction* mnuImportaCDPlayer;
+    QAction* mnuCddb;
+    QAction* mnuImportaMp3;
+    QMenu* mnuImportaImmaginiALL;
+    QAction* mnuImportaImmagini;
+    QMenu* mnuAcquisisciImmaginiAll;
+    QAction* mnuAcquisisciImmaginiSRC;
+    QAction* mnuAcquisisciImmagini;
+    QAction* mnuImportaRubricaWin;
+    QAction* mnuImportaArchiviodaFile;
+    QMenu* mnuWindow;
+    QAction* mnuOpzioni;
+    QAction* mnuWindowArrangeIcons;
+    QAction* mnuWindowTileVertical;
+    QAction* mnuWindowTileHorizontal;
+    QAction* mnuWindowCascade;
+    QMenu* mnuhelp;
+    QAction* mnuAbout;
+    QAction* mnuGuida;
+    QAction* mnuAggiornaVelmora;
+    QToolBar* Toolbar1;
+    std::map<QString, QAction*> PulsantiToolbar;
+
+signals:
+    void Chiuso();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void costruisciMenu();
+    void costruisciToolbar();
+    void aggiornaElencoFinestre();
+    void MDIForm_Unload();
+
+    QMdiArea* m_mdi;
+    QLabel* m_pannelli[2];
+    int m_indiceCorrente = 0; // collection of RecordsetCorrente; 0 for none
+    std::vector<QAction*> m_voceFinestre;
+};

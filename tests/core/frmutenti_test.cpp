@@ -1,0 +1,197 @@
+#include "core/databaseutente.h"
+#include "core/statologin.h"
+#include "core/ui/frmutenti.h"
+#include "platform/dialogs.h"
+#include "support/testenv.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace dialogs;
+
+namespace {
+
+class Login : public testing::Test {
+protected:
+    void SetUp() override {
+        DatabaseCorrente.Close();
+        frmUtenti::MostraFinestraPrincipale = [this] { ++principale; };
+    }
+    void TearDown() override {
+        frmUtenti::MostraFinestraPrincipale = nullptr;
+        DatabaseCorrente.Close();
+    }
+    std::unique_ptr<frmUtenti> apri() {
+        auto w = std::make_unique<frmUtenti>();
+        EXPECT_TRUE(w->Form_Load());
+        w->show();
+        return w;
+    }
+    QString profilo(const QString& nome) { return testenv::programFolder() + "/" + nome + ".dat"; }
+    void premiInvio(QWidget* w) {
+        QKeyEvent e(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+    int principale = 0;
+    ScriptGuard script;
+};
+
+} // namespace
+
+TEST_F(Login, EmptyFolderAsksForANewProfileOnEnterOkAndNuovo) {
+    auto w = apri();
+    EXPECT_EQ(w->Combo1->count(), 0);
+    EXPECT_FALSE(w->InvioAccede());
+    premiInvio(w->txtPass);
+    w->LabelOK_Click();
+    w->LabelNEW_Click();
+    ASSERT_EQ(script->count("input"), 3);
+    EXPECT_EQ(script->last("input")->Prompt, "Digitare il proprio Nome o il proprio Nick:");
+    EXPECT_EQ(script->last("input")->Title, "Nuovo Utente");
+    EXPECT_EQ(w->Combo1->count(), 0); // cancelled boxes add nothing
+}
+
+TEST_F(Login, NewProfilesWithAndWithoutPasswordThenWrongPassword) {
+    {
+        auto w = apri();
+        script->inputAnswers = {QString("  Anna  ")};
+        w->LabelNEW_Click();
+        ASSERT_EQ(w->Combo1->currentText(), "Anna");  // blanks around the name are dropped
+        EXPECT_FALSE(QFile::exists(profilo("Anna"))); // the file comes with the first login
+        w->txtPass->setText("segreta");
+        EXPECT_EQ(PasswordUtenteCorrente, "segreta");
+        w->LabelOK_Click();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(FileUtenteCorrente, "Anna.dat");
+        EXPECT_TRUE(DatabaseCorrente.IsOpen());
+        EXPECT_EQ(principale, 1);
+        DatabaseCorrente.Close();
+    }
+    auto w = apri();
+    ASSERT_EQ(w->Combo1->count(), 1);
+    EXPECT_TRUE(w->InvioAccede());
+    w->txtPass->setText("sbagliata");
+    premiInvio(w->Combo1); // Enter logs in, since the list was not empty at load
+    ASSERT_NE(script->last("msgbox"), nullptr);
+    EXPECT_EQ(script->last("msgbox")->Prompt, "Password Errata!");
+    EXPECT_EQ(script->last("msgbox")->Title, "Attenzione...");
+    EXPECT_EQ(script->last("msgbox")->Style, vbExclamation);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(FileUtenteCorrente.isEmpty());
+    EXPECT_EQ(PasswordUtenteCorrente, "sbagliata");
+    EXPECT_FALSE(DatabaseCorrente.IsOpen());
+
+    w->txtPass->clear(); // the empty password is refused too
+    w->LabelOK_Click();
+    EXPECT_FALSE(DatabaseCorrente.IsOpen());
+    w->txtPass->setText("segreta");
+    w->LabelOK_Click();
+    EXPECT_TRUE(DatabaseCorrente.IsOpen());
+    EXPECT_EQ(principale, 2);
+}
+
+TEST_F(Login, NewNamesAreCheckedWithoutRegardToCaseAndForForbiddenCharacters) {
+    ASSERT_TRUE(CreaDatabaseUtente(profilo("Mario"), ""));
+    auto w = apri();
+    script->inputAnswers = {QString("MARIO"), QString("a/b"), QString("Mario Rossi")};
+    w->LabelNEW_Click();
+    EXPECT_EQ(script->last("msgbox")->Prompt, "Utente già esistente\nSpecifica un altro nome.");
+    EXPECT_EQ(script->last("msgbox")->Title, "Attenzione...");
+    w->LabelNEW_Click();
+    EXPECT_EQ(script->last("msgbox")->Prompt,
+              "Nome o Nick non valido.\nSi Prega di non utilizzare i seguenti caratteri:  \\ / : ? "
+              "| < > * \"");
+    EXPECT_EQ(script->last("msgbox")->Style, vbInformation);
+    w->LabelNEW_Click();
+    EXPECT_EQ(w->Combo1->count(), 2);
+    EXPECT_EQ(w->Combo1->currentText(), "Mario Rossi");
+}
+
+TEST_F(Login, ListedNameLogsIntoItsOwnFileWhateverTheCase) {
+    ASSERT_TRUE(CreaDatabaseUtente(profilo("Mario"), ""));
+    QFile::rename(profilo("Mario"), testenv::programFolder() + "/Mario.DAT");
+    auto w = apri();
+    ASSERT_EQ(w->Combo1->currentText(), "Mario");
+    w->LabelOK_Click();
+    EXPECT_EQ(FileUtenteCorrente, "Mario.DAT");
+    EXPECT_TRUE(DatabaseCorrente.IsOpen());
+    EXPECT_EQ(script->count("msgbox"), 0);
+}
+
+TEST_F(Login, RemovalNeedsTheRightPassword) {
+    ASSERT_TRUE(CreaDatabaseUtente(profilo("Bea"), "pw"));
+    ASSERT_TRUE(CreaDatabaseUtente(profilo("Carla"), ""));
+    auto w = apri();
+    ASSERT_EQ(w->Combo1->currentText(), "Bea");
+
+    script->msgAnswers = {vbYes, vbOK, vbNo, vbYes};
+    w->txtPass->setText("no");
+    w->LabelDEL_Click();
+    EXPECT_EQ(script->shown[1].Prompt, "Procedere con l'eliminazione dell'utente: Bea?");
+    EXPECT_EQ(script->shown[1].Style, vbYesNoCancel | vbQuestion | vbDefaultButton2);
+    EXPECT_EQ(script->last("msgbox")->Prompt,
+              "E' necessario digitare la Password corretta\nper eliminare il profilo dell'utente: "
+              "Bea");
+    EXPECT_EQ(script->last("msgbox")->Title, "Password Errata...");
+    EXPECT_TRUE(QFile::exists(profilo("Bea")));
+
+    w->txtPass->setText("pw");
+    w->LabelDEL_Click(); // answered No
+    EXPECT_TRUE(QFile::exists(profilo("Bea")));
+    w->LabelDEL_Click();
+    EXPECT_FALSE(QFile::exists(profilo("Bea")));
+    EXPECT_EQ(w->Combo1->count(), 1);
+    EXPECT_EQ(w->Combo1->currentText(), "Carla");
+    EXPECT_TRUE(w->txtPass->text().isEmpty());
+    EXPECT_TRUE(PasswordUtenteCorrente.isEmpty());
+}
+
+TEST_F(Login, CloseQuestionOnlyWhileNobodyIsLoggedIn) {
+    auto w = apri();
+    QSignalSpy fine(w.get(), &frmUtenti::FineProgramma);
+    script->msgAnswers = {vbNo, vbYes};
+    w->LabelESC_Click();
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(script->count("msgbox"), 1);
+    EXPECT_EQ(script->last("msgbox")->Prompt, "Sicuro di voler chiudere il Programma?");
+    EXPECT_EQ(script->last("msgbox")->Title, "Uscire?");
+    EXPECT_EQ(script->count("beep"), 1);
+    w->CancelButton_Click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(fine.count(), 1);
+    EXPECT_EQ(principale, 0);
+
+    auto w2 = apri();
+    script->inputAnswers = {QString("Dora")};
+    w2->LabelOK_Click(); // empty list: asks for a name, then OK logs in
+    w2->LabelOK_Click();
+    EXPECT_FALSE(w2->isVisible());
+    EXPECT_EQ(script->count("msgbox"), 2); // no question once logged in
+    EXPECT_EQ(principale, 1);
+}
+
+TEST(LoginProcess, SecondCopyEndsAtOnce) {
+    const QString exe = testenv::builtProgramFolder() + "/velmora";
+    QProcess primo;
+    primo.start(exe, {});
+    ASSERT_TRUE(primo.waitForStarted());
+    // Wait until the first copy holds its lock.
+    QDeadlineTimer limite(20000);
+    while (!QFile::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/velmora/velmora.lock") &&
+           !limite.hasExpired())
+        QTest::qWait(50);
+    QProcess secondo;
+    secondo.start(exe, {});
+    ASSERT_TRUE(secondo.waitForFinished(20000));
+    EXPECT_EQ(secondo.exitCode(), 0);
+    EXPECT_EQ(primo.state(), QProcess::Running);
+    primo.kill();
+    primo.waitForFinished();
+}
