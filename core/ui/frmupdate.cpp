@@ -116,14 +116,14 @@ frmUpdate* frmUpdate::Istanza() {
     return f && !f->m_chiusa ? f : nullptr;
 }
 
-frmUpdate* frmUpdate::Mostra(QWidget* parent) {
+frmUpdate* frmUpdate::Mostra() {
     if (frmUpdate* f = Istanza()) {
         f->show();
         f->raise();
         f->activateWindow();
         return f;
     }
-    auto* f = new frmUpdate(parent);
+    auto* f = new frmUpdate;
     istanza() = f;
     f->Form_Load();
     return f;

@@ -26,8 +26,9 @@ public:
     ~frmUpdate() override;
 
     // The main window's update menu: shows the window, creating it (and running the check)
-    // when it is not loaded.
-    static frmUpdate* Mostra(QWidget* parent = nullptr);
+    // when it is not loaded. It is a window of its own, owned by no other: a transfer that
+    // waits inside it must not see it deleted by its owner's closing.
+    static frmUpdate* Mostra();
     // The main window's unload: closes the window from code, without a question, which
     // cancels a running transfer.
     static void ChiudiDaCodice();
