@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringList>
 
 namespace {
 
@@ -49,19 +50,16 @@ bool scriviVoce(const QString& nome, const QString& titolo, const QString& tipi,
     QSaveFile f(CartellaVociDesktop() + '/' + nome);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    const QString testo = "[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=" +
-                          titolo +
-                          "\n"
-                          "Exec=" +
-                          execVoce(percorsoProgramma) +
-                          "\n"
-                          "MimeType=" +
-                          tipi +
-                          "\n"
-                          "NoDisplay=true\n"
-                          "Terminal=false\n";
+    const QStringList righe = {
+        QStringLiteral("[Desktop Entry]"),
+        QStringLiteral("Type=Application"),
+        "Name=" + titolo,
+        "Exec=" + execVoce(percorsoProgramma),
+        "MimeType=" + tipi,
+        QStringLiteral("NoDisplay=true"),
+        QStringLiteral("Terminal=false"),
+    };
+    const QString testo = righe.join('\n') + '\n';
     f.write(testo.toUtf8());
     return f.commit();
 }
