@@ -6,7 +6,7 @@
 
 namespace {
 
-std::array<std::unique_ptr<dao::Recordset>, NumeroCollezioni + 1>& slots() {
+std::array<std::unique_ptr<dao::Recordset>, NumeroCollezioni + 1>& caselle() {
     static std::array<std::unique_ptr<dao::Recordset>, NumeroCollezioni + 1> s;
     return s;
 }
@@ -28,23 +28,23 @@ void chiudi(std::unique_ptr<dao::Recordset>& rs) {
 } // namespace
 
 dao::Recordset* RecordsetCollezione(int indice) {
-    return valido(indice) ? slots()[static_cast<size_t>(indice)].get() : nullptr;
+    return valido(indice) ? caselle()[static_cast<size_t>(indice)].get() : nullptr;
 }
 
 void ImpostaRecordsetCollezione(int indice, std::unique_ptr<dao::Recordset> rs) {
     if (!valido(indice))
         return;
-    auto& slot = slots()[static_cast<size_t>(indice)];
+    auto& slot = caselle()[static_cast<size_t>(indice)];
     chiudi(slot);
     slot = std::move(rs);
 }
 
 void ChiudiRecordsetCollezione(int indice) {
     if (valido(indice)) {
-        chiudi(slots()[static_cast<size_t>(indice)]);
+        chiudi(caselle()[static_cast<size_t>(indice)]);
         return;
     }
-    for (auto& rs : slots())
+    for (auto& rs : caselle())
         chiudi(rs);
 }
 

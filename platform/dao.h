@@ -6,9 +6,14 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+// The C library's EOF macro would turn Recordset::EOF() into "(-1)()" wherever this header
+// is seen; code that needs the stream value uses std::char_traits<char>::eof() instead.
+#undef EOF
 
 namespace dao {
 
@@ -41,14 +46,26 @@ constexpr int ItemNotFound = 3265;      // unknown field name or ordinal
 constexpr int RecordDeleted = 3167;     // current record was deleted
 constexpr int FieldTooSmall = 3163;     // text longer than the column
 constexpr int ZeroLengthNotAllowed = 3315;
-constexpr int NumericOverflow = 3349; // number outside the column's range
-constexpr int TypeConversion = 3421;  // value cannot become the column's type
-constexpr int ObjectClosed = 3420;    // recordset or database already closed
-constexpr int TableNotFound = 3078;   // OpenRecordset/DeleteTableDef of a missing table
-constexpr int NotUpdatable = 3027;    // write to a read-only (query) recordset
-constexpr int SyntaxError = 3075;     // SQL the engine refused
-constexpr int CannotOpen = 3051;      // file exists but cannot be opened
-constexpr int Generic = 3000;         // anything else the engine reports
+constexpr int NumericOverflow = 3349;      // number outside the column's range
+constexpr int TypeConversion = 3421;       // value cannot become the column's type
+constexpr int ObjectClosed = 3420;         // recordset or database already closed
+constexpr int TableNotFound = 3078;        // OpenRecordset/DeleteTableDef of a missing table
+constexpr int NotUpdatable = 3027;         // write to a read-only (query) recordset
+constexpr int SyntaxError = 3075;          // SQL the engine refused
+constexpr int CannotOpen = 3051;           // file exists but cannot be opened
+constexpr int Generic = 3000;              // anything else the engine reports
+constexpr int InvalidArgument = 3001;      // e.g. an AbsolutePosition outside the rows
+constexpr int DuplicateKey = 3022;         // a unique value written twice
+constexpr int Locked = 3218;               // another user holds the file locked
+constexpr int InvalidOperation = 3219;     // e.g. OpenRecordset of a statement that writes
+constexpr int InvalidBookmark = 3159;      // setBookmark with a row not in the recordset
+constexpr int FieldNotUpdatable = 3164;    // a counter written through a recordset
+constexpr int DuplicateField = 3191;       // two columns of one name in a TableDef
+constexpr int InvalidFieldType = 3259;     // type code or size the engine does not know
+constexpr int NoFields = 3264;             // AppendTableDef without columns
+constexpr int InvalidName = 3125;          // empty table or column name
+constexpr int NotAValidDatabase = 3343;    // the file is not a database
+constexpr int CriteriaTypeMismatch = 3464; // Find value that cannot compare with the column
 } // namespace err
 
 class DaoError : public std::runtime_error {
@@ -119,6 +136,11 @@ public:
     std::unique_ptr<Recordset> OpenRecordset(const QString& tableOrSql,
                                              const QVariantList& params = {});
     // Runs one statement with bound parameters; RecordsAffected() tells its count.
+    // SQL writes are held to the columns' rules as recordset writes are (3421, 3349,
+    // 3163, 3315), but get no conversion: a Boolean takes -1 or 0 (a bound bool becomes
+    // that), a whole-number column no fraction. Bound dates become "yyyy-MM-dd HH:mm:ss",
+    // the stored form, which sorts and compares as text. Text compares without regard to
+    // case, and LIKE takes "*", "?", "#" and "[...]" (with "%" and "_" as plain characters).
     void Execute(const QString& sql, const QVariantList& params = {});
     int RecordsAffected() const;
 
@@ -157,8 +179,9 @@ public:
     // The current row's value; an invalid QVariant is Null. Booleans read as bool,
     // whole numbers as int, Double as double, Date as QDateTime, texts as QString.
     QVariant Value() const;
-    // Converts and checks the value against the column (3421, 3349, 3163, 3315);
-    // only between AddNew/Edit and Update (3020 otherwise).
+    // Converts and checks the value against the column (3421, 3349, 3163, 3315; whole
+    // numbers round half to even); only between AddNew/Edit and Update (3020 otherwise);
+    // a counter is never written (3164). A refused value leaves the field as it was.
     void setValue(const QVariant& value);
     Field& operator=(const QVariant& value) {
         setValue(value);
@@ -190,7 +213,9 @@ public:
     void setAbsolutePosition(int position);
     qint64 Bookmark() const;
     void setBookmark(qint64 bookmark);
-    std::unique_ptr<Recordset> Clone() const; // same rows, own position
+    // Same rows (a row deleted through one is deleted in both), own position: like the
+    // engine's clones it has no current record until a move, a bookmark or a find.
+    std::unique_ptr<Recordset> Clone() const;
 
     void AddNew();
     void Edit();
@@ -198,7 +223,7 @@ public:
     void CancelUpdate();
     void Delete(); // the deleted row stays current until the next move
     int EditMode() const;
-    qint64 LastModified() const; // bookmark of the row last added or changed
+    qint64 LastModified() const; // bookmark of the row last added or changed (3021: none)
     bool Updatable() const;
 
     int FieldCount() const;

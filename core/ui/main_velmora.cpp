@@ -1,5 +1,6 @@
 #include "core/ui/avvio.h"
 #include "core/ui/frmutenti.h"
+#include "mainwin/ui/frm1.h"
 #include "platform/dialogs.h"
 
 #include <QApplication>
@@ -12,6 +13,12 @@ int main(int argc, char** argv) {
     dialogs::setProvider(dialogs::makeQtProvider());
     dialogs::setApplicationTitle("Velmora");
 
+    std::unique_ptr<frm1> principale;
+    frmUtenti::MostraFinestraPrincipale = [&] {
+        principale = std::make_unique<frm1>();
+        principale->MDIForm_Load();
+        principale->show();
+    };
     std::unique_ptr<frmUtenti> login;
     bool fine = false;
     Main(RigaComando(QApplication::arguments()),

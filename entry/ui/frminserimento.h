@@ -1,0 +1,254 @@
+#pragma once
+// The entry window: a summary page that creates collections and one page per collection
+// showing its current record, with the record bar below the pages.
+
+#include "core/ui/ctooltip.h"
+#include "entry/archivio.h"
+#include "entry/ui/casellatesto.h"
+#include "entry/ui/immagine.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+class QToolButton;
+
+// Key codes the window's key handler compares with.
+constexpr int vbKeyPageUp = 33;
+constexpr int vbKeyPageDown = 34;
+
+class frmInserimento : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmInserimento(QWidget* parent = nullptr);
+    ~frmInserimento() override;
+
+    // The window's single instance, loaded on first use; Caricato() is nullptr while it
+    // is not loaded. Scarica() unloads it.
+    static frmInserimento& Istanza();
+    static frmInserimento* Caricato();
+    static void Scarica();
+
+    // Set by the main window: writes a panel of its status bar (panel 1: the position).
+    static inline std::function<void(int pannello, const QString& testo)> SBAR;
+
+    // Public procedures used by other windows.
+    short CaricaSchedeDaDatabase();
+    void AggiornaTxtRecap();
+
+    // The tab control as the other windows use it.
+    int Tab() const;
+    void setTab(int tab);
+    int Tabs() const;
+    bool TabVisible(int tab) const;
+    void setTabVisible(int tab, bool visible);
+    QString TabCaption(int tab) const;
+
+    // The controls of a collection page, reached through the binding tables' names.
+    CasellaTesto* Casella(int indice, int k) const;
+    const std::vector<CasellaTesto*>& Caselle(int indice) const;
+    QCheckBox* Spunta(const QString& nome) const;
+    const std::vector<QRadioButton*>& Gruppo(const QString& nome) const;
+    QSlider* Cursore(const QString& nome) const;
+    QLabel* Etichetta(const QString& nome) const;
+    // Selects or clears one option button as code does, raising its click when it turns on.
+    static void ImpostaOpzione(QRadioButton* bottone, bool valore);
+
+    // Event handlers.
+    void Form_Load();
+    void Form_KeyUp(int KeyCode, int Shift);
+    void STAB_Click(int PreviousTab);
+    void ImageOK_Click();
+    void Command7_Click();
+    void Command2_Click();
+
+    // Record bar.
+    void cmdInizio_Click();
+    void cmdPrevRecord_Click();
+    void cmdNextRecord_Click();
+    void cmdFine_Click();
+
+    // Text boxes' change handlers (argument: the box index).
+    void txtCanzoni_Change(int Index);
+    void txtFilm_Change(int Index);
+    void txtGiochi_Change(int Index);
+    void txtCartoline_Change(int Index);
+    void txtMonete_Change(int Index);
+    void txtBolli_Change(int Index);
+    void txtTelefono_Change(int Index);
+    void txtRubrica_Change(int Index);
+    void txtKinder_Change(int Index);
+    void txtLibri_Change(int Index);
+    void txtImmagini_Change(int Index);
+    void txtFumetti_Change(int Index);
+
+    // Kinder list as the display fills it: ten items with tick marks.
+    void ListKinderClear();
+    int ListKinderAddItem(const QString& testo);
+    void ListKinderSetSelected(int indice, bool spuntato);
+    int ListKinderListCount() const;
+    QString ListKinderList(int indice) const;
+    bool ListKinderSelected(int indice) const;
+
+    // The window's own tooltips (the identity box's explanation).
+    cTooltip Tooltip;
+
+    // Controls. Names are the ones the rest of the program and its tests use.
+    QTabWidget* STAB = nullptr;
+
+    QGroupBox* FrameCollezioni = nullptr;
+    QToolButton* cmdNewRecord = nullptr;
+    QToolButton* cmdDelRecord = nullptr;
+    QToolButton* cmdInizio = nullptr;
+    QToolButton* cmdPrevRecord = nullptr;
+    QLineEdit* txtRecord = nullptr;
+    QLineEdit* txtID = nullptr;
+    QToolButton* cmdNextRecord = nullptr;
+    QToolButton* cmdFine = nullptr;
+    QToolButton* cmdRimuoviScheda = nullptr;
+    QLabel* Pic1 = nullptr;
+
+    // Page 0.
+    QGroupBox* Frame8 = nullptr;
+    std::vector<QRadioButton*> Option1;
+    Immagine* ImageOK = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Image3 = nullptr;
+    QPushButton* Command7 = nullptr;
+    CasellaTesto* txtRecap = nullptr;
+    QPushButton* Command2 = nullptr;
+
+    // Text-box arrays of the collection pages.
+    std::vector<CasellaTesto*> txtCanzoni, txtFilm, txtGiochi, txtCartoline, txtMonete, txtBolli,
+        txtTelefono, txtRubrica, txtKinder, txtLibri, txtImmagini, txtFumetti;
+
+    // Songs.
+    std::vector<QRadioButton*> OptionGenereCanzone, Option2;
+    QSlider* sliderCanz = nullptr;
+    QLabel* lblGiudizioCanzone = nullptr;
+    std::vector<Immagine*> ImagePLAYlist;
+    QToolButton* cmdTreeviewMp3 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QPushButton* cmdBrowseCanzoni = nullptr;
+    QToolButton* cmdEditTagID3 = nullptr;
+    QToolButton* cmdPlaySong = nullptr;
+    QToolButton* cmdStopSuona = nullptr;
+
+    // Films.
+    std::vector<QRadioButton*> OptionGenereFilm, Option5;
+    QCheckBox* CheckFilm = nullptr;
+    QCheckBox* CheckBiancoNero = nullptr;
+    QSlider* SliderFilm = nullptr;
+    QLabel* lblGiudizioFilm = nullptr;
+    Immagine* ImageFilm = nullptr;
+    Immagine* ImageFilmPLS = nullptr;
+    QPushButton* cmdBroweFilm = nullptr;
+    QPushButton* cmdScanFilm = nullptr;
+
+    // Video games.
+    std::vector<QRadioButton*> OptionGenereGame, Option6;
+    QSlider* SliderGiochi = nullptr;
+    QLabel* lblGiudizioGiochi = nullptr;
+    Immagine* ImageGiochi = nullptr;
+    Immagine* ImageGiochiPLS = nullptr;
+    QPushButton* Command3 = nullptr;
+    QPushButton* cmdScanGame = nullptr;
+
+    // Postcards.
+    QCheckBox* CheckCartoline = nullptr;
+    Immagine* ImageCartoline = nullptr;
+    Immagine* ImageCartolinePLS = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* cmdScanCartoline = nullptr;
+
+    // Coins.
+    Immagine* ImageMonetePLS = nullptr;
+
+    // Stamps.
+    QCheckBox* CheckBolli = nullptr;
+    QCheckBox* CheckBolli2 = nullptr;
+    Immagine* ImageBolli = nullptr;
+    Immagine* ImageBolliPLS = nullptr;
+    QPushButton* Command5 = nullptr;
+    QPushButton* cmdScanBolli = nullptr;
+
+    // Phone cards.
+    QCheckBox* CheckTelefono = nullptr;
+    Immagine* ImageTelefono = nullptr;
+    Immagine* ImageTelefonoPLS = nullptr;
+    QPushButton* Command6 = nullptr;
+    QPushButton* cmdScanTelef = nullptr;
+
+    // Address book.
+    std::vector<QRadioButton*> OptionSex;
+    Immagine* ImageRubricaPLS = nullptr;
+    QLabel* LabelMail = nullptr;
+    QLabel* lblWeb = nullptr;
+
+    // Kinder series.
+    QListWidget* ListKinder = nullptr;
+    QPushButton* cmdKinder = nullptr;
+    Immagine* ImageKinder = nullptr;
+    QPushButton* cmdBrowseKinder = nullptr;
+    QPushButton* cmdScanOvini = nullptr;
+
+    // Books.
+    QSlider* SliderLibri = nullptr;
+    QLabel* lblGiudizioLibri = nullptr;
+    Immagine* ImageLibri = nullptr;
+    std::vector<Immagine*> ImageLibriPLS;
+    QPushButton* cmdBrowseLibri = nullptr;
+    QPushButton* cmdScanLibri = nullptr;
+
+    // Pictures.
+    Immagine* ImageImmagini = nullptr;
+    Immagine* ImageImmaginiPLS = nullptr;
+    QPushButton* cmdBrowseImmagini = nullptr;
+    QPushButton* cmdScanImmagini = nullptr;
+
+    // Comics.
+    std::vector<QRadioButton*> OptionFumetto;
+    Immagine* ImageFumetti = nullptr;
+    std::vector<Immagine*> ImageFumettiPLS;
+    QPushButton* cmdBrowseFumetti = nullptr;
+    QPushButton* cmdScanFumetti = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void costruisciPagina0(QWidget* pagina);
+    void costruisciBarraRecord();
+    void costruisciPagine();
+    void collegaEventi();
+    void casellaCambiata(int indice, int k);
+
+    std::array<std::vector<CasellaTesto*>*, 13> m_caselle{};
+    QHash<QString, QCheckBox*> m_spunte;
+    QHash<QString, std::vector<QRadioButton*>*> m_gruppi;
+    QHash<QString, QSlider*> m_cursori;
+    QHash<QString, QLabel*> m_etichette;
+    bool m_caricamento = false; // page changes while loading are not the user's
+    int m_tabPrecedente = 0;
+    const QEvent* m_ultimoTasto = nullptr;
+    QPointer<QWidget> m_ultimoRicevente;
+};
+
+// Runs an event handler; an error that reaches it is shown to the user instead of ending
+// the program.
+void EseguiEvento(const std::function<void()>& gestore);

@@ -1,0 +1,765 @@
+// Databases, tables and transactions of the record storage over SQLCipher.
+
+#include "platform/dao_p.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace dao {
+
+DaoError::DaoError(int number, const QString& description)
+    : std::runtime_error(description.toStdString()), m_number(number), m_description(description) {}
+
+QString QuoteName(const QString& name) {
+    QString q = name;
+    q.replace('"', QStringLiteral("\"\""));
+    return '"' + q + '"';
+}
+
+namespace detail {
+
+QString describe(int number, const QString& subject) {
+    const QString s = subject;
+    switch (number) {
+    case err::InvalidArgument:
+        return QStringLiteral("Invalid argument.");
+    case err::TableExists:
+        return QStringLiteral("Table '%1' already exists.").arg(s);
+    case err::UpdateWithoutEdit:
+        return QStringLiteral("Update or CancelUpdate without AddNew or Edit.");
+    case err::NoCurrentRecord:
+        return QStringLiteral("No current record.");
+    case err::DuplicateKey:
+        return QStringLiteral("The changes you requested to the table were not successful "
+                              "because they would create duplicate values.");
+    case err::FileNotFound:
+        return QStringLiteral("Could not find file '%1'.").arg(s);
+    case err::NotUpdatable:
+        return QStringLiteral("Cannot update. Database or object is read-only.");
+    case err::NotValidPassword:
+        return QStringLiteral("Not a valid password.");
+    case err::CannotOpen:
+        return QStringLiteral("The database engine cannot open the file '%1'.").arg(s);
+    case err::TableNotFound:
+        return QStringLiteral("The database engine cannot find the input table or query '%1'.")
+            .arg(s);
+    case err::InvalidName:
+        return QStringLiteral("'%1' is not a valid name.").arg(s);
+    case err::InvalidBookmark:
+        return QStringLiteral("Not a valid bookmark.");
+    case err::FieldTooSmall:
+        return QStringLiteral("The field '%1' is too small to accept the amount of data you "
+                              "attempted to add.")
+            .arg(s);
+    case err::FieldNotUpdatable:
+        return QStringLiteral("Field '%1' cannot be updated.").arg(s);
+    case err::RecordDeleted:
+        return QStringLiteral("Record is deleted.");
+    case err::DuplicateField:
+        return QStringLiteral("Cannot define field '%1' more than once.").arg(s);
+    case err::AlreadyExists:
+        return QStringLiteral("Database '%1' already exists.").arg(s);
+    case err::Locked:
+        return QStringLiteral("Could not update; currently locked.");
+    case err::InvalidOperation:
+        return QStringLiteral("Invalid operation.");
+    case err::InvalidFieldType:
+        return QStringLiteral("Invalid field data type ('%1').").arg(s);
+    case err::NoFields:
+        return QStringLiteral("No field defined--cannot append TableDef '%1'.").arg(s);
+    case err::ItemNotFound:
+        return QStringLiteral("Item '%1' not found in this collection.").arg(s);
+    case err::ZeroLengthNotAllowed:
+        return QStringLiteral("Field '%1' cannot be a zero-length string.").arg(s);
+    case err::NotAValidDatabase:
+        return QStringLiteral("Unrecognized database format '%1'.").arg(s);
+    case err::NumericOverflow:
+        return QStringLiteral("Numeric field overflow ('%1').").arg(s);
+    case err::ObjectClosed:
+        return QStringLiteral("Object invalid or no longer set.");
+    case err::TypeConversion:
+        return QStringLiteral("Data type conversion error ('%1').").arg(s);
+    case err::CriteriaTypeMismatch:
+        return QStringLiteral("Data type mismatch in criteria expression.");
+    case err::SyntaxError:
+        return QStringLiteral("Syntax error in query expression: %1").arg(s);
+    default:
+        return s.isEmpty() ? QStringLiteral("Error %1.").arg(number) : s;
+    }
+}
+
+void raise(int number, const QString& subject) {
+    throw DaoError(number, describe(number, subject));
+}
+
+} // namespace detail
+
+using namespace detail;
+
+// ---------------------------------------------------------------------------------------
+// Connection
+
+void Connection::close() {
+    if (!db)
+        return;
+    for (sqlite3_stmt* s : std::as_const(cache))
+        sqlite3_finalize(s);
+    cache.clear();
+    inUse.clear();
+    sqlite3_close_v2(db);
+    db = nullptr;
+    transactionDepth = 0;
+    ++generation;
+}
+
+void Connection::ensureOpen() const {
+    if (!db)
+        raise(err::ObjectClosed);
+}
+
+sqlite3_stmt* Connection::acquire(const QString& sql, bool* multiple, bool* transient) {
+    ensureOpen();
+    *multiple = false;
+    *transient = false;
+    if (sqlite3_stmt* s = cache.value(sql)) {
+        bool& busy = inUse[s];
+        if (!busy) {
+            busy = true;
+            return s;
+        }
+    }
+    if (cache.size() >= 96) {
+        // Drop what nobody is using; the statements are prepared again on demand.
+        for (auto it = cache.begin(); it != cache.end();) {
+            if (!inUse.value(it.value())) {
+                sqlite3_finalize(it.value());
+                inUse.remove(it.value());
+                it = cache.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* s = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &s, &tail);
+    if (rc != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(s);
+        if (msg.startsWith(QLatin1String("no such table: ")))
+            raise(err::TableNotFound, msg.mid(15));
+        fail(rc, msg);
+    }
+    if (!s) // only blanks or a comment
+        raise(err::SyntaxError, sql);
+    for (const char* p = tail; p && *p; ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
+            *multiple = true;
+            break;
+        }
+    if (cache.contains(sql)) {
+        // The cached copy is busy (a nested use): this one serves once.
+        *transient = true;
+    } else {
+        cache.insert(sql, s);
+        inUse.insert(s, true);
+    }
+    return s;
+}
+
+void Connection::release(sqlite3_stmt* s, bool transient) {
+    if (transient || !db) {
+        sqlite3_finalize(s);
+        return;
+    }
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    inUse[s] = false;
+}
+
+void Connection::fail(int rc, const QString& subject) const {
+    const QString msg = subject.isEmpty() && db ? QString::fromUtf8(sqlite3_errmsg(db)) : subject;
+    const int extended = db ? sqlite3_extended_errcode(db) : rc;
+    switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT: {
+        if (extended == SQLITE_CONSTRAINT_CHECK) {
+            // "CHECK constraint failed: 3163 titolo": the number leads the check's name.
+            const qsizetype colon = msg.indexOf(QLatin1String(": "));
+            const QString name = colon >= 0 ? msg.mid(colon + 2) : QString();
+            const qsizetype space = name.indexOf(' ');
+            bool ok = false;
+            const int number = name.left(space).toInt(&ok);
+            if (ok && space > 0)
+                raise(number, name.mid(space + 1));
+        }
+        if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY)
+            raise(err::DuplicateKey);
+        throw DaoError(err::Generic, msg);
+    }
+    case SQLITE_MISMATCH:
+        raise(err::TypeConversion, msg);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        raise(err::Locked);
+    case SQLITE_READONLY:
+        raise(err::NotUpdatable);
+    case SQLITE_NOTADB:
+        raise(err::NotAValidDatabase, path);
+    case SQLITE_CANTOPEN:
+        raise(err::CannotOpen, path);
+    case SQLITE_ERROR:
+        raise(err::SyntaxError, msg);
+    default:
+        throw DaoError(err::Generic, msg);
+    }
+}
+
+void Connection::exec(const QString& sql) {
+    Stmt s(*this, sql);
+    while (s.step()) {
+    }
+}
+
+bool Connection::hasColumnsTable() {
+    Stmt s(*this, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+    s.bind(1, kColumnsTable);
+    return s.step();
+}
+
+QString Connection::tableName(const QString& name) {
+    if (name.compare(kColumnsTable, Qt::CaseInsensitive) == 0 ||
+        name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+        return {};
+    Stmt s(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                 "name = ?1 COLLATE NOCASE"));
+    s.bind(1, name);
+    return s.step() ? s.column(0).toString() : QString();
+}
+
+TableDef Connection::tableDef(const QString& storedName) {
+    TableDef def(storedName);
+    QHash<QString, FieldDef> declared;
+    if (hasColumnsTable()) {
+        Stmt m(*this, QStringLiteral("SELECT Name, Type, Size, Attributes, AllowZeroLength FROM "
+                                     "MSysColumns WHERE TableName = ?1 COLLATE NOCASE"));
+        m.bind(1, storedName);
+        while (m.step()) {
+            FieldDef f;
+            f.Name = m.column(0).toString();
+            f.Type = int(m.int64(1));
+            f.Size = int(m.int64(2));
+            f.Attributes = int(m.int64(3));
+            f.AllowZeroLength = m.int64(4) != 0;
+            declared.insert(f.Name.toCaseFolded(), f);
+        }
+    }
+    // The file's own column list gives names and order, so columns added by SQL show too.
+    Stmt info(*this, QStringLiteral("PRAGMA table_info(%1)").arg(QuoteName(storedName)));
+    std::vector<std::pair<QString, QString>> columns;
+    std::vector<bool> keys;
+    int keyCount = 0;
+    while (info.step()) {
+        columns.emplace_back(info.column(1).toString(), info.column(2).toString());
+        keys.push_back(info.int64(5) > 0);
+        keyCount += info.int64(5) > 0 ? 1 : 0;
+    }
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const auto& [name, decl] = columns[i];
+        auto it = declared.constFind(name.toCaseFolded());
+        FieldDef f = it != declared.cend()
+                         ? *it
+                         : fieldFromDeclaration(name, decl, keys[i] && keyCount == 1);
+        f.Name = name;
+        f.OrdinalPosition = int(i);
+        def.Fields.push_back(f);
+    }
+    return def;
+}
+
+// ---------------------------------------------------------------------------------------
+// Stmt
+
+Stmt::Stmt(Connection& c, const QString& sql)
+    : m_c(c), m_s(c.acquire(sql, &m_multiple, &m_transient)) {}
+
+Stmt::~Stmt() {
+    m_c.release(m_s, m_transient);
+}
+
+void Stmt::bind(int index, const QVariant& value) {
+    const QVariant v = toParameter(value);
+    int rc = SQLITE_OK;
+    switch (v.metaType().id()) {
+    case QMetaType::UnknownType:
+        rc = sqlite3_bind_null(m_s, index);
+        break;
+    case QMetaType::LongLong:
+        rc = sqlite3_bind_int64(m_s, index, v.toLongLong());
+        break;
+    case QMetaType::Double:
+        rc = sqlite3_bind_double(m_s, index, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        rc = sqlite3_bind_blob64(m_s, index, b.constData(), sqlite3_uint64(b.size()),
+                                 SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray u = v.toString().toUtf8();
+        rc = sqlite3_bind_text64(m_s, index, u.constData(), sqlite3_uint64(u.size()),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    }
+    if (rc != SQLITE_OK)
+        m_c.fail(rc);
+}
+
+void Stmt::bindAll(const QVariantList& params) {
+    const int expected = sqlite3_bind_parameter_count(m_s);
+    if (expected != params.size())
+        throw DaoError(err::InvalidArgument,
+                       QStringLiteral("The statement takes %1 parameters; %2 were given.")
+                           .arg(expected)
+                           .arg(params.size()));
+    for (int i = 0; i < expected; ++i)
+        bind(i + 1, params[i]);
+}
+
+bool Stmt::step() {
+    const int rc = sqlite3_step(m_s);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (!sqlite3_stmt_readonly(m_s))
+        ++m_c.generation;
+    if (rc == SQLITE_DONE)
+        return false;
+    m_c.fail(rc);
+}
+
+QVariant Stmt::column(int i) const {
+    switch (sqlite3_column_type(m_s, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(m_s, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_s, i));
+    case SQLITE_TEXT:
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_s, i)),
+                              sqlite3_column_bytes(m_s, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_s, i)),
+                                   sqlite3_column_bytes(m_s, i)));
+    default:
+        return {};
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Keyset
+
+qint64 Keyset::find(qint64 key, qint64 hint) const {
+    if (hint >= 0 && hint < qint64(keys.size()) && keys[size_t(hint)] == key)
+        return hint;
+    const auto it = std::lower_bound(keys.begin(), keys.end(), key);
+    const qint64 pos = it - keys.begin();
+    if (it != keys.end() && *it == key)
+        return pos;
+    return -pos - 1;
+}
+
+void Keyset::add(qint64 key) {
+    if (keys.empty() || keys.back() < key) {
+        keys.push_back(key);
+        return;
+    }
+    // A row id used again after a rollback: keep the list ordered and free of repeats.
+    const auto it = std::lower_bound(keys.begin(), keys.end(), key);
+    if (it == keys.end() || *it != key)
+        keys.insert(it, key);
+}
+
+void Keyset::remove(qint64 key) {
+    const auto it = std::lower_bound(keys.begin(), keys.end(), key);
+    if (it != keys.end() && *it == key)
+        keys.erase(it);
+}
+
+// ---------------------------------------------------------------------------------------
+// TableDef
+
+FieldDef TableDef::CreateField(const QString& name, int type, int size) const {
+    FieldDef f;
+    f.Name = name;
+    f.Type = type;
+    f.Size = size;
+    return f;
+}
+
+void TableDef::Append(const FieldDef& field) {
+    if (field.Name.trimmed().isEmpty())
+        raise(err::InvalidName, field.Name);
+    if (FieldIndex(field.Name) >= 0)
+        raise(err::DuplicateField, field.Name);
+    FieldDef f = field;
+    f.OrdinalPosition = int(Fields.size());
+    Fields.push_back(f);
+}
+
+int TableDef::FieldIndex(const QString& name) const {
+    for (size_t i = 0; i < Fields.size(); ++i)
+        if (Fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Database
+
+Database::Database() = default;
+Database::~Database() {
+    Close();
+}
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_conn = std::move(other.m_conn);
+        m_recordsAffected = other.m_recordsAffected;
+    }
+    return *this;
+}
+
+bool Database::IsOpen() const {
+    return m_conn && m_conn->db;
+}
+
+QString Database::Name() const {
+    return m_conn ? m_conn->path : QString();
+}
+
+void Database::Close() {
+    if (m_conn)
+        m_conn->close();
+    m_conn.reset();
+}
+
+namespace {
+
+Connection& open(const std::shared_ptr<Connection>& c) {
+    if (!c)
+        raise(err::ObjectClosed);
+    c->ensureOpen();
+    return *c;
+}
+
+bool isValidTypeCode(int t) {
+    switch (t) {
+    case dbBoolean:
+    case dbByte:
+    case dbInteger:
+    case dbLong:
+    case dbDouble:
+    case dbDate:
+    case dbText:
+    case dbMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void createColumnsTable(Connection& c) {
+    c.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS MSysColumns (TableName TEXT NOT NULL COLLATE NOCASE, "
+        "Ordinal INTEGER NOT NULL, Name TEXT NOT NULL, Type INTEGER NOT NULL, "
+        "Size INTEGER NOT NULL, Attributes INTEGER NOT NULL, AllowZeroLength INTEGER NOT NULL, "
+        "PRIMARY KEY (TableName, Ordinal))"));
+}
+
+// Runs body inside a savepoint: all of it is kept, or none of it.
+template <typename F> void atomically(Connection& c, F&& body) {
+    const QString sp = QStringLiteral("dao_%1").arg(++c.savepointSerial);
+    c.exec("SAVEPOINT " + sp);
+    try {
+        body();
+    } catch (...) {
+        try {
+            c.exec("ROLLBACK TO " + sp);
+            c.exec("RELEASE " + sp);
+        } catch (const DaoError&) {
+        }
+        ++c.generation;
+        throw;
+    }
+    c.exec("RELEASE " + sp);
+}
+
+} // namespace
+
+std::vector<TableDef> Database::TableDefs() const {
+    Connection& c = open(m_conn);
+    std::vector<QString> names;
+    {
+        Stmt s(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                 "substr(name, 1, 7) <> 'sqlite_' AND name <> ?1 "
+                                 "COLLATE NOCASE ORDER BY rowid"));
+        s.bind(1, kColumnsTable);
+        while (s.step())
+            names.push_back(s.column(0).toString());
+    }
+    std::vector<TableDef> defs;
+    defs.reserve(names.size());
+    for (const QString& n : names)
+        defs.push_back(c.tableDef(n));
+    return defs;
+}
+
+bool Database::TableExists(const QString& name) const {
+    return !open(m_conn).tableName(name).isEmpty();
+}
+
+void Database::AppendTableDef(const TableDef& def) {
+    Connection& c = open(m_conn);
+    if (c.readOnly)
+        raise(err::NotUpdatable);
+    if (def.Name.trimmed().isEmpty() || def.Name.compare(kColumnsTable, Qt::CaseInsensitive) == 0)
+        raise(err::InvalidName, def.Name);
+    if (def.Fields.empty())
+        raise(err::NoFields, def.Name);
+    if (!c.tableName(def.Name).isEmpty())
+        raise(err::TableExists, def.Name);
+
+    QStringList columns;
+    bool haveCounter = false;
+    for (size_t i = 0; i < def.Fields.size(); ++i) {
+        const FieldDef& f = def.Fields[i];
+        if (f.Name.trimmed().isEmpty())
+            raise(err::InvalidName, f.Name);
+        for (size_t j = 0; j < i; ++j)
+            if (def.Fields[j].Name.compare(f.Name, Qt::CaseInsensitive) == 0)
+                raise(err::DuplicateField, f.Name);
+        if (!isValidTypeCode(f.Type))
+            raise(err::InvalidFieldType, f.Name);
+        if (f.Type == dbText && (f.Size < 0 || f.Size > dbDefaultTextSize))
+            raise(err::InvalidArgument);
+        const bool counter = (f.Attributes & dbAutoIncrField) != 0;
+        // One counter per table, a Long: it becomes the row id, so rows keep insertion order.
+        if (counter && (f.Type != dbLong || haveCounter))
+            raise(err::InvalidFieldType, f.Name);
+        haveCounter = haveCounter || counter;
+        columns << columnDeclaration(f, counter);
+    }
+    const QString create =
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteName(def.Name), columns.join(", "));
+    atomically(c, [&] {
+        createColumnsTable(c);
+        c.exec(create);
+        Stmt ins(c, QStringLiteral("INSERT INTO MSysColumns (TableName, Ordinal, Name, Type, "
+                                   "Size, Attributes, AllowZeroLength) "
+                                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
+        for (size_t i = 0; i < def.Fields.size(); ++i) {
+            const FieldDef& f = def.Fields[i];
+            const bool text = f.Type == dbText || f.Type == dbMemo;
+            ins.bind(1, def.Name);
+            ins.bind(2, qint64(i));
+            ins.bind(3, f.Name);
+            ins.bind(4, f.Type);
+            ins.bind(5, effectiveSize(f));
+            ins.bind(6, f.Attributes);
+            ins.bind(7, text && f.AllowZeroLength ? 1 : 0);
+            ins.step();
+            sqlite3_reset(ins.get());
+        }
+    });
+}
+
+void Database::DeleteTableDef(const QString& name) {
+    Connection& c = open(m_conn);
+    if (c.readOnly)
+        raise(err::NotUpdatable);
+    const QString stored = c.tableName(name);
+    if (stored.isEmpty())
+        raise(err::TableNotFound, name);
+    const bool meta = c.hasColumnsTable();
+    atomically(c, [&] {
+        c.exec("DROP TABLE " + QuoteName(stored));
+        if (meta) {
+            Stmt del(c, QStringLiteral("DELETE FROM MSysColumns WHERE TableName = ?1"));
+            del.bind(1, stored);
+            del.step();
+        }
+    });
+}
+
+void Database::Execute(const QString& sql, const QVariantList& params) {
+    Connection& c = open(m_conn);
+    Stmt s(c, sql);
+    if (s.hadTail())
+        raise(err::SyntaxError, QStringLiteral("one statement at a time"));
+    if (sqlite3_stmt_readonly(s.get()) && sqlite3_column_count(s.get()) > 0)
+        raise(err::InvalidOperation);
+    s.bindAll(params);
+    const int before = sqlite3_total_changes(c.db);
+    while (s.step()) {
+    }
+    m_recordsAffected = sqlite3_total_changes(c.db) - before;
+}
+
+int Database::RecordsAffected() const {
+    return m_recordsAffected;
+}
+
+// ---------------------------------------------------------------------------------------
+// DBEngine
+
+QString DBEngine::PasswordFromConnect(const QString& connect) {
+    // The password is the last part and is taken whole, so it may itself hold ";".
+    qsizetype at = -1;
+    if (connect.startsWith(QLatin1String("pwd="), Qt::CaseInsensitive))
+        at = 0;
+    else {
+        const qsizetype i = connect.indexOf(QLatin1String(";pwd="), 0, Qt::CaseInsensitive);
+        if (i >= 0)
+            at = i + 1;
+    }
+    return at < 0 ? QString() : connect.mid(at + 4);
+}
+
+namespace {
+
+enum class FileKind { Plain, Encrypted, NotADatabase };
+
+// A plain file starts with the engine's header; an encrypted one is whole pages of noise.
+FileKind kindOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return FileKind::Plain; // the engine reports why it cannot open it
+    const QByteArray head = f.read(16);
+    if (head.isEmpty() || head == QByteArray("SQLite format 3", 16))
+        return FileKind::Plain;
+    return f.size() % 512 == 0 ? FileKind::Encrypted : FileKind::NotADatabase;
+}
+
+std::shared_ptr<Connection> connect(const QString& path, int flags, const QString& password,
+                                    bool useKey, int wrongKeyError) {
+    auto c = std::make_shared<Connection>();
+    c->path = path;
+    c->readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
+    const QByteArray file = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(file.constData(), &c->db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(c->db);
+        c->db = nullptr;
+        raise(err::CannotOpen, path);
+    }
+    if (useKey && !password.isEmpty()) {
+        const QByteArray key = password.toUtf8();
+        sqlite3_key(c->db, key.constData(), int(key.size()));
+    }
+    // Reading the schema proves the key (or that no key is needed).
+    rc = sqlite3_exec(c->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const int code = sqlite3_errcode(c->db);
+        c->close();
+        if (code == SQLITE_NOTADB)
+            raise(wrongKeyError, path);
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            raise(err::Locked);
+        raise(err::CannotOpen, path);
+    }
+    registerFunctions(c->db);
+    sqlite3_busy_timeout(c->db, 5000);
+    return c;
+}
+
+} // namespace
+
+Database DBEngine::CreateDatabase(const QString& path, const QString& connect) {
+    QFile f(path);
+    if (QFileInfo::exists(path))
+        raise(err::AlreadyExists, path);
+    // Created here, exclusively, so an existing file is never touched.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (QFileInfo::exists(path))
+            raise(err::AlreadyExists, path);
+        raise(err::CannotOpen, path);
+    }
+    f.close();
+    const QString password = PasswordFromConnect(connect);
+    try {
+        Database db;
+        db.m_conn =
+            dao::connect(path, SQLITE_OPEN_READWRITE, password, true, err::NotValidPassword);
+        createColumnsTable(*db.m_conn);
+        return db;
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+}
+
+Database DBEngine::OpenDatabase(const QString& path, bool exclusive, bool readOnly,
+                                const QString& connect) {
+    if (!QFileInfo::exists(path))
+        raise(err::FileNotFound, path);
+    const FileKind kind = kindOf(path);
+    if (kind == FileKind::NotADatabase)
+        raise(err::NotAValidDatabase, path);
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    Database db;
+    // A file made without a password opens whatever password is given.
+    db.m_conn =
+        dao::connect(path, flags, PasswordFromConnect(connect), kind == FileKind::Encrypted,
+                     kind == FileKind::Encrypted ? err::NotValidPassword : err::NotAValidDatabase);
+    if (exclusive)
+        db.m_conn->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    return db;
+}
+
+// ---------------------------------------------------------------------------------------
+// Transaction
+
+Transaction::Transaction(Database& db) : m_conn(db.m_conn) {
+    Connection& c = open(m_conn);
+    if (c.transactionDepth == 0) {
+        c.exec(c.readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        m_savepoint = QStringLiteral("tx_%1").arg(++c.savepointSerial);
+        c.exec("SAVEPOINT " + m_savepoint);
+    }
+    ++c.transactionDepth;
+}
+
+Transaction::~Transaction() {
+    if (m_done || !m_conn || !m_conn->db)
+        return;
+    Connection& c = *m_conn;
+    try {
+        if (m_savepoint.isEmpty()) {
+            c.exec(QStringLiteral("ROLLBACK"));
+        } else {
+            c.exec("ROLLBACK TO " + m_savepoint);
+            c.exec("RELEASE " + m_savepoint);
+        }
+    } catch (const DaoError&) {
+        // Nothing left to undo: the engine ended the transaction itself.
+    }
+    ++c.generation;
+    --c.transactionDepth;
+}
+
+void Transaction::Commit() {
+    if (m_done)
+        raise(err::InvalidOperation);
+    Connection& c = open(m_conn);
+    c.exec(m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : "RELEASE " + m_savepoint);
+    m_done = true;
+    --c.transactionDepth;
+}
+
+} // namespace dao

@@ -1,0 +1,687 @@
+// Recordsets: a table's rows in insertion order (updatable), or a query's snapshot.
+// A table recordset holds only the ordered row ids; the current row is read when a field
+// is, so moves cost the same however many rows there are.
+
+#include "platform/dao_p.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <limits>
+
+namespace dao {
+
+using namespace detail;
+
+namespace {
+
+constexpr qint64 kBeforeAll = std::numeric_limits<qint64>::min();
+constexpr qint64 kAfterAll = std::numeric_limits<qint64>::max();
+// How long rows read ahead are trusted, and how many are read at most in one go.
+constexpr qint64 kWindowLifetimeMs = 1000;
+constexpr int kWindowMax = 64;
+
+Connection& openConnection(const std::shared_ptr<Connection>& c) {
+    if (!c)
+        raise(err::ObjectClosed);
+    c->ensureOpen();
+    return *c;
+}
+
+bool looksLikeQuery(const QString& text) {
+    const QString t = text.trimmed();
+    for (const char* word : {"SELECT", "WITH", "VALUES", "PRAGMA", "EXPLAIN"})
+        if (t.startsWith(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    return t.startsWith('(');
+}
+
+std::unique_ptr<Recordset::Impl> openTable(const std::shared_ptr<Connection>& conn,
+                                           const QString& storedName) {
+    Connection& c = *conn;
+    auto d = std::make_unique<Recordset::Impl>();
+    d->conn = conn;
+    d->name = storedName;
+    d->isTable = true;
+    d->defs = c.tableDef(storedName).Fields;
+    const QString table = QuoteName(storedName);
+    QStringList cols;
+    for (const FieldDef& f : d->defs)
+        cols << QuoteName(f.Name);
+    d->rowSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(cols.join(", "), table);
+    d->rangeSql = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2 "
+                                 "ORDER BY rowid")
+                      .arg(cols.join(", "), table);
+    d->keyset = std::make_shared<Keyset>();
+    {
+        Stmt s(c, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(table));
+        std::vector<qint64>& keys = d->keyset->keys;
+        while (s.step())
+            keys.push_back(s.int64(0));
+    }
+    if (d->count() > 0)
+        d->setRow(0);
+    else
+        d->setBeforeStart();
+    return d;
+}
+
+// The column as declared in its table when the result column is one, else as the
+// declared type (or, for expressions, the first value) describes it.
+FieldDef resultField(Connection& c, sqlite3_stmt* s, int i, QHash<QString, TableDef>& tables) {
+    const QString name = QString::fromUtf8(sqlite3_column_name(s, i));
+    const char* table = sqlite3_column_table_name(s, i);
+    const char* origin = sqlite3_column_origin_name(s, i);
+    if (table && origin) {
+        const QString t = QString::fromUtf8(table);
+        const QString stored = c.tableName(t);
+        if (!stored.isEmpty()) {
+            auto it = tables.find(stored);
+            if (it == tables.end())
+                it = tables.insert(stored, c.tableDef(stored));
+            const int at = it->FieldIndex(QString::fromUtf8(origin));
+            if (at >= 0) {
+                FieldDef f = it->Fields[size_t(at)];
+                f.Name = name;
+                f.OrdinalPosition = i;
+                return f;
+            }
+        }
+    }
+    FieldDef f;
+    const char* decl = sqlite3_column_decltype(s, i);
+    if (decl) {
+        f = fieldFromDeclaration(name, QString::fromUtf8(decl), false);
+    } else {
+        f.Name = name;
+        f.Type = 0; // decided by the values below
+    }
+    f.OrdinalPosition = i;
+    return f;
+}
+
+std::unique_ptr<Recordset::Impl> openQuery(const std::shared_ptr<Connection>& conn,
+                                           const QString& sql, const QVariantList& params) {
+    Connection& c = *conn;
+    auto d = std::make_unique<Recordset::Impl>();
+    d->conn = conn;
+    d->name = sql;
+    d->isTable = false;
+    auto rows = std::make_shared<std::vector<std::vector<QVariant>>>();
+    {
+        Stmt s(c, sql);
+        if (s.hadTail())
+            raise(err::SyntaxError, QStringLiteral("one statement at a time"));
+        if (!sqlite3_stmt_readonly(s.get()) || sqlite3_column_count(s.get()) == 0)
+            raise(err::InvalidOperation);
+        const int n = sqlite3_column_count(s.get());
+        QHash<QString, TableDef> tables;
+        for (int i = 0; i < n; ++i)
+            d->defs.push_back(resultField(c, s.get(), i, tables));
+        s.bindAll(params);
+        while (s.step()) {
+            std::vector<QVariant> row(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                row[size_t(i)] = s.column(i);
+            rows->push_back(std::move(row));
+        }
+    }
+    for (FieldDef& f : d->defs) {
+        if (f.Type != 0)
+            continue;
+        f.Type = dbText;
+        for (const auto& row : *rows) {
+            const QVariant& v = row[size_t(f.OrdinalPosition)];
+            if (!v.isValid())
+                continue;
+            const int t = v.metaType().id();
+            f.Type = t == QMetaType::LongLong ? dbLong : t == QMetaType::Double ? dbDouble : dbMemo;
+            break;
+        }
+        f.Size = effectiveSize(f);
+        f.AllowZeroLength = true;
+    }
+    d->keyset = std::make_shared<Keyset>();
+    d->keyset->keys.resize(rows->size());
+    for (size_t i = 0; i < rows->size(); ++i)
+        d->keyset->keys[i] = qint64(i);
+    d->rows = std::move(rows);
+    if (d->count() > 0)
+        d->setRow(0);
+    else
+        d->setBeforeStart();
+    return d;
+}
+
+} // namespace
+
+std::unique_ptr<Recordset> Database::OpenRecordset(const QString& tableOrSql,
+                                                   const QVariantList& params) {
+    Connection& c = openConnection(m_conn);
+    const QString stored = c.tableName(tableOrSql);
+    if (!stored.isEmpty())
+        return std::unique_ptr<Recordset>(new Recordset(openTable(m_conn, stored)));
+    if (!looksLikeQuery(tableOrSql))
+        raise(err::TableNotFound, tableOrSql);
+    return std::unique_ptr<Recordset>(new Recordset(openQuery(m_conn, tableOrSql, params)));
+}
+
+// ---------------------------------------------------------------------------------------
+// Impl
+
+void Recordset::Impl::ensureOpen() const {
+    if (closed || !conn)
+        raise(err::ObjectClosed);
+    conn->ensureOpen();
+}
+
+void Recordset::Impl::setRow(qint64 index) {
+    bof = eof = false;
+    key = keyset->keys[size_t(index)];
+    hint = index;
+}
+
+void Recordset::Impl::setPastEnd() {
+    eof = true;
+    bof = count() == 0;
+}
+
+void Recordset::Impl::setBeforeStart() {
+    bof = true;
+    eof = count() == 0;
+}
+
+void Recordset::Impl::discardEdit() {
+    editMode = dbEditNone;
+    buffer.clear();
+    dirty.clear();
+}
+
+qint64 Recordset::Impl::currentIndex() const {
+    if (!onRow())
+        raise(err::NoCurrentRecord);
+    const qint64 i = keyset->find(key, hint);
+    if (i < 0)
+        raise(err::RecordDeleted);
+    return i;
+}
+
+const std::vector<QVariant>& Recordset::Impl::currentRow() {
+    const qint64 index = currentIndex();
+    hint = index;
+    if (!isTable)
+        return (*rows)[size_t(key)];
+    // Rows read a while ago may have been changed by another program meanwhile.
+    const bool fresh = window.generation == conn->generation && window.age.isValid() &&
+                       window.age.elapsed() < kWindowLifetimeMs;
+    auto at = std::lower_bound(window.keys.begin(), window.keys.end(), key);
+    if (!fresh || at == window.keys.end() || *at != key) {
+        const qint64 n = count();
+        if (index == window.last + 1) {
+            window.size = std::min(window.size * 2, kWindowMax);
+            readWindow(index, std::min(n - 1, index + window.size - 1));
+        } else if (index == window.first - 1) {
+            window.size = std::min(window.size * 2, kWindowMax);
+            readWindow(std::max<qint64>(0, index - window.size + 1), index);
+        } else {
+            window.size = 1;
+            readWindow(index, index);
+        }
+        at = std::lower_bound(window.keys.begin(), window.keys.end(), key);
+    }
+    const std::vector<QVariant>& row = window.rows[size_t(at - window.keys.begin())];
+    // Deleted by someone else since the recordset was opened.
+    if (row.empty())
+        raise(err::RecordDeleted);
+    return row;
+}
+
+void Recordset::Impl::readWindow(qint64 first, qint64 last) {
+    const auto& keys = keyset->keys;
+    window.keys.assign(keys.begin() + first, keys.begin() + last + 1);
+    window.rows.assign(window.keys.size(), {});
+    window.first = first;
+    window.last = last;
+    const bool one = first == last;
+    Stmt s(*conn, one ? rowSql : rangeSql);
+    s.bind(1, window.keys.front());
+    if (!one)
+        s.bind(2, window.keys.back());
+    const int offset = one ? 0 : 1;
+    while (s.step()) {
+        const qint64 rowid = one ? window.keys.front() : s.int64(0);
+        const auto at = std::lower_bound(window.keys.begin(), window.keys.end(), rowid);
+        if (at == window.keys.end() || *at != rowid)
+            continue; // added elsewhere after this recordset was opened
+        std::vector<QVariant>& row = window.rows[size_t(at - window.keys.begin())];
+        row.resize(defs.size());
+        for (size_t i = 0; i < defs.size(); ++i)
+            row[i] = s.column(int(i) + offset);
+    }
+    window.generation = conn->generation;
+    window.age.start();
+}
+
+QVariant Recordset::Impl::value(int ordinal) {
+    ensureOpen();
+    const FieldDef& f = defs[size_t(ordinal)];
+    if (editMode != dbEditNone)
+        return fromStored(f, buffer[size_t(ordinal)]);
+    return fromStored(f, currentRow()[size_t(ordinal)]);
+}
+
+void Recordset::Impl::checkUpdatable() const {
+    ensureOpen();
+    if (!isTable || conn->readOnly)
+        raise(err::NotUpdatable);
+}
+
+void Recordset::Impl::setValue(int ordinal, const QVariant& v) {
+    ensureOpen();
+    if (!isTable)
+        raise(err::NotUpdatable);
+    if (editMode == dbEditNone)
+        raise(err::UpdateWithoutEdit);
+    const FieldDef& f = defs[size_t(ordinal)];
+    if (f.Attributes & dbAutoIncrField)
+        raise(err::FieldNotUpdatable, f.Name);
+    buffer[size_t(ordinal)] = toStored(f, v);
+    dirty[size_t(ordinal)] = 1;
+}
+
+void Recordset::Impl::find(const QString& column, const QVariant& value, bool forward,
+                           bool fromEdge) {
+    ensureOpen();
+    int ordinal = -1;
+    for (size_t i = 0; i < defs.size(); ++i)
+        if (defs[i].Name.compare(column, Qt::CaseInsensitive) == 0) {
+            ordinal = int(i);
+            break;
+        }
+    if (ordinal < 0)
+        raise(err::ItemNotFound, column);
+    const FieldDef& f = defs[size_t(ordinal)];
+    const QVariant criterion = toCriterion(f, value);
+
+    qint64 from = forward ? kBeforeAll : kAfterAll;
+    if (!fromEdge) {
+        if (onRow())
+            from = key;
+        else if ((forward && eof) || (!forward && bof)) {
+            noMatch = true;
+            return;
+        }
+    }
+
+    qint64 found = -1;
+    if (isTable) {
+        const QString col = QuoteName(f.Name);
+        const bool text = f.Type == dbText || f.Type == dbMemo;
+        const QString cond = !criterion.isValid() ? col + " IS NULL"
+                             : text ? col + " = ?2 COLLATE " + QLatin1String(kCollation)
+                                    : col + " = ?2";
+        const QString sql =
+            QStringLiteral("SELECT rowid FROM %1 WHERE rowid %2 ?1 AND %3 "
+                           "ORDER BY rowid %4 LIMIT 1")
+                .arg(QuoteName(name), forward ? QStringLiteral(">") : QStringLiteral("<"), cond,
+                     forward ? QString() : QStringLiteral("DESC"));
+        for (;;) {
+            qint64 rowid = 0;
+            {
+                Stmt s(*conn, sql);
+                s.bind(1, from);
+                if (criterion.isValid())
+                    s.bind(2, criterion);
+                if (!s.step())
+                    break;
+                rowid = s.int64(0);
+            }
+            const qint64 at = keyset->find(rowid, -1);
+            if (at >= 0) {
+                found = at;
+                break;
+            }
+            from = rowid; // added by someone else after this recordset was opened
+        }
+    } else {
+        const qint64 n = count();
+        qint64 i =
+            forward ? (from == kBeforeAll ? 0 : from + 1) : (from == kAfterAll ? n - 1 : from - 1);
+        for (; i >= 0 && i < n; i += forward ? 1 : -1)
+            if (storedEqual((*rows)[size_t(i)][size_t(ordinal)], criterion)) {
+                found = i;
+                break;
+            }
+    }
+    noMatch = found < 0;
+    if (!noMatch) {
+        discardEdit();
+        setRow(found);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Recordset
+
+Recordset::Recordset(std::unique_ptr<Impl> impl) : d(std::move(impl)) {
+    d->fields.reserve(d->defs.size());
+    for (const FieldDef& f : d->defs)
+        d->fields.push_back(Field(this, f));
+}
+
+Recordset::~Recordset() = default;
+
+bool Recordset::BOF() const {
+    d->ensureOpen();
+    return d->bof;
+}
+
+bool Recordset::EOF() const {
+    d->ensureOpen();
+    return d->eof;
+}
+
+void Recordset::MoveFirst() {
+    d->ensureOpen();
+    if (d->count() == 0)
+        raise(err::NoCurrentRecord);
+    d->discardEdit();
+    d->setRow(0);
+}
+
+void Recordset::MoveLast() {
+    d->ensureOpen();
+    if (d->count() == 0)
+        raise(err::NoCurrentRecord);
+    d->discardEdit();
+    d->setRow(d->count() - 1);
+}
+
+void Recordset::MoveNext() {
+    d->ensureOpen();
+    if (d->eof)
+        raise(err::NoCurrentRecord);
+    d->discardEdit();
+    qint64 next = 0;
+    if (!d->bof) {
+        const qint64 i = d->keyset->find(d->key, d->hint);
+        next = i >= 0 ? i + 1 : -i - 1; // from a deleted row: the row after it
+    }
+    if (next >= d->count())
+        d->setPastEnd();
+    else
+        d->setRow(next);
+}
+
+void Recordset::MovePrevious() {
+    d->ensureOpen();
+    if (d->bof)
+        raise(err::NoCurrentRecord);
+    d->discardEdit();
+    qint64 prev = d->count() - 1;
+    if (!d->eof) {
+        const qint64 i = d->keyset->find(d->key, d->hint);
+        prev = i >= 0 ? i - 1 : -i - 2;
+    }
+    if (prev < 0)
+        d->setBeforeStart();
+    else
+        d->setRow(prev);
+}
+
+int Recordset::RecordCount() const {
+    d->ensureOpen();
+    return int(d->count());
+}
+
+int Recordset::AbsolutePosition() const {
+    d->ensureOpen();
+    if (!d->onRow())
+        return -1;
+    const qint64 i = d->keyset->find(d->key, d->hint);
+    return i >= 0 ? int(i) : -1;
+}
+
+void Recordset::setAbsolutePosition(int position) {
+    d->ensureOpen();
+    if (position < 0 || position >= d->count())
+        raise(err::InvalidArgument);
+    d->discardEdit();
+    d->setRow(position);
+}
+
+qint64 Recordset::Bookmark() const {
+    d->ensureOpen();
+    if (!d->onRow())
+        raise(err::NoCurrentRecord);
+    return d->key;
+}
+
+void Recordset::setBookmark(qint64 bookmark) {
+    d->ensureOpen();
+    const qint64 i = d->keyset->find(bookmark, -1);
+    if (i < 0)
+        raise(err::InvalidBookmark);
+    d->discardEdit();
+    d->setRow(i);
+}
+
+std::unique_ptr<Recordset> Recordset::Clone() const {
+    d->ensureOpen();
+    auto c = std::make_unique<Impl>();
+    c->conn = d->conn;
+    c->name = d->name;
+    c->isTable = d->isTable;
+    c->defs = d->defs;
+    c->keyset = d->keyset;
+    c->rows = d->rows;
+    c->rowSql = d->rowSql;
+    c->rangeSql = d->rangeSql;
+    // Like the engine's clones: the same rows, and no current record until a move.
+    c->setBeforeStart();
+    return std::unique_ptr<Recordset>(new Recordset(std::move(c)));
+}
+
+void Recordset::AddNew() {
+    d->checkUpdatable();
+    d->discardEdit();
+    d->editMode = dbEditAdd;
+    d->buffer.assign(d->defs.size(), QVariant());
+    d->dirty.assign(d->defs.size(), 0);
+}
+
+void Recordset::Edit() {
+    d->checkUpdatable();
+    d->discardEdit();
+    const std::vector<QVariant> row = d->currentRow();
+    d->editMode = dbEditInProgress;
+    d->editKey = d->key;
+    d->buffer = row;
+    d->dirty.assign(d->defs.size(), 0);
+}
+
+void Recordset::Update() {
+    d->ensureOpen();
+    if (d->editMode == dbEditNone)
+        raise(err::UpdateWithoutEdit);
+    Connection& c = *d->conn;
+    const QString table = QuoteName(d->name);
+    QStringList cols;
+    QVariantList values;
+    for (size_t i = 0; i < d->defs.size(); ++i)
+        if (d->dirty[i]) {
+            cols << QuoteName(d->defs[i].Name);
+            values << d->buffer[i];
+        }
+    if (d->editMode == dbEditAdd) {
+        QString sql;
+        if (cols.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+        } else {
+            QStringList marks;
+            for (int i = 1; i <= cols.size(); ++i)
+                marks << QStringLiteral("?%1").arg(i);
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table, cols.join(", "), marks.join(", "));
+        }
+        Stmt s(c, sql);
+        s.bindAll(values);
+        s.step();
+        const qint64 rowid = sqlite3_last_insert_rowid(c.db);
+        // Added rows join the end of this recordset (and of its clones).
+        d->keyset->add(rowid);
+        d->lastModified = rowid;
+        d->hasLastModified = true;
+    } else {
+        if (!cols.isEmpty()) {
+            QStringList sets;
+            for (int i = 0; i < cols.size(); ++i)
+                sets << QStringLiteral("%1 = ?%2").arg(cols[i]).arg(i + 1);
+            Stmt s(c, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                          .arg(table, sets.join(", "), QString::number(cols.size() + 1)));
+            values << d->editKey;
+            s.bindAll(values);
+            s.step();
+            if (sqlite3_changes(c.db) == 0) {
+                d->discardEdit();
+                raise(err::RecordDeleted);
+            }
+        }
+        d->lastModified = d->editKey;
+        d->hasLastModified = true;
+    }
+    d->discardEdit();
+}
+
+void Recordset::CancelUpdate() {
+    d->ensureOpen();
+    if (d->editMode == dbEditNone)
+        raise(err::UpdateWithoutEdit);
+    d->discardEdit();
+}
+
+void Recordset::Delete() {
+    d->checkUpdatable();
+    const qint64 index = d->currentIndex();
+    d->discardEdit();
+    Connection& c = *d->conn;
+    {
+        Stmt s(c, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(QuoteName(d->name)));
+        s.bind(1, d->key);
+        s.step();
+    }
+    const bool alreadyGone = sqlite3_changes(c.db) == 0;
+    // The row stays current, as deleted, until the next move.
+    d->keyset->remove(d->key);
+    d->hint = index;
+    if (alreadyGone)
+        raise(err::RecordDeleted);
+}
+
+int Recordset::EditMode() const {
+    d->ensureOpen();
+    return d->editMode;
+}
+
+qint64 Recordset::LastModified() const {
+    d->ensureOpen();
+    if (!d->hasLastModified)
+        raise(err::NoCurrentRecord);
+    return d->lastModified;
+}
+
+bool Recordset::Updatable() const {
+    return IsOpen() && d->isTable && !d->conn->readOnly;
+}
+
+int Recordset::FieldCount() const {
+    d->ensureOpen();
+    return int(d->fields.size());
+}
+
+Field& Recordset::Fields(int ordinal) {
+    d->ensureOpen();
+    if (ordinal < 0 || ordinal >= int(d->fields.size()))
+        raise(err::ItemNotFound, QString::number(ordinal));
+    return d->fields[size_t(ordinal)];
+}
+
+Field& Recordset::Fields(const QString& name) {
+    d->ensureOpen();
+    for (Field& f : d->fields)
+        if (f.m_def.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    raise(err::ItemNotFound, name);
+}
+
+void Recordset::FindFirst(const QString& column, const QVariant& value) {
+    d->find(column, value, true, true);
+}
+
+void Recordset::FindNext(const QString& column, const QVariant& value) {
+    d->find(column, value, true, false);
+}
+
+void Recordset::FindPrevious(const QString& column, const QVariant& value) {
+    d->find(column, value, false, false);
+}
+
+void Recordset::FindLast(const QString& column, const QVariant& value) {
+    d->find(column, value, false, true);
+}
+
+bool Recordset::NoMatch() const {
+    d->ensureOpen();
+    return d->noMatch;
+}
+
+QString Recordset::Name() const {
+    return d->name;
+}
+
+void Recordset::Close() {
+    if (d->closed)
+        raise(err::ObjectClosed);
+    d->discardEdit();
+    d->closed = true;
+    d->keyset.reset();
+    d->rows.reset();
+    d->window = {};
+    d->conn.reset();
+}
+
+bool Recordset::IsOpen() const {
+    return !d->closed && d->conn && d->conn->db;
+}
+
+// ---------------------------------------------------------------------------------------
+// Field
+
+int Field::Size() const {
+    switch (m_def.Type) {
+    case dbText:
+        return effectiveSize(m_def);
+    case dbBoolean:
+    case dbByte:
+        return 1;
+    case dbInteger:
+        return 2;
+    case dbLong:
+        return 4;
+    case dbDouble:
+    case dbDate:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+QVariant Field::Value() const {
+    return m_owner->d->value(m_def.OrdinalPosition);
+}
+
+void Field::setValue(const QVariant& value) {
+    m_owner->d->setValue(m_def.OrdinalPosition, value);
+}
+
+} // namespace dao
