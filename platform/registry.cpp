@@ -23,6 +23,7 @@ namespace {
 const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
 const QString kHeader4 = QStringLiteral("REGEDIT4");
 constexpr int kLockTimeoutMs = 10000;
+constexpr int kStaleLockMs = 3000;
 
 bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -531,6 +532,9 @@ template <class F> long modify(Hive hive, F&& change) {
         return ERROR_WRITE_FAULT;
     const QString path = HiveFilePath(hive);
     QLockFile lock(path + ".lock");
+    // A write holds the lock for about a millisecond; a lock file older than this was left
+    // by a writer killed before it could even record its process id.
+    lock.setStaleLockTime(kStaleLockMs);
     if (!lock.tryLock(kLockTimeoutMs))
         return ERROR_WRITE_FAULT;
     Node& root = load(hive);

@@ -5,7 +5,11 @@
 #include "core/impostazioni.h"
 #include "core/recordsetcollezione.h"
 #include "core/statologin.h"
+#include "core/ui/frmabout.h"
+#include "core/ui/frmopzioni.h"
+#include "core/ui/frmupdate.h"
 #include "core/ui/utilitafinestre.h"
+#include "core/versione.h"
 #include "core/utilita.h"
 #include "entry/archivio.h"
 #include "entry/conversioni.h"
@@ -236,9 +240,9 @@ void frm1::Toolbar1_ButtonClick(const QString& chiave) {
 
 void frm1::MDIForm_Load() {
     ScriviImpostazione(SezioneSettings, QStringLiteral("versione"),
-                       QString::number(VersioneMaggiore));
+                       QString::number(::VersioneMaggiore));
     ScriviImpostazione(SezioneSettings, QStringLiteral("subversione"),
-                       QString::number(VersioneMinore));
+                       QString::number(::VersioneMinore));
     QString cartella = PercorsoProgramma;
     if (cartella.size() > 1 && cartella.endsWith('/'))
         cartella.chop(1);
@@ -448,9 +452,15 @@ void frm1::mnuGuida_Click() {
            QStringLiteral("Errore..."));
 }
 
-void frm1::mnuOpzioni_Click() {}
-void frm1::mnuAbout_Click() {}
-void frm1::mnuAggiornaVelmora_Click() {}
+void frm1::mnuOpzioni_Click() { frmOpzioni::Mostra(m_mdi, this); }
+
+void frm1::mnuAbout_Click() {
+    m_about = new frmAbout(this);
+    m_about->exec();
+    delete m_about;
+}
+
+void frm1::mnuAggiornaVelmora_Click() { frmUpdate::Mostra(); }
 
 void frm1::ImpostaPrimoPiano(bool sopra) {
     const bool visibile = isVisible();
@@ -474,6 +484,9 @@ void frm1::MDIForm_Unload() {
         ScriviImpostazione(sezione, QStringLiteral("MainWidth"), testoTwip(r.width()));
         ScriviImpostazione(sezione, QStringLiteral("MainHeight"), testoTwip(r.height()));
     }
+    if (m_about)
+        m_about->reject();
+    frmUpdate::ChiudiDaCodice();
 }
 
 void frm1::closeEvent(QCloseEvent* e) {

@@ -5,11 +5,13 @@
 #include "platform/dao.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <map>
 
 class QAction;
+class frmAbout;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -24,10 +26,6 @@ public:
 
     // The window's single instance while it is open (nullptr otherwise).
     static frm1* Istanza();
-
-    // Program version written into the shared settings at every start.
-    static constexpr int VersioneMaggiore = 1;
-    static constexpr int VersioneMinore = 0;
 
     void MDIForm_Load();
     // Sets a panel (1: record position and progress, 2: user) of the status bar.
@@ -130,6 +128,7 @@ private:
 
     QMdiArea* m_mdi;
     QLabel* m_pannelli[2];
+    QPointer<frmAbout> m_about;
     int m_indiceCorrente = 0; // collection of RecordsetCorrente; 0 for none
     std::vector<QAction*> m_voceFinestre;
 };
