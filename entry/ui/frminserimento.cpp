@@ -773,6 +773,7 @@ void frmInserimento::costruisciPagine() {
 }
 
 void frmInserimento::collegaEventi() {
+    CollegaSchede();
     connect(STAB, &QTabWidget::currentChanged, this, [this](int tab) {
         const int precedente = m_tabPrecedente;
         m_tabPrecedente = tab;

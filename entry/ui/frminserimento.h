@@ -75,6 +75,8 @@ public:
     void ImageOK_Click();
     void Command7_Click();
     void Command2_Click();
+    // Removes the current page's collection with its table.
+    void cmdRimuoviScheda_Click();
 
     // Record bar.
     void cmdInizio_Click();
@@ -232,6 +234,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void CollegaSchede();
     void costruisciPagina0(QWidget* pagina);
     void costruisciBarraRecord();
     void costruisciPagine();
