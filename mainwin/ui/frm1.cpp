@@ -7,6 +7,7 @@
 #include "core/statologin.h"
 #include "core/ui/utilitafinestre.h"
 #include "core/utilita.h"
+#include "entry/archivio.h"
 #include "entry/conversioni.h"
 #include "entry/ui/frminserimento.h"
 #include "entry/ui/visualizzarecord.h"
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 
 #include <cmath>
@@ -36,7 +38,9 @@ frm1* g_istanza = nullptr;
 
 constexpr double Twip = 15.0; // twips per pixel
 
-QString testoTwip(int pixel) { return QString::number(pixel * static_cast<int>(Twip)); }
+QString testoTwip(int pixel) {
+    return QString::number(pixel * static_cast<int>(Twip));
+}
 
 int pixelDaTwip(const QString& testo, double predefinito) {
     bool ok = false;
@@ -65,11 +69,15 @@ frm1::frm1(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(this)) {
     g_istanza = this;
     setAttribute(Qt::WA_DeleteOnClose, false);
     setCentralWidget(m_mdi);
+    // Children larger than the frame scroll instead of growing it.
+    m_mdi->setMinimumSize(1, 1);
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     costruisciMenu();
     costruisciToolbar();
     for (int i = 0; i < 2; ++i) {
         m_pannelli[i] = new QLabel(this);
-        m_pannelli[i]->setMinimumWidth(i == 0 ? 260 : 160);
+        m_pannelli[i]->setMinimumWidth(i == 0 ? 160 : 100);
         m_pannelli[i]->installEventFilter(this);
         statusBar()->addWidget(m_pannelli[i], i == 0 ? 1 : 0);
     }
@@ -86,11 +94,12 @@ frm1::~frm1() {
     }
 }
 
-frm1* frm1::Istanza() { return g_istanza; }
+frm1* frm1::Istanza() {
+    return g_istanza;
+}
 
 void frm1::costruisciMenu() {
-    auto voce = [this](QMenu* menu, const QString& testo, auto slot,
-                       QKeySequence tasto = {}) {
+    auto voce = [this](QMenu* menu, const QString& testo, auto slot, QKeySequence tasto = {}) {
         QAction* a = menu->addAction(testo);
         if (!tasto.isEmpty())
             a->setShortcut(tasto);
@@ -106,9 +115,10 @@ void frm1::costruisciMenu() {
 
     mnuEsegui = menuBar()->addMenu(QStringLiteral("&Esegui"));
     mnuTrova = spenta(mnuEsegui, QStringLiteral("Ricerca Avanzata"), Qt::Key_F3);
-    mnuInserimento = voce(mnuEsegui, QStringLiteral("Inserimento Dati"), &frm1::mnuInserimento_Click,
-                          QKeySequence(Qt::CTRL | Qt::Key_D));
-    mnuPLUS = voce(mnuEsegui, QStringLiteral("PLUS - Collezioni Personalizzate"), &frm1::mnuPLUS_Click);
+    mnuInserimento = voce(mnuEsegui, QStringLiteral("Inserimento Dati"),
+                          &frm1::mnuInserimento_Click, QKeySequence(Qt::CTRL | Qt::Key_D));
+    mnuPLUS =
+        voce(mnuEsegui, QStringLiteral("PLUS - Collezioni Personalizzate"), &frm1::mnuPLUS_Click);
     mnuEsegui->addSeparator();
     mnuInserimentoDatiRubrica =
         voce(mnuEsegui, QStringLiteral("Rubrica"), &frm1::mnuInserimentoDatiRubrica_Click);
@@ -123,8 +133,8 @@ void frm1::costruisciMenu() {
     mnuEsegui->addSeparator();
     mnuBackup = spenta(mnuEsegui, QStringLiteral("&Backup"));
     mnuRestore = spenta(mnuEsegui, QStringLiteral("&Restore"));
-    mnuEuroConvertitore = voce(mnuEsegui, QStringLiteral("&Euro Convertitore"),
-                               &frm1::mnuEuroConvertitore_Click);
+    mnuEuroConvertitore =
+        voce(mnuEsegui, QStringLiteral("&Euro Convertitore"), &frm1::mnuEuroConvertitore_Click);
     mnuEsegui->addSeparator();
     mnuUploadFTP = spenta(mnuEsegui, QStringLiteral("&Pubblica su Internet"));
 
@@ -139,7 +149,8 @@ void frm1::costruisciMenu() {
     mnuImportaImmaginiALL->addSeparator();
     mnuAcquisisciImmaginiAll =
         mnuImportaImmaginiALL->addMenu(QStringLiteral("Acquisisci da Scanner o Cam"));
-    mnuAcquisisciImmaginiSRC = spenta(mnuAcquisisciImmaginiAll, QStringLiteral("Seleziona Sorgente"));
+    mnuAcquisisciImmaginiSRC =
+        spenta(mnuAcquisisciImmaginiAll, QStringLiteral("Seleziona Sorgente"));
     mnuAcquisisciImmagini =
         spenta(mnuAcquisisciImmaginiAll, QStringLiteral("Procedi con l'acquisizione"));
     mnuImportaRubricaWin = spenta(mnuImport, QStringLiteral("Importa Rubrica di Windows"));
@@ -149,7 +160,8 @@ void frm1::costruisciMenu() {
     mnuWindow = menuBar()->addMenu(QStringLiteral("&Finestra"));
     mnuOpzioni = voce(mnuWindow, QStringLiteral("&Opzioni"), &frm1::mnuOpzioni_Click);
     mnuWindow->addSeparator();
-    mnuWindowArrangeIcons = voce(mnuWindow, QStringLiteral("Disponi Icone"), [this] { Arrange(3); });
+    mnuWindowArrangeIcons =
+        voce(mnuWindow, QStringLiteral("Disponi Icone"), [this] { Arrange(3); });
     mnuWindowTileVertical =
         voce(mnuWindow, QStringLiteral("Disponi verticalmente"), [this] { Arrange(2); });
     mnuWindowTileHorizontal =
@@ -237,8 +249,10 @@ void frm1::MDIForm_Load() {
         ImpostaPrimoPiano(true);
     const int x = pixelDaTwip(LeggiImpostazione(sezione, QStringLiteral("MainLeft"), "1000"), 1000);
     const int y = pixelDaTwip(LeggiImpostazione(sezione, QStringLiteral("MainTop"), "1000"), 1000);
-    const int w = pixelDaTwip(LeggiImpostazione(sezione, QStringLiteral("MainWidth"), "9500"), 9500);
-    const int h = pixelDaTwip(LeggiImpostazione(sezione, QStringLiteral("MainHeight"), "6500"), 6500);
+    const int w =
+        pixelDaTwip(LeggiImpostazione(sezione, QStringLiteral("MainWidth"), "9500"), 9500);
+    const int h =
+        pixelDaTwip(LeggiImpostazione(sezione, QStringLiteral("MainHeight"), "6500"), 6500);
     setGeometry(x, y, std::max(w, 100), std::max(h, 100));
     setWindowTitle(QStringLiteral("Velmora ;-)"));
     SBAR(2, QStringLiteral("utente: ") + NomeUtenteDaFile(FileUtenteCorrente).toUpper());
@@ -274,7 +288,9 @@ void frm1::GetCurrentRSbyTab(int indice) {
         m_indiceCorrente = indice;
 }
 
-dao::Recordset* frm1::RecordsetCorrente() const { return RecordsetCollezione(m_indiceCorrente); }
+dao::Recordset* frm1::RecordsetCorrente() const {
+    return RecordsetCollezione(m_indiceCorrente);
+}
 
 void frm1::MuoviRecordbyAbsNumber(int indice, qint32 posizione) {
     if (posizione < 0 || indice < 1 || indice > NumeroCollezioni)
@@ -302,7 +318,7 @@ void frm1::StatusBar1_PanelClick(int pannello) {
     if (!entry)
         return;
     try {
-        if (SalvataggioDifferito() && !entry->SalvaRecord(entry->Tab()))
+        if (SalvataggioDifferito() && SalvaPagina && !SalvaPagina(entry->Tab()))
             return; // a refused save keeps the record where it is
         const double posizione = ArrotondaPari(ValoreNumerico(risposta) - 1);
         if (posizione >= -2147483648.0 && posizione <= 2147483647.0)
@@ -428,7 +444,8 @@ void frm1::mnuGuida_Click() {
         ShellOpen(guida);
         return;
     }
-    MsgBox(QStringLiteral("File della guida non trovato."), vbCritical, QStringLiteral("Errore..."));
+    MsgBox(QStringLiteral("File della guida non trovato."), vbCritical,
+           QStringLiteral("Errore..."));
 }
 
 void frm1::mnuOpzioni_Click() {}
@@ -442,7 +459,9 @@ void frm1::ImpostaPrimoPiano(bool sopra) {
         show();
 }
 
-bool frm1::PrimoPiano() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+bool frm1::PrimoPiano() const {
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
 
 void frm1::MDIForm_Unload() {
     ChiudiRecordsetCollezione(0);
@@ -467,8 +486,7 @@ void frm1::closeEvent(QCloseEvent* e) {
 bool frm1::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < 2; ++i)
-            if (o == m_pannelli[i] &&
-                static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+            if (o == m_pannelli[i] && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
                 StatusBar1_PanelClick(i + 1);
                 return true;
             }

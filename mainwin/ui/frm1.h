@@ -64,6 +64,9 @@ public:
     QMdiArea* Mdi() const { return m_mdi; }
     QMdiSubWindow* Ospita(QWidget* figlia);
 
+    // Writes the entry window's page into its current record; false when refused.
+    static inline std::function<bool(int pagina)> SalvaPagina;
+
     // Where programs are started from; tests replace it.
     static inline std::function<bool(const QString& programma, qint64* pid)> AvviaProgramma;
 

@@ -4,6 +4,8 @@
 #include "core/statologin.h"
 #include "support/testenv.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace dao;
@@ -92,8 +94,9 @@ TEST(Collezioni, EveryTableSurvivesAReopenWithItsExactColumns) {
             const FieldDef& f = td.Fields[static_cast<size_t>(ord)];
             EXPECT_EQ(f.Name, QString::fromUtf8(nome));
             EXPECT_EQ(f.Type, tipo);
-            if (tipo == dbText)
+            if (tipo == dbText) {
                 EXPECT_EQ(f.Size, size);
+            }
         }
         for (const FieldDef& f : td.Fields)
             EXPECT_EQ(f.AllowZeroLength, f.Type == dbText || f.Type == dbMemo)

@@ -35,7 +35,7 @@ TEST_F(ImpostazioniTest, UserSectionComesFromTheUserFileInCapitals) {
         {"Mario.dat", "Settings\\MARIO"},   {"città.dat", "Settings\\CITTÀ"},
         {"Straße.dat", "Settings\\STRAßE"}, // same length as the file's spelling
         {"a.dat.dat", "Settings\\A"},       {"Anna", "Settings\\"},
-        {"Anna.DAT", "Settings\\"},
+        {"Anna.DAT", "Settings\\ANNA"}, // profile extensions in any case
     };
     for (const auto& [file, sezione] : casi) {
         FileUtenteCorrente = file;

@@ -1,0 +1,250 @@
+#include "core/collezioni.h"
+#include "core/databaseutente.h"
+#include "core/impostazioni.h"
+#include "core/recordsetcollezione.h"
+#include "core/statologin.h"
+#include "entry/ui/frminserimento.h"
+#include "mainwin/ui/frm1.h"
+#include "platform/dialogs.h"
+#include "platform/instance.h"
+#include "support/testenv.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace dialogs;
+
+namespace {
+
+class Principale : public testing::Test {
+protected:
+    void SetUp() override {
+        InizializzaPercorsi();
+        FileUtenteCorrente = QStringLiteral("Mario.dat");
+        const QString path = PercorsoProgramma + FileUtenteCorrente;
+        ASSERT_TRUE(CreaDatabaseUtente(path, QString()));
+        DatabaseCorrente = ApriDatabaseUtente(path, QString());
+    }
+    void TearDown() override {
+        w.reset();
+        frmInserimento::Scarica();
+        ChiudiRecordsetCollezione(0);
+        DatabaseCorrente.Close();
+        FileUtenteCorrente.clear();
+        frm1::AvviaProgramma = nullptr;
+        frm1::SalvaPagina = nullptr;
+    }
+    frm1& apri() {
+        w = std::make_unique<frm1>();
+        w->MDIForm_Load();
+        w->show();
+        return *w;
+    }
+    static QString utente(const QString& chiave) {
+        return LeggiImpostazione(SezioneUtente(), chiave, QStringLiteral("unset"));
+    }
+    static void riempi(int indice, int righe) {
+        CreaTabellaCollezione(indice, NomeCollezione(indice));
+        auto rs = DatabaseCorrente.OpenRecordset(NomeCollezione(indice));
+        for (int i = 1; i <= righe; ++i) {
+            rs->AddNew();
+            rs->Fields(1) = QStringLiteral("riga %1").arg(i);
+            rs->Update();
+        }
+    }
+    std::unique_ptr<frm1> w;
+    ScriptGuard script;
+};
+
+// A program the main window starts: a script that records each start in a file.
+QString programmaFinto(const QString& nome) {
+    const QString log = testenv::root() + "/" + nome + ".log";
+    const QString path = testenv::writeFile(
+        "program/" + nome, QStringLiteral("#!/bin/sh\necho avviato >> '%1'\n").arg(log).toUtf8());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return log;
+}
+
+int avvii(const QString& log, int attesi, int millisecondi = 10000) {
+    QDeadlineTimer limite(millisecondi);
+    int n = 0;
+    do {
+        QFile f(log);
+        n = f.open(QIODevice::ReadOnly) ? static_cast<int>(f.readAll().count('\n')) : 0;
+        if (n >= attesi)
+            break;
+        QTest::qWait(20);
+    } while (!limite.hasExpired());
+    return n;
+}
+
+} // namespace
+
+TEST_F(Principale, FirstStartWritesSharedKeysAndOpensAtTheDefaultRectangle) {
+    frm1& f = apri();
+    EXPECT_EQ(f.windowTitle(), "Velmora ;-)");
+    EXPECT_EQ(f.geometry(), QRect(67, 67, 633, 433)); // 1000, 1000, 9500, 6500 twips
+    EXPECT_EQ(f.TestoPannello(2), "utente: MARIO");
+    EXPECT_FALSE(f.PrimoPiano());
+    EXPECT_EQ(LeggiImpostazione("Settings", "versione", ""), "1");
+    EXPECT_EQ(LeggiImpostazione("Settings", "subversione", ""), "0");
+    EXPECT_EQ(LeggiImpostazione("Settings", "installpath", ""), testenv::programFolder());
+    ASSERT_NE(frmInserimento::Caricato(), nullptr);
+    EXPECT_EQ(f.Mdi()->subWindowList().size(), 1);
+    EXPECT_EQ(frmInserimento::Caricato()->Tab(), 0);
+}
+
+TEST_F(Principale, RectangleIsSavedOnCloseUnlessMinimised) {
+    ScriviImpostazione(SezioneUtente(), "PrimoPiano", "1");
+    ScriviImpostazione(SezioneUtente(), "MainLeft", "3000");
+    frm1& f = apri();
+    EXPECT_TRUE(f.PrimoPiano());
+    EXPECT_EQ(f.geometry().topLeft(), QPoint(200, 67));
+    f.setGeometry(30, 40, 500, 400);
+    f.close();
+    EXPECT_EQ(utente("MainLeft"), "450");
+    EXPECT_EQ(utente("MainTop"), "600");
+    EXPECT_EQ(utente("MainWidth"), "7500");
+    EXPECT_EQ(utente("MainHeight"), "6000");
+    EXPECT_FALSE(DatabaseCorrente.IsOpen());
+
+    DatabaseCorrente = ApriDatabaseUtente(PercorsoProgramma + FileUtenteCorrente, QString());
+    frm1& g = apri();
+    g.setGeometry(90, 90, 300, 300);
+    g.showMinimized();
+    g.close();
+    EXPECT_EQ(utente("MainLeft"), "450");
+}
+
+TEST_F(Principale, StatusBarJumpMovesToTheTypedRecord) {
+    riempi(colLibri, 10);
+    frm1& f = apri();
+    frmInserimento& e = *frmInserimento::Caricato();
+    e.setTab(colLibri);
+    int salvataggi = 0;
+    frm1::SalvaPagina = [&](int pagina) {
+        EXPECT_EQ(pagina, colLibri);
+        ++salvataggi;
+        return true;
+    };
+    struct {
+        const char* risposta;
+        const char* stato;
+    } casi[] = {{"10", "Record 10 di 10"}, {"11", "Record 10 di 10"}, {"0", "Record 10 di 10"},
+                {"2.5", "Record 3 di 10"}, {"abc", "Record 3 di 10"}, {"1", "Record 1 di 10"},
+                {"3.5", "Record 3 di 10"}, {"", "Record 3 di 10"}};
+    int attesi = 0;
+    for (const auto& c : casi) {
+        script->inputAnswers.push_back(QString::fromUtf8(c.risposta));
+        f.StatusBar1_PanelClick(1);
+        EXPECT_EQ(script->last("input")->Prompt, "Vai al Record numero:");
+        EXPECT_EQ(script->last("input")->Title, "Vai a...");
+        EXPECT_EQ(f.TestoPannello(1), QString::fromUtf8(c.stato)) << c.risposta;
+        bool numero = false;
+        QString(c.risposta).toDouble(&numero);
+        attesi += numero;
+        EXPECT_EQ(salvataggi, attesi) << c.risposta; // deferred saving: saved before each move
+    }
+    ScriviImpostazione(SezioneUtente(), "SaveAlways", "yes");
+    script->inputAnswers.push_back(QStringLiteral("5"));
+    f.StatusBar1_PanelClick(1);
+    EXPECT_EQ(f.TestoPannello(1), "Record 5 di 10");
+    EXPECT_EQ(salvataggi, attesi);
+
+    const int domande = script->count("input");
+    f.StatusBar1_PanelClick(2);
+    EXPECT_EQ(script->count("input"), domande);
+}
+
+TEST_F(Principale, CurrentRecordsetFollowsTheCollectionAndIsNeverDangling) {
+    riempi(colMonete, 2);
+    frm1& f = apri();
+    EXPECT_EQ(f.RecordsetCorrente(), nullptr);
+    frmInserimento::Caricato()->setTab(colMonete);
+    f.GetCurrentRSbyTab(colMonete);
+    EXPECT_EQ(f.RecordsetCorrente(), RecordsetCollezione(colMonete));
+    f.GetCurrentRSbyTab(0);
+    EXPECT_EQ(f.RecordsetCorrente(), RecordsetCollezione(colMonete));
+    ChiudiRecordsetCollezione(colMonete);
+    EXPECT_EQ(f.RecordsetCorrente(), nullptr);
+}
+
+TEST_F(Principale, AddressBookAndSongsArePreparedOnce) {
+    frm1& f = apri();
+    frmInserimento& e = *frmInserimento::Caricato();
+    f.mnuInserimentoDatiRubrica_Click();
+    EXPECT_TRUE(e.TabVisible(colRubrica));
+    EXPECT_EQ(e.Tab(), colRubrica);
+    f.mnuInserimentoDatiRubrica_Click(); // already there: only selects the page
+    EXPECT_EQ(DatabaseCorrente.TableDefs().size(), 1u);
+
+    DatabaseCorrente.Execute("CREATE TABLE CANZONI (x TEXT)");
+    f.PreparaCanzoni(); // another letter case counts as existing
+    EXPECT_EQ(DatabaseCorrente.TableDefs().size(), 2u);
+}
+
+TEST_F(Principale, HelpWithoutItsFileSaysSo) {
+    frm1& f = apri();
+    f.mnuGuida_Click();
+    ASSERT_NE(script->last("msgbox"), nullptr);
+    EXPECT_EQ(script->last("msgbox")->Prompt, "File della guida non trovato.");
+    EXPECT_EQ(script->last("msgbox")->Title, "Errore...");
+    EXPECT_EQ(script->count("shell"), 0);
+    testenv::writeFile("program/guida.chm", "x");
+    f.mnuGuida_Click();
+    EXPECT_EQ(script->last("shell")->Prompt, testenv::programFolder() + "/guida.chm");
+}
+
+TEST_F(Principale, WindowsAreArrangedSideBySideAndOneAboveTheOther) {
+    frm1& f = apri();
+    f.resize(900, 700);
+    auto* altra = new QWidget;
+    altra->setWindowTitle("altra");
+    f.Ospita(altra)->show();
+    QTest::qWait(10);
+    const QRect area = f.Mdi()->viewport()->rect();
+    f.Arrange(2);
+    auto finestre = f.Mdi()->subWindowList();
+    ASSERT_EQ(finestre.size(), 2);
+    EXPECT_EQ(finestre[0]->geometry(), QRect(0, 0, area.width() / 2, area.height()));
+    EXPECT_EQ(finestre[1]->geometry().left(), area.width() / 2);
+    f.Arrange(1);
+    EXPECT_EQ(finestre[0]->geometry(), QRect(0, 0, area.width(), area.height() / 2));
+    EXPECT_EQ(finestre[1]->geometry().top(), area.height() / 2);
+}
+
+TEST_F(Principale, CalculatorAndAddOnStartFromTheProgramFolder) {
+    const QString calcolatrice = programmaFinto("calculator");
+    const QString plus = programmaFinto("VelmoraPlus");
+    frm1& f = apri();
+    f.mnuEuroConvertitore_Click();
+    EXPECT_EQ(avvii(calcolatrice, 1), 1);
+
+    f.mnuPLUS_Click();
+    EXPECT_EQ(avvii(plus, 1), 1);
+    EXPECT_GT(f.IdTaskPlus, 0);
+
+    // The add-on's window is open now: a click raises it instead of starting a copy.
+    int attivazioni = 0;
+    instance::WindowBeacon finestra("PLUS for Velmora - Collezioni", [&] { ++attivazioni; });
+    f.mnuPLUS_Click();
+    QDeadlineTimer limite(5000);
+    while (attivazioni == 0 && !limite.hasExpired())
+        QTest::qWait(20);
+    EXPECT_EQ(attivazioni, 1);
+    EXPECT_EQ(avvii(plus, 2, 300), 1);
+
+    // Started elsewhere (this window never started it): nothing happens.
+    f.IdTaskPlus = 0;
+    f.mnuPLUS_Click();
+    QTest::qWait(100);
+    EXPECT_EQ(attivazioni, 1);
+    EXPECT_EQ(avvii(plus, 2, 300), 1);
+}
