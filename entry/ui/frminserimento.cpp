@@ -334,7 +334,8 @@ frmInserimento::frmInserimento(QWidget* parent) : QWidget(parent) {
         w->installEventFilter(this);
     installEventFilter(this);
 
-    Form_Load();
+    // A failure while loading is shown; the window itself still loads.
+    EseguiEvento([&] { Form_Load(); });
 }
 
 frmInserimento::~frmInserimento() {
