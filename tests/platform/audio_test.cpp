@@ -4,7 +4,10 @@
 #include <QAudioDevice>
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QMediaDevices>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QtMath>
 
@@ -150,23 +153,75 @@ QByteArray wav(double secondi) {
     return dati;
 }
 
-TEST(AudioReale, PlaysAGeneratedWavThroughTheSystemOutput) {
-    if (QMediaDevices::audioOutputs().isEmpty())
-        GTEST_SKIP() << "no audio output device on this machine: real playback not tried";
-    audio::ImpostaFabbrica(nullptr);
-    const QString file = testenv::writeFile("suoni/un tono.wav", wav(1.5));
+// A private sound server with a silent output, started where the machine has the program;
+// the players of this process reach it through PULSE_SERVER.
+class ServerAudio {
+public:
+    bool Avvia() {
+        const QString programma = QStandardPaths::findExecutable("pulseaudio");
+        if (programma.isEmpty())
+            return false;
+        const QString presa = testenv::root() + "/pulse.sock";
+        m_processo.setProcessChannelMode(QProcess::MergedChannels);
+        m_processo.start(programma,
+                         {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+                          "--use-pid-file=no", "--log-target=stderr", "-L",
+                          "module-null-sink sink_name=muto", "-L",
+                          "module-native-protocol-unix auth-anonymous=1 socket=" + presa});
+        if (!m_processo.waitForStarted(5000))
+            return false;
+        const QDeadlineTimer scadenza(10000);
+        while (!QFileInfo::exists(presa) && m_processo.state() == QProcess::Running &&
+               !scadenza.hasExpired())
+            QTest::qWait(20);
+        if (!QFileInfo::exists(presa))
+            return false;
+        qputenv("PULSE_SERVER", ("unix:" + presa).toUtf8());
+        return true;
+    }
+    ~ServerAudio() {
+        if (m_processo.state() == QProcess::NotRunning)
+            return;
+        m_processo.terminate();
+        if (!m_processo.waitForFinished(5000))
+            m_processo.kill();
+        m_processo.waitForFinished(2000);
+    }
 
-    SuonaFile(file, false);
+private:
+    QProcess m_processo;
+};
+
+// Waits until the device reports the mode; false on time-out.
+bool attendiModo(const QString& atteso, int millisecondi) {
+    const QDeadlineTimer scadenza(millisecondi);
     QString modo;
-    const QDeadlineTimer scadenza(10000);
     while (!scadenza.hasExpired()) {
-        ASSERT_EQ(audio::mciSendString("status suono mode", &modo), 0);
-        if (modo == "playing")
-            break;
+        if (audio::mciSendString("status suono mode", &modo) != 0)
+            return false;
+        if (modo == atteso)
+            return true;
         QTest::qWait(20);
     }
-    EXPECT_EQ(modo, "playing");
+    return false;
+}
+
+TEST(AudioReale, PlaysAGeneratedWavThroughTheSystemOutput) {
+    ServerAudio server;
+    const bool privato = server.Avvia();
+    if (QMediaDevices::audioOutputs().isEmpty())
+        GTEST_SKIP() << (privato ? "the private sound server offers no output"
+                                 : "no audio output and no sound server program on this "
+                                   "machine: real playback not tried");
+    audio::ImpostaFabbrica(nullptr);
+    const QString file = testenv::writeFile("suoni/un tono.wav", wav(0.6));
+
+    SuonaFile(file, false);
+    EXPECT_TRUE(attendiModo("playing", 10000));
+    // The sound ends by itself; the device stays open until it is stopped.
+    EXPECT_TRUE(attendiModo("stopped", 10000));
     SuonaFile(QString(), true);
+    QString modo;
     EXPECT_EQ(audio::mciSendString("status suono mode", &modo), audio::mciDispositivoSconosciuto);
 }
 
