@@ -4,6 +4,7 @@
 
 #include "core/collezioni.h"
 #include "core/databaseutente.h"
+#include "core/impostazioni.h"
 #include "core/recordsetcollezione.h"
 #include "core/statologin.h"
 #include "entry/ui/frminserimento.h"
@@ -59,9 +60,13 @@ void BM_VisualizzaRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_VisualizzaRecord)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-// One iteration steps 999 records forward with the record bar's next button.
+// One iteration steps 999 records forward with the record bar's next button. With deferred
+// saving (range 1 = 0) every step first writes the page back; with immediate saving it
+// only moves and shows.
 void BM_Avanti999(benchmark::State& state) {
     Collezione c(static_cast<int>(state.range(0)));
+    ScriviImpostazione(SezioneUtente(), QStringLiteral("SaveAlways"),
+                       state.range(1) ? QStringLiteral("yes") : QStringLiteral("no"));
     frmInserimento& f = frmInserimento::Istanza();
     dao::Recordset* rs = RecordsetCollezione(colMonete);
     const int partenza = static_cast<int>(state.range(0)) / 2 - 500;
@@ -74,7 +79,11 @@ void BM_Avanti999(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 999);
 }
-BENCHMARK(BM_Avanti999)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Avanti999)
+    ->ArgsProduct({{1000, 100000}, {0, 1}})
+    ->ArgNames({"righe", "immediato"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 } // namespace
 

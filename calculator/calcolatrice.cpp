@@ -58,9 +58,12 @@ double ValoreDisplay(QStringView testo) {
     }
 
     std::string numero = (mantissa.empty() ? std::string("0") : mantissa);
-    if (!decimali.empty())
-        numero += "." + decimali;
-    numero += "e" + std::to_string(esponente);
+    if (!decimali.empty()) {
+        numero += '.';
+        numero += decimali;
+    }
+    numero += 'e';
+    numero += std::to_string(esponente);
     double valore = 0;
     const auto letto = std::from_chars(numero.data(), numero.data() + numero.size(), valore);
     if (letto.ec == std::errc::result_out_of_range) {

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -333,7 +334,8 @@ frmInserimento::frmInserimento(QWidget* parent) : QWidget(parent) {
         w->installEventFilter(this);
     installEventFilter(this);
 
-    Form_Load();
+    // A failure while loading is shown; the window itself still loads.
+    EseguiEvento([&] { Form_Load(); });
 }
 
 frmInserimento::~frmInserimento() {
@@ -773,6 +775,7 @@ void frmInserimento::costruisciPagine() {
 }
 
 void frmInserimento::collegaEventi() {
+    CollegaSchede();
     connect(STAB, &QTabWidget::currentChanged, this, [this](int tab) {
         const int precedente = m_tabPrecedente;
         m_tabPrecedente = tab;
@@ -794,6 +797,10 @@ void frmInserimento::collegaEventi() {
     clic(cmdPrevRecord, &frmInserimento::cmdPrevRecord_Click);
     clic(cmdNextRecord, &frmInserimento::cmdNextRecord_Click);
     clic(cmdFine, &frmInserimento::cmdFine_Click);
+    clic(cmdNewRecord, &frmInserimento::cmdNewRecord_Click);
+    clic(cmdDelRecord, &frmInserimento::cmdDelRecord_Click);
+    clic(cmdKinder, &frmInserimento::cmdKinder_Click);
+    collegaScelte();
     connect(ImageOK, &Immagine::Click, this, [this] { EseguiEvento([&] { ImageOK_Click(); }); });
     connect(Command7, &QPushButton::clicked, this,
             [this] { EseguiEvento([&] { Command7_Click(); }); });
@@ -834,6 +841,28 @@ void frmInserimento::casellaCambiata(int indice, int k) {
 }
 
 bool frmInserimento::eventFilter(QObject* watched, QEvent* event) {
+    if (ListKinder && watched == ListKinder->viewport() &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonRelease)) {
+        auto* m = static_cast<QMouseEvent*>(event);
+        // A right click leaves the selection alone: the rename acts on the selected item.
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (m->button() == Qt::RightButton)
+                return true;
+            m_kinderSceltoOra = false;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const int bottone = m->button() == Qt::RightButton    ? 2
+                                : m->button() == Qt::MiddleButton ? 4
+                                                                  : 1;
+            const QPointF p = m->position();
+            EseguiEvento([&] {
+                ListKinder_MouseUp(bottone, 0, static_cast<float>(p.x()),
+                                   static_cast<float>(p.y()));
+            });
+            return bottone == 2;
+        }
+    }
     if (event->type() == QEvent::KeyRelease && watched->isWidgetType()) {
         // A release not taken by a control travels up through its parents; handle it once,
         // where it arrived first.

@@ -75,12 +75,47 @@ public:
     void ImageOK_Click();
     void Command7_Click();
     void Command2_Click();
+    // Removes the current page's collection with its table.
+    void cmdRimuoviScheda_Click();
+
+    // Writes every control of page `tab` (1..12) into the current record of its collection
+    // in one edit. False when a column or the engine refused the record: the user has been
+    // told which field, the stored record is unchanged and the caller must not move.
+    bool SalvaRecord(int tab);
 
     // Record bar.
     void cmdInizio_Click();
     void cmdPrevRecord_Click();
     void cmdNextRecord_Click();
     void cmdFine_Click();
+    void cmdNewRecord_Click();
+    void cmdDelRecord_Click();
+
+    // Choice controls; with immediate saving each writes its column at once.
+    void CheckFilm_Click();
+    void CheckBiancoNero_Click();
+    void CheckCartoline_Click();
+    void CheckBolli_Click();
+    void CheckBolli2_Click();
+    void CheckTelefono_Click();
+    void Option2_Click(int Index);
+    void Option5_Click(int Index);
+    void Option6_Click(int Index);
+    void OptionFumetto_Click(int Index);
+    void OptionSex_Click(int Index);
+    void OptionGenereCanzone_Click(int Index);
+    void OptionGenereFilm_Click(int Index);
+    void OptionGenereGame_Click(int Index);
+    void sliderCanz_Change();
+    void SliderFilm_Change();
+    void SliderGiochi_Change();
+    void SliderLibri_Change();
+
+    // Kinder characters.
+    void ListKinder_Click();
+    void ListKinder_ItemCheck(int Index);
+    void ListKinder_MouseUp(int Button, int Shift, float X, float Y);
+    void cmdKinder_Click();
 
     // Text boxes' change handlers (argument: the box index).
     void txtCanzoni_Change(int Index);
@@ -285,11 +320,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void CollegaSchede();
     void costruisciPagina0(QWidget* pagina);
     void costruisciBarraRecord();
     void costruisciPagine();
     void collegaEventi();
     void casellaCambiata(int indice, int k);
+    void collegaScelte();
+    // The immediate write of one check box, option group or slider bound to `controllo`.
+    void scriviScelta(int indice, const QString& controllo, int bottone = -1);
+    void scriviKinder(bool nomi);
 
     // ---- Field editing (frminserimento_caselle.cpp) ----
     friend class EventiCaselle;
@@ -309,6 +349,7 @@ private:
     int m_tabPrecedente = 0;
     const QEvent* m_ultimoTasto = nullptr;
     QPointer<QWidget> m_ultimoRicevente;
+    bool m_kinderSceltoOra = false; // the list's current item changed since the last press
 };
 
 // Runs an event handler; an error that reaches it is shown to the user instead of ending

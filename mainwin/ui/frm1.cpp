@@ -9,8 +9,8 @@
 #include "core/ui/frmopzioni.h"
 #include "core/ui/frmupdate.h"
 #include "core/ui/utilitafinestre.h"
-#include "core/versione.h"
 #include "core/utilita.h"
+#include "core/versione.h"
 #include "entry/archivio.h"
 #include "entry/conversioni.h"
 #include "entry/ui/frminserimento.h"
@@ -322,7 +322,8 @@ void frm1::StatusBar1_PanelClick(int pannello) {
     if (!entry)
         return;
     try {
-        if (SalvataggioDifferito() && SalvaPagina && !SalvaPagina(entry->Tab()))
+        if (SalvataggioDifferito() &&
+            !(SalvaPagina ? SalvaPagina(entry->Tab()) : entry->SalvaRecord(entry->Tab())))
             return; // a refused save keeps the record where it is
         const double posizione = ArrotondaPari(ValoreNumerico(risposta) - 1);
         if (posizione >= -2147483648.0 && posizione <= 2147483647.0)
@@ -452,7 +453,9 @@ void frm1::mnuGuida_Click() {
            QStringLiteral("Errore..."));
 }
 
-void frm1::mnuOpzioni_Click() { frmOpzioni::Mostra(m_mdi, this); }
+void frm1::mnuOpzioni_Click() {
+    frmOpzioni::Mostra(m_mdi, this);
+}
 
 void frm1::mnuAbout_Click() {
     m_about = new frmAbout(this);
@@ -460,7 +463,9 @@ void frm1::mnuAbout_Click() {
     delete m_about;
 }
 
-void frm1::mnuAggiornaVelmora_Click() { frmUpdate::Mostra(); }
+void frm1::mnuAggiornaVelmora_Click() {
+    frmUpdate::Mostra();
+}
 
 void frm1::ImpostaPrimoPiano(bool sopra) {
     const bool visibile = isVisible();

@@ -62,7 +62,7 @@ public:
     QMdiArea* Mdi() const { return m_mdi; }
     QMdiSubWindow* Ospita(QWidget* figlia);
 
-    // Writes the entry window's page into its current record; false when refused.
+    // Replaces the entry window's save before a jump (tests count the saves).
     static inline std::function<bool(int pagina)> SalvaPagina;
 
     // Where programs are started from; tests replace it.

@@ -10,6 +10,7 @@
 #include "platform/dao.h"
 #include "support/testenv.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QVariantMap>
 
@@ -39,6 +40,7 @@ protected:
         frmInserimento::Scarica();
         ChiudiRecordsetCollezione(0);
         DatabaseCorrente.Close();
+        QFile::remove(PercorsoProgramma + FileUtenteCorrente);
         frmInserimento::SBAR = nullptr;
         FileUtenteCorrente.clear();
         QLocale::setDefault(QLocale::system());

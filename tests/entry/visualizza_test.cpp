@@ -287,7 +287,7 @@ TEST_F(Visualizza, AnEmptyCollectionGetsItsFirstRecordWithTheDefaults) {
     EXPECT_EQ(f().ListKinder->item(0)->text(), "Personaggio 1");
     EXPECT_EQ(f().ListKinder->item(9)->text(), "Personaggio 10");
     EXPECT_EQ(f().txtLibri[1]->Text(), "Nuovo/i Autore/i");
-    EXPECT_EQ(f().sliderCanz->value(), 6);
+    EXPECT_EQ(f().SliderLibri->value(), 6);
     EXPECT_EQ(f().txtImmagini[0]->Text(), "Nuova Immagine");
     EXPECT_EQ(f().txtFumetti[1]->Text(), "Nuovo Titolo");
     EXPECT_TRUE(f().OptionFumetto[0]->isChecked());
@@ -316,6 +316,21 @@ TEST_F(Visualizza, NewRecordAppendsAtTheEndAndIgnoresOtherIndexes) {
     const std::vector<int> tutti = ids(colLibri);
     EXPECT_EQ(rs->Fields("id").Value().toInt(), tutti.back());
     EXPECT_EQ(riga(colLibri, tutti[5]).value("titolo"), riga(colLibri, tutti[6]).value("titolo"));
+}
+
+TEST_F(Visualizza, NewFilmsSkipOnlyTheOptionalColumnsATableLacks) {
+    dao::TableDef td = DatabaseCorrente.CreateTableDef(QStringLiteral("Film"));
+    for (const dao::FieldDef& c : SchemaCollezione(colFilm))
+        if (c.Name != QLatin1String("b/n") && c.Name != QLatin1String("giudizio"))
+            td.Append(c);
+    DatabaseCorrente.AppendTableDef(td);
+    VisualizzaRecord(colFilm);
+    ASSERT_EQ(ids(colFilm).size(), 1u);
+    const QVariantMap r = riga(colFilm, ids(colFilm)[0]);
+    EXPECT_EQ(r.value("titolo").toString(), "Nuovo Film");
+    EXPECT_EQ(r.value("note").toString(), "");
+    EXPECT_EQ(r.value("riscrivibile").toBool(), false);
+    EXPECT_FALSE(r.contains("b/n"));
 }
 
 TEST_F(Visualizza, PositionAndStatusFollowTheRecordsetAndOutsideIndexesShowNothing) {

@@ -3,6 +3,7 @@
 #include "core/impostazioni.h"
 #include "core/recordsetcollezione.h"
 #include "core/statologin.h"
+#include "entry/ui/casellatesto.h"
 #include "entry/ui/frminserimento.h"
 #include "mainwin/ui/frm1.h"
 #include "platform/dialogs.h"
@@ -247,4 +248,17 @@ TEST_F(Principale, CalculatorAndAddOnStartFromTheProgramFolder) {
     QTest::qWait(100);
     EXPECT_EQ(attivazioni, 1);
     EXPECT_EQ(avvii(plus, 2, 300), 1);
+}
+
+TEST_F(Principale, DeferredSavingWritesThePageBeforeTheJump) {
+    riempi(colLibri, 4);
+    frm1& f = apri();
+    frmInserimento& e = *frmInserimento::Caricato();
+    e.setTab(colLibri);
+    e.txtLibri[0]->setText(QStringLiteral("Il Gattopardo"));
+    script->inputAnswers = {QStringLiteral("3")};
+    f.StatusBar1_PanelClick(1);
+    EXPECT_EQ(f.TestoPannello(1), "Record 3 di 4");
+    auto rs = DatabaseCorrente.OpenRecordset("SELECT titolo FROM Libri WHERE id = ?", {1});
+    EXPECT_EQ(rs->Fields(0).Value().toString(), "Il Gattopardo");
 }

@@ -1,0 +1,113 @@
+#include "core/collezioni.h"
+#include "core/recordsetcollezione.h"
+#include "entry/archivio.h"
+#include "entry/conversioni.h"
+#include "entry/legami.h"
+#include "entry/ui/frminserimento.h"
+#include "platform/dialogs.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QSlider>
+
+namespace {
+
+int tipoColonna(int indice, const QString& colonna) {
+    for (const dao::FieldDef& c : SchemaCollezione(indice))
+        if (c.Name == colonna)
+            return c.Type;
+    return dao::dbText;
+}
+
+int primoScelto(const std::vector<QRadioButton*>& bottoni) {
+    for (size_t i = 0; i < bottoni.size(); ++i)
+        if (bottoni[i]->isChecked())
+            return static_cast<int>(i);
+    return -1;
+}
+
+// What every control of a page stores, column by column, in the stored forms of the
+// binding: a number a column cannot hold is refused here, before any edit begins.
+std::vector<ValoreColonna> valoriPagina(frmInserimento& f, int indice) {
+    std::vector<ValoreColonna> out;
+    for (const Legame& l : LegamiCollezione(indice)) {
+        switch (l.tipo) {
+        case TipoLegame::Id:
+            break;
+        case TipoLegame::Casella: {
+            const QString testo = f.Casella(indice, l.casella)->Text();
+            try {
+                out.push_back({l.colonna, ValoreDaTesto(testo, tipoColonna(indice, l.colonna)),
+                               l.tollerante});
+            } catch (const dao::DaoError& e) {
+                if (!l.tollerante)
+                    throw SalvataggioRifiutato(l.colonna, testo, e.Number(), e.Description());
+            }
+            break;
+        }
+        case TipoLegame::Spunta:
+            out.push_back(
+                {l.colonna, f.Spunta(l.controllo)->checkState() == Qt::Checked, l.tollerante});
+            break;
+        case TipoLegame::Valutazione:
+            out.push_back({l.colonna, f.Cursore(l.controllo)->value(), l.tollerante});
+            break;
+        case TipoLegame::Supporto: {
+            const auto& bottoni = f.Gruppo(l.controllo);
+            QString codice = l.codiceRipiego;
+            for (const CodiceBottone& c : l.codici)
+                if (bottoni[static_cast<size_t>(c.bottone)]->isChecked()) {
+                    codice = c.codice;
+                    break;
+                }
+            out.push_back({l.colonna, codice, l.tollerante});
+            break;
+        }
+        case TipoLegame::CoppiaVerita:
+            out.push_back({l.colonna, f.Gruppo(l.controllo)[0]->isChecked(), l.tollerante});
+            break;
+        case TipoLegame::Genere: {
+            // With no genre chosen the stored genre stays as it is.
+            const int g = primoScelto(f.Gruppo(l.controllo));
+            if (g >= 0)
+                out.push_back({l.colonna, g, l.tollerante});
+            break;
+        }
+        case TipoLegame::Kinder:
+            for (int i = 1; i <= NumeroPersonaggi; ++i) {
+                out.push_back({ColonnaNomePersonaggio(i), f.ListKinderList(i - 1)});
+                out.push_back({ColonnaPossedutoPersonaggio(i), f.ListKinderSelected(i - 1)});
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+void segnala(const SalvataggioRifiutato& r) {
+    QString testo;
+    if (r.colonna.isEmpty())
+        testo = QStringLiteral("Il Record non è stato salvato:\r\n%1").arg(r.descrizione);
+    else
+        testo = QStringLiteral("Il Record non è stato salvato: il campo \"%1\" non accetta il "
+                               "valore \"%2\".\r\n%3")
+                    .arg(r.colonna, r.valore, r.descrizione);
+    dialogs::MsgBox(testo, dialogs::vbExclamation, QStringLiteral("Attenzione..."));
+}
+
+} // namespace
+
+bool frmInserimento::SalvaRecord(int tab) {
+    if (tab < 1 || tab > NumeroCollezioni)
+        return true;
+    dao::Recordset* rs = RecordsetCollezione(tab);
+    if (!rs || rs->RecordCount() < 1)
+        return true;
+    try {
+        ScriviRecord(*rs, valoriPagina(*this, tab));
+    } catch (const SalvataggioRifiutato& r) {
+        segnala(r);
+        return false;
+    }
+    return true;
+}
