@@ -193,7 +193,7 @@ TEST_F(Caselle, ShowingRecordsUnderAnItalianLocaleChangesNoStoredValue) {
                 continue;
             QVariant v;
             if (c.Name == "supporto")
-                v = indice == colCanzoni ? "CD" : indice == colFilm ? "VHS" : "PSX";
+                v = indice == colCanzoni ? "MP" : indice == colFilm ? "VHS" : "PSX";
             else if (c.Name == "genere")
                 v = 3;
             else if (c.Name == "giudizio")
@@ -227,7 +227,9 @@ TEST_F(Caselle, ShowingRecordsUnderAnItalianLocaleChangesNoStoredValue) {
         EXPECT_EQ(f().txtID->text(), QString::number(idVuoto));
         f().cmdPrevRecord_Click();
 
-        EXPECT_EQ(riga(indice, idPieno), primaPieno);
+        const QVariantMap dopoPieno = riga(indice, idPieno);
+        for (auto it = primaPieno.begin(); it != primaPieno.end(); ++it)
+            EXPECT_EQ(dopoPieno[it.key()], it.value()) << it.key().toStdString();
         const QVariantMap dopoVuoto = riga(indice, idVuoto);
         for (const RegolaCasella& r : RegoleCaselle(indice))
             EXPECT_EQ(dopoVuoto[r.colonna], primaVuoto[r.colonna]) << r.colonna.toStdString();
