@@ -1,6 +1,7 @@
 #include "core/ui/avvio.h"
 #include "core/ui/frmutenti.h"
 #include "mainwin/ui/frm1.h"
+#include "music/ui/finestremusica.h"
 #include "platform/dialogs.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Velmora");
     dialogs::setProvider(dialogs::makeQtProvider());
     dialogs::setApplicationTitle("Velmora");
+    InstallaFinestreMusica();
 
     std::unique_ptr<frm1> principale;
     frmUtenti::MostraFinestraPrincipale = [&] {

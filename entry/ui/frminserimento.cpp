@@ -329,6 +329,7 @@ frmInserimento::frmInserimento(QWidget* parent) : QWidget(parent) {
     m_tabPrecedente = colFilm;
 
     collegaEventi();
+    collegaEventiMedia();
     // Key preview: the window sees every key released in any of its controls.
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);

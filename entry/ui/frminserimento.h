@@ -4,6 +4,7 @@
 
 #include "core/ui/ctooltip.h"
 #include "entry/archivio.h"
+#include "entry/simili.h"
 #include "entry/ui/casellatesto.h"
 #include "entry/ui/immagine.h"
 
@@ -194,6 +195,84 @@ public:
 
     // The window's own tooltips (the identity box's explanation).
     cTooltip Tooltip;
+
+    // ---- Similar records, picture and media buttons, picture zoom, contact links ----
+    // (frminserimento_media.cpp)
+
+    // Windows of other parts of the program that this window opens. Each part installs its
+    // own at start-up; a button whose window is not installed stays disabled.
+    // The related-records window, shown modally for one lookup.
+    static inline std::function<void(const DatiSimili& dati)> FinestraSimili;
+    // The main window's scanner: the acquired picture's path, or "" (annulla set when no
+    // source was chosen).
+    static inline std::function<QString(bool& annulla)> ACQUISISCI;
+    // The tag editor on one MP3 file and the song tree, both modal.
+    static inline std::function<void(const QString& file)> ApriEditorTag;
+    static inline std::function<void()> ApriAlberoMp3;
+    // Enables the scan, tag-editor and song-tree buttons whose window is installed.
+    void AbilitaPulsantiMedia();
+
+    // Lists the records of the recordset (a clone, moved here) that meet the criterion in
+    // the related-records window; returns when the window has been closed.
+    void VisualizzaDATISimili(dao::Recordset& rs, const CriterioSimili& criterio,
+                              const QStringList& colonne, qint16 frame);
+    void ImagePLAYlist_Click(int Index);
+    void ImageFilmPLS_Click();
+    void ImageGiochiPLS_Click();
+    void ImageCartolinePLS_Click();
+    void ImageMonetePLS_Click();
+    void ImageBolliPLS_Click();
+    void ImageTelefonoPLS_Click();
+    void ImageRubricaPLS_Click();
+    void ImageLibriPLS_Click(int Index);
+    void ImageImmaginiPLS_Click();
+    void ImageFumettiPLS_Click(int Index);
+
+    // Browse buttons of the picture boxes and of the MP3 box.
+    void cmdBroweFilm_Click();
+    void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void Command6_Click();
+    void cmdBrowseKinder_Click();
+    void cmdBrowseLibri_Click();
+    void cmdBrowseImmagini_Click();
+    void cmdBrowseFumetti_Click();
+    void cmdBrowseCanzoni_Click();
+    // Scan buttons.
+    void cmdScanFilm_Click();
+    void cmdScanGame_Click();
+    void cmdScanCartoline_Click();
+    void cmdScanBolli_Click();
+    void cmdScanTelef_Click();
+    void cmdScanOvini_Click();
+    void cmdScanLibri_Click();
+    void cmdScanImmagini_Click();
+    void cmdScanFumetti_Click();
+    // Song buttons.
+    void cmdPlaySong_Click();
+    void cmdStopSuona_Click();
+    void cmdEditTagID3_Click();
+    void cmdTreeviewMp3_Click();
+
+    // Switches the pictures page's picture between fitted and natural size.
+    void ImageImmagini_Click();
+    // Sizes ImageImmagini for its mode: the whole box when it stretches, otherwise the
+    // picture's own size within the box (also after a new picture is loaded).
+    void AdattaImageImmagini();
+    // The address book's mail and web links.
+    void LabelMail_Click();
+    void lblWeb_Click();
+
+private:
+    void collegaEventiMedia();
+    void cercaSimili(ImmagineSimili immagine, int indice);
+    void sfogliaImmagine(CasellaTesto* casella);
+    void scansiona(CasellaTesto* casella);
+    void ridaiFuoco();
+
+public:
+    // ---- end of similar records and media ----
 
     // Controls. Names are the ones the rest of the program and its tests use.
     QTabWidget* STAB = nullptr;
