@@ -179,11 +179,6 @@ public:
     void Suggerisci(const QString& tabella, const QString& colonna, CasellaTesto* casella);
     // The picture box previewing a page's picture path; nullptr for pages without one.
     Immagine* Anteprima(int indice) const;
-    // Sizes the pictures page's preview for its mode: the whole box when it stretches,
-    // otherwise the picture's own size cut to the box.
-    void DimensionaImageImmagini();
-    // Plays (ferma false) or stops (ferma true) an audio file; set by the music side.
-    static inline std::function<void(const QString& file, bool ferma)> SuonaFileAudio;
 
     // Kinder list as the display fills it: ten items with tick marks.
     void ListKinderClear();

@@ -10,6 +10,7 @@
 #include "entry/modifica.h"
 #include "entry/ui/frminserimento.h"
 #include "entry/ui/frmsuggerisci.h"
+#include "platform/audio.h"
 #include "platform/dao.h"
 #include "platform/dialogs.h"
 
@@ -30,15 +31,11 @@
 #include <QTextCursor>
 #include <QTimer>
 
-#include <algorithm>
 #include <array>
 #include <exception>
 
 namespace {
 
-// Twips of the pictures page's preview box.
-constexpr int LarghezzaImmagini = 4095;
-constexpr int AltezzaImmagini = 2415;
 constexpr int TwipsPerPixel = 15;
 
 // Every step of a change runs on its own: a failing one is passed over in silence.
@@ -279,8 +276,8 @@ void frmInserimento::cambioCasella(int indice, int k) {
         ignora([&] { c->setToolTipText(FormattaDurata(testo)); });
     if (r->tooltip == TooltipCasella::Testo)
         ignora([&] { c->setToolTipText(testo); });
-    if (r->fermaRiproduzione && SuonaFileAudio)
-        ignora([&] { SuonaFileAudio(testo, true); });
+    if (r->fermaRiproduzione)
+        ignora([&] { SuonaFile(testo, true); });
     if (r->anteprima)
         ignora([&] { anteprima(indice, testo); });
 
@@ -339,26 +336,11 @@ void frmInserimento::anteprima(int indice, const QString& testo) {
     if (!p.load(testo.trimmed()))
         return; // a file that is no picture leaves the preview as it was
     figura->setPixmap(p);
-    if (figura == ImageImmagini)
-        DimensionaImageImmagini();
-}
-
-void frmInserimento::DimensionaImageImmagini() {
-    Immagine* figura = ImageImmagini;
-    figura->setVisible(false);
-    const int larghezza = LarghezzaImmagini / TwipsPerPixel;
-    const int altezza = AltezzaImmagini / TwipsPerPixel;
-    if (figura->hasScaledContents()) {
-        figura->setFixedSize(larghezza, altezza);
-    } else {
-        // Natural size: the picture as it is, cut at the box's largest size.
-        const QSize propria = figura->pixmap().deviceIndependentSize().toSize() +
-                              QSize(2 * figura->frameWidth(), 2 * figura->frameWidth());
-        figura->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        figura->setFixedSize(std::min(propria.width(), larghezza),
-                             std::min(propria.height(), altezza));
+    if (figura == ImageImmagini) {
+        figura->setVisible(false);
+        AdattaImageImmagini();
+        figura->setVisible(true);
     }
-    figura->setVisible(true);
 }
 
 // ---- focus ----

@@ -8,6 +8,7 @@
 #include "entry/modifica.h"
 #include "entry/ui/frmsuggerisci.h"
 #include "entry/ui/visualizzarecord.h"
+#include "platform/audio.h"
 #include "platform/dialogs.h"
 #include "profilo.h"
 
@@ -236,28 +237,42 @@ TEST_F(Caselle, ShowingRecordsUnderAnItalianLocaleChangesNoStoredValue) {
     }
 }
 
+// A playback device that only says yes.
+class Muto : public audio::Dispositivo {
+public:
+    bool Apri(const QString&) override { return true; }
+    bool Suona() override { return true; }
+    QString Modo() const override { return "playing"; }
+};
+
 TEST_F(Caselle, TooltipsAndPlaybackFollowTheSongsBoxes) {
-    std::vector<std::pair<QString, bool>> chiamate;
-    frmInserimento::SuonaFileAudio = [&](const QString& file, bool ferma) {
-        chiamate.emplace_back(file, ferma);
-    };
+    audio::FabbricaGuard guard([] { return std::make_unique<Muto>(); });
+    QStringList comandi;
+    audio::ImpostaOsservatore([&](const QString& c, int) { comandi << c; });
     box(colCanzoni, 7)->setText("185");
     EXPECT_EQ(box(colCanzoni, 7)->ToolTipText(), "3mim. 5sec.");
     box(colCanzoni, 7)->setText("");
     EXPECT_EQ(box(colCanzoni, 7)->ToolTipText(), "");
-    box(colCanzoni, 6)->setText("/musica/brano.mp3");
-    EXPECT_EQ(box(colCanzoni, 6)->ToolTipText(), "/musica/brano.mp3");
-    ASSERT_EQ(chiamate.size(), 1u);
-    EXPECT_EQ(chiamate[0], std::make_pair(QString("/musica/brano.mp3"), true));
+    EXPECT_TRUE(comandi.isEmpty());
 
-    // A song playing stops when another record is shown.
+    // A song playing stops as soon as the file's path changes.
+    SuonaFile("/musica/brano.mp3", false);
+    comandi.clear();
+    box(colCanzoni, 6)->setText("/musica/altro.mp3");
+    EXPECT_EQ(box(colCanzoni, 6)->ToolTipText(), "/musica/altro.mp3");
+    EXPECT_EQ(comandi, QStringList({"close suono", "close /musica/altro.mp3"}));
+    QString modo;
+    EXPECT_NE(audio::mciSendString("status suono mode", &modo), audio::mciOk);
+
+    // Also when another record is shown.
     crea(colCanzoni);
     aggiungi(colCanzoni, {{"titolo", "A"}, {"filemp3", "/musica/a.mp3"}});
     aggiungi(colCanzoni, {{"titolo", "B"}, {"filemp3", "/musica/b.mp3"}});
     f().setTab(colCanzoni);
+    SuonaFile("/musica/a.mp3", false);
+    comandi.clear();
     f().cmdNextRecord_Click();
-    EXPECT_EQ(chiamate.back(), std::make_pair(QString("/musica/b.mp3"), true));
-    frmInserimento::SuonaFileAudio = nullptr;
+    EXPECT_EQ(comandi, QStringList({"close suono", "close /musica/b.mp3"}));
 }
 
 TEST_F(Caselle, PicturePathsPreviewTheirFile) {
