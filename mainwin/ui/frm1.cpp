@@ -15,6 +15,7 @@
 #include "entry/conversioni.h"
 #include "entry/ui/frminserimento.h"
 #include "entry/ui/visualizzarecord.h"
+#include "platform/audio.h"
 #include "platform/dialogs.h"
 #include "platform/instance.h"
 
@@ -489,6 +490,7 @@ void frm1::MDIForm_Unload() {
         ScriviImpostazione(sezione, QStringLiteral("MainWidth"), testoTwip(r.width()));
         ScriviImpostazione(sezione, QStringLiteral("MainHeight"), testoTwip(r.height()));
     }
+    SuonaFile(QString(), true);
     if (m_about)
         m_about->reject();
     frmUpdate::ChiudiDaCodice();
