@@ -807,6 +807,7 @@ void frmInserimento::collegaEventi() {
             [this] { EseguiEvento([&] { Command7_Click(); }); });
     connect(Command2, &QPushButton::clicked, this,
             [this] { EseguiEvento([&] { Command2_Click(); }); });
+    collegaCaselle(); // the text boxes' focus, keys, mouse and checks
 }
 
 void frmInserimento::casellaCambiata(int indice, int k) {
@@ -839,20 +840,6 @@ void frmInserimento::casellaCambiata(int indice, int k) {
         return;
     }
 }
-
-// The boxes' own editing (previews, tooltips, immediate writes) hooks in here.
-void frmInserimento::txtCanzoni_Change(int) {}
-void frmInserimento::txtFilm_Change(int) {}
-void frmInserimento::txtGiochi_Change(int) {}
-void frmInserimento::txtCartoline_Change(int) {}
-void frmInserimento::txtMonete_Change(int) {}
-void frmInserimento::txtBolli_Change(int) {}
-void frmInserimento::txtTelefono_Change(int) {}
-void frmInserimento::txtRubrica_Change(int) {}
-void frmInserimento::txtKinder_Change(int) {}
-void frmInserimento::txtLibri_Change(int) {}
-void frmInserimento::txtImmagini_Change(int) {}
-void frmInserimento::txtFumetti_Change(int) {}
 
 bool frmInserimento::eventFilter(QObject* watched, QEvent* event) {
     if (ListKinder && watched == ListKinder->viewport() &&

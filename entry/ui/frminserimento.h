@@ -132,6 +132,54 @@ public:
     void txtImmagini_Change(int Index);
     void txtFumetti_Change(int Index);
 
+    // ---- Field editing of the collection pages (frminserimento_caselle.cpp) ----
+    // Focus, key and mouse handlers of the text-box arrays (argument: the box index). A key
+    // handler discards the character by setting KeyAscii to 0; the Kinder boxes have none.
+    void txtCanzoni_GotFocus(int Index);
+    void txtFilm_GotFocus(int Index);
+    void txtGiochi_GotFocus(int Index);
+    void txtCartoline_GotFocus(int Index);
+    void txtMonete_GotFocus(int Index);
+    void txtBolli_GotFocus(int Index);
+    void txtTelefono_GotFocus(int Index);
+    void txtRubrica_GotFocus(int Index);
+    void txtKinder_GotFocus(int Index);
+    void txtLibri_GotFocus(int Index);
+    void txtImmagini_GotFocus(int Index);
+    void txtFumetti_GotFocus(int Index);
+    void txtCanzoni_KeyPress(int Index, int& KeyAscii);
+    void txtFilm_KeyPress(int Index, int& KeyAscii);
+    void txtGiochi_KeyPress(int Index, int& KeyAscii);
+    void txtCartoline_KeyPress(int Index, int& KeyAscii);
+    void txtMonete_KeyPress(int Index, int& KeyAscii);
+    void txtBolli_KeyPress(int Index, int& KeyAscii);
+    void txtTelefono_KeyPress(int Index, int& KeyAscii);
+    void txtRubrica_KeyPress(int Index, int& KeyAscii);
+    void txtLibri_KeyPress(int Index, int& KeyAscii);
+    void txtImmagini_KeyPress(int Index, int& KeyAscii);
+    void txtFumetti_KeyPress(int Index, int& KeyAscii);
+    // Button: 1 left, 2 right, 4 middle; Shift: Shift 1 + Ctrl 2 + Alt 4.
+    void txtCanzoni_MouseUp(int Index, int Button, int Shift, float X, float Y);
+    void txtFilm_MouseUp(int Index, int Button, int Shift, float X, float Y);
+    void txtGiochi_MouseUp(int Index, int Button, int Shift, float X, float Y);
+    void txtCartoline_MouseUp(int Index, int Button, int Shift, float X, float Y);
+    void txtMonete_MouseUp(int Index, int Button, int Shift, float X, float Y);
+    void txtBolli_MouseUp(int Index, int Button, int Shift, float X, float Y);
+    void txtTelefono_MouseUp(int Index, int Button, int Shift, float X, float Y);
+    void txtRubrica_MouseUp(int Index, int Button, int Shift, float X, float Y);
+    void txtKinder_MouseUp(int Index, int Button, int Shift, float X, float Y);
+    void txtLibri_MouseUp(int Index, int Button, int Shift, float X, float Y);
+    void txtImmagini_MouseUp(int Index, int Button, int Shift, float X, float Y);
+    void txtFumetti_MouseUp(int Index, int Button, int Shift, float X, float Y);
+    // The address book's e-mail and web boxes are checked as the focus leaves them;
+    // Cancel keeps the focus in the box.
+    void txtRubrica_Validate(int Index, bool& Cancel);
+    // Lists every distinct value of the column at the mouse pointer and puts the one
+    // chosen into the box (through its change handler).
+    void Suggerisci(const QString& tabella, const QString& colonna, CasellaTesto* casella);
+    // The picture box previewing a page's picture path; nullptr for pages without one.
+    Immagine* Anteprima(int indice) const;
+
     // Kinder list as the display fills it: ten items with tick marks.
     void ListKinderClear();
     int ListKinderAddItem(const QString& testo);
@@ -356,6 +404,15 @@ private:
     // The immediate write of one check box, option group or slider bound to `controllo`.
     void scriviScelta(int indice, const QString& controllo, int bottone = -1);
     void scriviKinder(bool nomi);
+
+    // ---- Field editing (frminserimento_caselle.cpp) ----
+    friend class EventiCaselle;
+    void collegaCaselle();
+    void cambioCasella(int indice, int k);
+    void gotFocusCasella(int indice, int k);
+    void keyPressCasella(int indice, int k, int& KeyAscii);
+    void mouseUpCasella(int indice, int k, int Button, int Shift);
+    void anteprima(int indice, const QString& testo);
 
     std::array<std::vector<CasellaTesto*>*, 13> m_caselle{};
     QHash<QString, QCheckBox*> m_spunte;

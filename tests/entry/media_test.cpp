@@ -170,10 +170,10 @@ public:
 TEST_F(Media, PlayStopsWhateverPlaysAndStartsTheBoxsFile) {
     audio::FabbricaGuard guard([] { return std::make_unique<Registratore>(); });
     std::vector<QString> comandi;
+    f().txtCanzoni[6]->setText("/musica/il brano.mp3");
     audio::ImpostaOsservatore([&](const QString& c, int esito) {
         comandi.push_back(c + " -> " + QString::number(esito));
     });
-    f().txtCanzoni[6]->setText("/musica/il brano.mp3");
     f().cmdPlaySong->click();
     f().cmdPlaySong->click();
     f().cmdStopSuona->click();
@@ -186,6 +186,8 @@ TEST_F(Media, PlayStopsWhateverPlaysAndStartsTheBoxsFile) {
                            "close suono -> 0", "close  -> 273",
                            "open \"/musica/il brano.mp3\" alias suono -> 0", "play suono -> 0",
                            "close suono -> 0", "close  -> 273",
+                           // Emptying the box stops playback (nothing plays now).
+                           "close suono -> 263", "close  -> 273",
                            // An empty box plays nothing, silently.
                            "close suono -> 263", "close  -> 273", "open \"\" alias suono -> 273",
                            "play suono -> 263"}));

@@ -300,34 +300,35 @@ TEST_F(Salvataggio, NavigationSavesFirstOnlyWhenDeferredAlsoAtTheEnds) {
             return riga(colLibri, id[static_cast<size_t>(n)]).value("titolo").toString();
         };
 
-        f().txtLibri[0]->setText("A*");
+        // Blank titles: a box writes them only through the page's save, never at once.
+        f().txtLibri[0]->setText(" ");
         f().cmdPrevRecord_Click(); // at the first: saves (deferred) and stays
-        EXPECT_EQ(titolo(0), m.immediato ? "A" : "A*");
-        EXPECT_EQ(f().txtLibri[0]->Text(), "A*");
+        EXPECT_EQ(titolo(0), m.immediato ? "A" : " ");
+        EXPECT_EQ(f().txtLibri[0]->Text(), " ");
         EXPECT_EQ(f().txtRecord->text(), "1");
         f().cmdFine_Click();
         EXPECT_EQ(f().txtLibri[0]->Text(), "C");
-        f().txtLibri[0]->setText("C*");
+        f().txtLibri[0]->setText("  ");
         stato.clear();
         f().cmdNextRecord_Click(); // at the last: saves (deferred) and redisplays nothing
-        EXPECT_EQ(titolo(2), m.immediato ? "C" : "C*");
+        EXPECT_EQ(titolo(2), m.immediato ? "C" : "  ");
         EXPECT_TRUE(stato.empty());
         EXPECT_EQ(RecordsetCollezione(colLibri)->AbsolutePosition(), 2);
-        f().txtLibri[0]->setText("C**");
+        f().txtLibri[0]->setText("   ");
         f().cmdInizio_Click();
-        EXPECT_EQ(titolo(2), m.immediato ? "C" : "C**");
+        EXPECT_EQ(titolo(2), m.immediato ? "C" : "   ");
         EXPECT_EQ(stato[1], "Record 1 di 3");
         f().cmdNextRecord_Click();
-        f().txtLibri[0]->setText("B*");
+        f().txtLibri[0]->setText("    ");
         f().cmdPrevRecord_Click();
-        EXPECT_EQ(titolo(1), m.immediato ? "B" : "B*");
+        EXPECT_EQ(titolo(1), m.immediato ? "B" : "    ");
         EXPECT_EQ(f().txtRecord->text(), "1");
 
         // New: saves the record on show first, then shows the defaults with the focus in box 0.
         f().show();
-        f().txtLibri[0]->setText("A!");
+        f().txtLibri[0]->setText("     ");
         f().cmdNewRecord_Click();
-        EXPECT_EQ(titolo(0), m.immediato ? "A" : "A!");
+        EXPECT_EQ(titolo(0), m.immediato ? "A" : "     ");
         EXPECT_EQ(f().txtLibri[0]->Text(), "Nuovo Libro");
         EXPECT_EQ(stato[1], "Record 4 di 4");
         EXPECT_EQ(f().focusWidget(), f().txtLibri[0]->widget());
