@@ -3,6 +3,7 @@
 #include "entry/archivio.h"
 #include "entry/conversioni.h"
 #include "entry/legami.h"
+#include "entry/modifica.h"
 #include "entry/ui/frminserimento.h"
 #include "platform/dialogs.h"
 
@@ -30,12 +31,26 @@ int primoScelto(const std::vector<QRadioButton*>& bottoni) {
 // binding: a number a column cannot hold is refused here, before any edit begins.
 std::vector<ValoreColonna> valoriPagina(frmInserimento& f, int indice) {
     std::vector<ValoreColonna> out;
+    dao::Recordset* rs = RecordsetCollezione(indice);
+    // A box still showing what the display put there for the stored value keeps that value:
+    // moving through records must not turn a Null date into today or a Null number into 0.
+    auto invariato = [&](const QString& colonna, const CasellaTesto& casella) {
+        try {
+            return rs && casella.Text() ==
+                             TestoMostrato(rs->Fields(colonna).Value(), casella.MultiLine());
+        } catch (const dao::DaoError&) {
+            return false;
+        }
+    };
     for (const Legame& l : LegamiCollezione(indice)) {
         switch (l.tipo) {
         case TipoLegame::Id:
             break;
         case TipoLegame::Casella: {
-            const QString testo = f.Casella(indice, l.casella)->Text();
+            const CasellaTesto* casella = f.Casella(indice, l.casella);
+            const QString testo = casella->Text();
+            if (invariato(l.colonna, *casella))
+                break;
             try {
                 out.push_back({l.colonna, ValoreDaTesto(testo, tipoColonna(indice, l.colonna)),
                                l.tollerante});

@@ -455,3 +455,35 @@ TEST_F(Salvataggio, KinderTicksNamesAndRenames) {
         VisualizzaRecord(colOviniKinder);
     }
 }
+
+TEST_F(Salvataggio, BrowsingInDeferredModeLeavesUntouchedValuesAsStored) {
+    // Nulls and values whose display differs from their stored form.
+    apri(colFumetti, {{{"titolo", "Primo"},
+                       {"data", QVariant()},
+                       {"numero", QVariant()},
+                       {"note", "nota"},
+                       {"edizione_originale", true}},
+                      {{"titolo", "Secondo"},
+                       {"numero", 2.5},
+                       {"pagine", QVariant()},
+                       {"edizione_originale", true}}});
+    const QVariantMap prima[] = {riga(colFumetti, 1), riga(colFumetti, 2)};
+    f().cmdInizio_Click();
+    f().cmdNextRecord_Click();
+    f().cmdPrevRecord_Click();
+    f().cmdNextRecord_Click();
+    for (int id : {1, 2}) {
+        const QVariantMap dopo = riga(colFumetti, id);
+        for (auto it = prima[id - 1].begin(); it != prima[id - 1].end(); ++it)
+            EXPECT_EQ(dopo.value(it.key()), it.value()) << id << " " << it.key().toStdString();
+    }
+    // Edits still go in, and a cleared date still becomes today.
+    f().Casella(colFumetti, 1)->setText(QStringLiteral("Secondo bis"));
+    f().Casella(colFumetti, 3)->setText(QStringLiteral("01/02/2003"));
+    f().cmdPrevRecord_Click();
+    EXPECT_EQ(riga(colFumetti, 2).value("titolo").toString(), "Secondo bis");
+    f().cmdNextRecord_Click();
+    f().Casella(colFumetti, 3)->setText(QString());
+    f().cmdPrevRecord_Click();
+    EXPECT_EQ(riga(colFumetti, 2).value("data").toDateTime(), Oggi());
+}
