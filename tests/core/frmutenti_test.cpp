@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -194,4 +195,26 @@ TEST(LoginProcess, SecondCopyEndsAtOnce) {
     EXPECT_EQ(primo.state(), QProcess::Running);
     primo.kill();
     primo.waitForFinished();
+}
+
+TEST_F(Login, HoverPaintsTheButtonsRectangleAndTheBackgroundClearsAll) {
+    auto w = apri();
+    auto colore = [](QFrame* f) { return f->palette().color(QPalette::Window); };
+    QMouseEvent sopraOk(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w->LabelOK, &sopraOk);
+    QApplication::sendEvent(w->LabelDEL, &sopraOk);
+    EXPECT_EQ(colore(w->Shape1), QColor(192, 64, 0));
+    EXPECT_EQ(colore(w->Shape2), QColor(255, 255, 255));
+    EXPECT_EQ(colore(w->Shape3), QColor(192, 64, 0));
+    const QPoint prima = w->pos();
+    QMouseEvent premi(QEvent::MouseButtonPress, QPointF(150, 190), QPointF(150, 190),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &premi);
+    QMouseEvent trascina(QEvent::MouseMove, QPointF(170, 200), QPointF(170, 200), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &trascina);
+    for (QFrame* s : {w->Shape1, w->Shape2, w->Shape3})
+        EXPECT_EQ(colore(s), QColor(255, 255, 255));
+    EXPECT_EQ(w->pos(), prima + QPoint(20, 10)); // dragged by the background
 }
