@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include <memory>
+#include <utility>
 
 using namespace dialogs;
 
@@ -347,15 +348,20 @@ void frmUtenti::mouseMoveEvent(QMouseEvent* e) {
 }
 
 bool frmUtenti::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyRelease) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            if (m_invioAccede)
-                LabelOK_Click();
-            else
-                LabelNEW_Click();
-            return true;
-        }
+    const bool invio = (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) &&
+                       (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
+                        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter);
+    if (invio && e->type() == QEvent::KeyPress)
+        m_invioPremuto = true;
+    // Only an Enter pressed here counts: the release of the Enter that closed a box shown
+    // by this window must not run the action again.
+    if (invio && e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat() &&
+        std::exchange(m_invioPremuto, false)) {
+        if (m_invioAccede)
+            LabelOK_Click();
+        else
+            LabelNEW_Click();
+        return true;
     }
     return QWidget::eventFilter(o, e);
 }

@@ -96,5 +96,6 @@ private:
 
     QPoint m_ancora;
     bool m_invioAccede = false;
+    bool m_invioPremuto = false;
     bool m_terminato = false;
 };

@@ -264,7 +264,9 @@ void frm1::MDIForm_Load() {
     SorgenteSelezionata = false;
 
     frmInserimento& entry = frmInserimento::Istanza();
-    Ospita(&entry)->show();
+    QMdiSubWindow* s = Ospita(&entry);
+    s->move(0, 0);
+    s->show();
 }
 
 QMdiSubWindow* frm1::Ospita(QWidget* figlia) {

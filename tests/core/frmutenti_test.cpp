@@ -36,9 +36,12 @@ protected:
         return w;
     }
     QString profilo(const QString& nome) { return testenv::programFolder() + "/" + nome + ".dat"; }
-    void premiInvio(QWidget* w) {
-        QKeyEvent e(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
+    void premiInvio(QWidget* w, bool anchePressione = true) {
+        QKeyEvent giu(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        if (anchePressione)
+            QApplication::sendEvent(w, &giu);
+        QKeyEvent su(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &su);
     }
     int principale = 0;
     ScriptGuard script;
@@ -50,6 +53,8 @@ TEST_F(Login, EmptyFolderAsksForANewProfileOnEnterOkAndNuovo) {
     auto w = apri();
     EXPECT_EQ(w->Combo1->count(), 0);
     EXPECT_FALSE(w->InvioAccede());
+    premiInvio(w->txtPass, false); // the release of an Enter pressed elsewhere
+    EXPECT_EQ(script->count("input"), 0);
     premiInvio(w->txtPass);
     w->LabelOK_Click();
     w->LabelNEW_Click();
