@@ -89,7 +89,11 @@ public:
         for (const auto& f : r.Filters) {
             QString patterns = f.Pattern;
             patterns.replace(';', ' ');
-            filters << QStringLiteral("%1 (%2)").arg(f.Description, patterns);
+            // "Playlist File (*.pls)" already names its pattern the way Qt reads it.
+            const QString tra = QStringLiteral("(%1)").arg(patterns);
+            filters << (f.Description.contains(tra)
+                            ? f.Description
+                            : QStringLiteral("%1 %2").arg(f.Description, tra));
         }
         QFileDialog dlg(QApplication::activeWindow(), r.Title, r.InitialFolder);
         dlg.setNameFilters(filters);
