@@ -1,4 +1,5 @@
 #include "entry/ui/frminserimento.h"
+#include "entry/modifica.h"
 
 #include "core/collezioni.h"
 #include "core/statologin.h"
@@ -886,13 +887,7 @@ bool frmInserimento::eventFilter(QObject* watched, QEvent* event) {
             default:
                 codice = k->key() < 0x100 ? k->key() : 0;
             }
-            int shift = 0;
-            if (k->modifiers() & Qt::ShiftModifier)
-                shift |= 1;
-            if (k->modifiers() & Qt::ControlModifier)
-                shift |= 2;
-            if (k->modifiers() & Qt::AltModifier)
-                shift |= 4;
+            const int shift = StatoModificatori(k->modifiers());
             EseguiEvento([&] { Form_KeyUp(codice, shift); });
         }
     }

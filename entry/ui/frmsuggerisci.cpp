@@ -1,4 +1,5 @@
 #include "entry/ui/frmsuggerisci.h"
+#include "entry/modifica.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -76,13 +77,7 @@ bool frmSuggerisci::eventFilter(QObject* watched, QEvent* event) {
         auto* k = static_cast<QKeyEvent*>(event);
         const bool invio = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         if (invio && event->type() == QEvent::KeyRelease) {
-            int shift = 0;
-            if (k->modifiers() & Qt::ShiftModifier)
-                shift |= 1;
-            if (k->modifiers() & Qt::ControlModifier)
-                shift |= 2;
-            if (k->modifiers() & Qt::AltModifier)
-                shift |= 4;
+            const int shift = StatoModificatori(k->modifiers());
             Combo_KeyUp(13, shift);
             return true;
         }
