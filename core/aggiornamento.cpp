@@ -28,7 +28,7 @@ int NumeroVersioneInstallata(int maggiore, int minore, int revisione) {
 }
 
 int NumeroUltimaVersione(const QString& campo) {
-    return intero16(ValoreIniziale(campo));
+    return intero16(ValoreNumerico(campo));
 }
 
 bool InfoAccettata(const QString& testo) {
@@ -55,7 +55,7 @@ EsitoAggiornamento ValutaInfoAggiornamento(const QString& testo, int installato)
         esito.linkCompleto = campi[4];
         esito.dimensioneCompleto = campi[5];
     }
-    esito.upgradeApplicabile = ValoreIniziale(campi[3]) <= installato;
+    esito.upgradeApplicabile = ValoreNumerico(campi[3]) <= installato;
     if (esito.upgradeApplicabile && inet::IsHttpUrl(campi[1])) {
         esito.linkUpgrade = campi[1];
         esito.dimensioneUpgrade = campi[2];

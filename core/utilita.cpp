@@ -1,5 +1,7 @@
 #include "core/utilita.h"
 
+#include "core/valore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,47 +12,6 @@
 #include <cmath>
 
 namespace {
-
-// The number at the start of a text, as a typed number is read: blanks, an optional
-// sign, digits, a decimal point and an exponent; 0 when there is none.
-double NumeroIniziale(const QString& testo) {
-    qsizetype i = 0;
-    const qsizetype n = testo.size();
-    auto cifra = [&](qsizetype k) { return k < n && testo[k] >= '0' && testo[k] <= '9'; };
-    while (i < n && (testo[i] == ' ' || testo[i] == '\t' || testo[i] == '\n' || testo[i] == '\r'))
-        ++i;
-    const qsizetype inizio = i;
-    if (i < n && (testo[i] == '+' || testo[i] == '-'))
-        ++i;
-    bool cifre = false;
-    while (cifra(i)) {
-        ++i;
-        cifre = true;
-    }
-    if (i < n && testo[i] == '.') {
-        ++i;
-        while (cifra(i)) {
-            ++i;
-            cifre = true;
-        }
-    }
-    if (!cifre)
-        return 0;
-    QString numero = testo.mid(inizio, i - inizio);
-    if (i < n && QStringLiteral("eEdD").contains(testo[i])) {
-        qsizetype j = i + 1;
-        if (j < n && (testo[j] == '+' || testo[j] == '-'))
-            ++j;
-        if (cifra(j)) {
-            while (cifra(j))
-                ++j;
-            numero += 'e' + testo.mid(i + 1, j - i - 1);
-        }
-    }
-    bool ok = false;
-    const double v = numero.toDouble(&ok);
-    return ok ? v : 0;
-}
 
 // Wildcards as the folder search understands them: "*" any run, "?" one character,
 // everything else literal; the caller folds the case of both texts.
@@ -175,7 +136,7 @@ QString FormattaDurata(const QString& secondi) {
     if (secondi.isEmpty())
         return {};
     // nearbyint rounds halves to the even neighbour in the default rounding mode.
-    double arrotondato = std::nearbyint(NumeroIniziale(secondi));
+    double arrotondato = ArrotondaPari(ValoreNumerico(secondi));
     if (!std::isfinite(arrotondato) || std::fabs(arrotondato) > 9.0e18)
         arrotondato = 0;
     const qint64 n = static_cast<qint64>(arrotondato);

@@ -1,9 +1,13 @@
 #pragma once
-// Reading a number from the start of a text, as the settings and the update information
-// store them.
+// Reading a number from the start of a text, the one rule for typed numbers, settings and
+// the update information alike.
 
 #include <QString>
 
-// The number at the start of a text (after blanks; sign, digits, "." as the decimal point,
-// an exponent), 0 when there is none: "25 sec" gives 25, "abc" and "" give 0.
-double ValoreIniziale(const QString& testo);
+// The leading number of a text: blanks, tabs and line feeds are dropped wherever they
+// stand; then an optional sign, digits, at most one "." and an optional exponent after
+// "E" (or "D") are read, up to the first other character. No leading number gives 0.
+double ValoreNumerico(const QString& testo);
+
+// Rounds to the nearest whole number, an exact half going to the even neighbour.
+double ArrotondaPari(double valore);

@@ -3,19 +3,13 @@
 // Display and save use the same number form ("." as the only decimal separator, no
 // grouping), so a record shown and saved unchanged keeps every stored value.
 
+#include "core/valore.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
 
 #include <optional>
-
-// The leading number of a typed text: blanks, tabs and line feeds are dropped wherever
-// they stand; then an optional sign, digits, at most one "." and an optional exponent
-// after "E" are read, up to the first other character. No leading number gives 0.
-double ValoreNumerico(const QString& testo);
-
-// Rounds to the nearest whole number, an exact half going to the even neighbour.
-double ArrotondaPari(double valore);
 
 // A stored value as a text box shows it: Null as "", whole numbers as digits, decimals
 // with "." and no grouping, dates in the locale's short form with a four-digit year (and

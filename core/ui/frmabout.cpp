@@ -122,7 +122,7 @@ void frmAbout::Form_Load() {
                             .arg(m_profilo.Revisione));
     lblTitle->setText(m_profilo.Titolo.toUpper());
     lblDescription->setPlainText(m_profilo.Descrizione ? m_profilo.Descrizione() : QString());
-    if (m_profilo.PrimoPiano && ValoreIniziale(LeggiImpostazione(ChiavePrimoPiano)) != 0)
+    if (m_profilo.PrimoPiano && ValoreNumerico(LeggiImpostazione(ChiavePrimoPiano)) != 0)
         ImpostaPrimoPiano(this, true);
     raise();
 }

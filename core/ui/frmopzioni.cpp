@@ -39,7 +39,7 @@ QString stato(const QCheckBox* casella) {
 }
 
 void caricaStato(QCheckBox* casella, const ChiaveImpostazione& chiave) {
-    casella->setChecked(ValoreIniziale(LeggiImpostazione(chiave)) != 0);
+    casella->setChecked(ValoreNumerico(LeggiImpostazione(chiave)) != 0);
 }
 
 // The font as the print set-up reads it back: name, points, bold, italic.
@@ -275,7 +275,7 @@ void frmOpzioni::Form_Load() {
     caricaStato(CheckStampaImage, ChiaveStampaImage);
 
     // A hand-edited quality outside 0..2 reads as low, as the print set-up takes it.
-    const double qualità = ValoreIniziale(LeggiImpostazione(ChiaveStampaQualita));
+    const double qualità = ValoreNumerico(LeggiImpostazione(ChiaveStampaQualita));
     OptionQualità[qualità == 0 ? 0 : qualità == 1 ? 1 : 2]->setChecked(true);
 
     lblFont[0]->setText(LeggiImpostazione(ChiaveFontCampi));
@@ -370,7 +370,7 @@ void frmOpzioni::txtServer_Validate(bool& cancel) {
 }
 
 void frmOpzioni::txtTimeOut_Validate(bool& cancel) {
-    const double secondi = ValoreIniziale(txtTimeOut->text());
+    const double secondi = ValoreNumerico(txtTimeOut->text());
     if (secondi < 5 || secondi > 65) {
         dialogs::MsgBox(QStringLiteral("Ammessi valori compresi tra 5 e 65 secondi."),
                         dialogs::vbInformation, QStringLiteral("Attenzione..."));

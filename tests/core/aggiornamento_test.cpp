@@ -23,9 +23,9 @@ TEST(Aggiornamento, VersionNumbersFollowTheDigitsAndFit16Bits) {
     };
     for (const auto& u : ultime)
         EXPECT_EQ(NumeroUltimaVersione(u.campo), u.numero) << u.campo;
-    EXPECT_DOUBLE_EQ(ValoreIniziale("360.7|x"), 360.7);
-    EXPECT_DOUBLE_EQ(ValoreIniziale(".5"), 0.5);
-    EXPECT_DOUBLE_EQ(ValoreIniziale("1e"), 1);
+    EXPECT_DOUBLE_EQ(ValoreNumerico("360.7|x"), 360.7);
+    EXPECT_DOUBLE_EQ(ValoreNumerico(".5"), 0.5);
+    EXPECT_DOUBLE_EQ(ValoreNumerico("1e"), 1);
 }
 
 TEST(Aggiornamento, InformationAcceptedAndCompared) {
