@@ -1,12 +1,12 @@
 #include "core/utilita.h"
 
 #include "core/valore.h"
+#include "platform/testo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -104,12 +104,6 @@ qint64 CercaInCartella(QString& cartella, const QString& modello, qint64& contaF
     return totale;
 }
 
-// Windows-1252 code points of the bytes 0x80..0x9F (the others equal Latin-1).
-constexpr char16_t Cp1252Alti[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 } // namespace
 
 qint32 MaggioreTra(qint32 a, qint32 b) {
@@ -144,17 +138,7 @@ QString FormattaDurata(const QString& secondi) {
 }
 
 QString DecodificaTestoFile(const QByteArray& dati) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString testo = utf8(dati);
-    if (!utf8.hasError())
-        return testo;
-    testo.clear();
-    testo.reserve(dati.size());
-    for (const char c : dati) {
-        const auto b = static_cast<unsigned char>(c);
-        testo += (b >= 0x80 && b <= 0x9F) ? QChar(Cp1252Alti[b - 0x80]) : QChar(b);
-    }
-    return testo;
+    return testo::Decodifica(dati);
 }
 
 QString LeggiFileTesto(const QString& percorso) {

@@ -1,7 +1,7 @@
 #include "platform/inet.h"
+#include "platform/testo.h"
 
 #include <QCoreApplication>
-#include <QStringDecoder>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -145,12 +145,7 @@ QByteArray Inet::OpenURL(const QString& url) {
 
 QString Inet::OpenURLText(const QString& url) {
     const QByteArray body = OpenURL(url);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(body);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1252("windows-1252");
-    return cp1252.isValid() ? QString(cp1252(body)) : QString::fromLatin1(body);
+    return testo::Decodifica(body);
 }
 
 } // namespace inet

@@ -1,4 +1,5 @@
 #include "platform/registry.h"
+#include "platform/testo.h"
 
 #include <QDir>
 #include <QFile>
@@ -229,32 +230,13 @@ struct ParsedFile {
     std::vector<Section> sections;
 };
 
-QString decodeCp1252(const QByteArray& bytes) {
-    static const char16_t high[32] = {
-        0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008d, 0x017d, 0x008f, 0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
-        0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178};
-    QString out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        out += (b >= 0x80 && b < 0xa0) ? QChar(high[b - 0x80]) : QChar(b);
-    }
-    return out;
-}
-
 QString decodeText(const QByteArray& bytes) {
     if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff")) {
         QStringDecoder dec(bytes.startsWith("\xff\xfe") ? QStringConverter::Utf16LE
                                                         : QStringConverter::Utf16BE);
         return dec.decode(bytes.mid(2));
     }
-    const QByteArray body = bytes.startsWith("\xef\xbb\xbf") ? bytes.mid(3) : bytes;
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(body);
-    if (utf8.hasError())
-        return decodeCp1252(body);
-    return text;
+    return testo::Decodifica(bytes);
 }
 
 // Reads a quoted string starting at pos (on the opening quote); pos ends past the closing
@@ -295,7 +277,7 @@ QString stringFromBytes(const QByteArray& bytes, bool utf16) {
             s += QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                              (static_cast<unsigned char>(bytes[i + 1]) << 8)));
     } else {
-        s = decodeCp1252(bytes);
+        s = testo::DecodificaCp1252(bytes);
     }
     if (s.endsWith(QChar(0)))
         s.chop(1);
