@@ -58,7 +58,7 @@ frmFind::frmFind(QWidget* parent) : QWidget(parent) {
         istanza() = this;
     costruisci();
     collega();
-    Form_Load();
+    EseguiEvento([this] { Form_Load(); });
 }
 
 frmFind::~frmFind() {
