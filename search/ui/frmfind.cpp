@@ -77,7 +77,8 @@ frmFind* frmFind::Mostra(QMdiArea* area, std::function<QMdiSubWindow*(QWidget*)>
         if (area) {
             QMdiSubWindow* sotto = area->addSubWindow(f);
             sotto->setAttribute(Qt::WA_DeleteOnClose);
-            f->ImpostaAltezza(kAltezzaRaccolta);
+            sotto->show();
+            f->ImpostaAltezza(f->ListView1->isVisibleTo(f) ? kAltezzaAperta : kAltezzaRaccolta);
         }
     }
     f->m_ospita = std::move(ospita);
@@ -139,9 +140,9 @@ void frmFind::costruisci() {
     OptionUp->setChecked(true);
     OptionDown = new QRadioButton(QStringLiteral("Derescente"), Frame1);
     OptionDown->setGeometry(140, 22, 120, 22);
-    Label3 = etichetta(QStringLiteral("Ordina secondo la colonna:"), 10, 56, 160, Frame1);
+    Label3 = etichetta(QStringLiteral("Ordina secondo la colonna:"), 10, 56, 172, Frame1);
     ComboOrdina = new QComboBox(Frame1);
-    ComboOrdina->setGeometry(172, 52, 128, 26);
+    ComboOrdina->setGeometry(184, 52, 116, 26);
     ComboOrdina->setAccessibleName(QStringLiteral("Ordina secondo la colonna"));
     Label3->setBuddy(ComboOrdina);
 
@@ -239,7 +240,8 @@ void frmFind::closeEvent(QCloseEvent* e) {
 void frmFind::ImpostaAltezza(int twips) {
     const int interna = twips / 15 - kTitolo;
     if (auto* sotto = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        const int cornice = sotto->height() - height();
+        const QMargins m = sotto->contentsMargins();
+        const int cornice = m.top() + m.bottom();
         sotto->resize(std::max(sotto->width(), kLarghezza + 8), interna + cornice);
     } else {
         resize(std::max(width(), kLarghezza), interna);
