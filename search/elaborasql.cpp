@@ -9,9 +9,12 @@
 
 namespace {
 
-// A value, or a reason why the text gives none.
-struct Valore {
-    QVariant valore;
+// What one value text stands for: every value from `primo` up to `ultimo` (included or
+// not). A number stands for itself; a date typed without a time for its whole day.
+struct Estremi {
+    QVariant primo;
+    QVariant ultimo;
+    bool ultimoIncluso = true;
     bool ok = false;
 };
 
@@ -45,17 +48,28 @@ Confronto leggiConfronto(const QString& testo) {
 
 // A number as the query language writes it: optional sign, digits, "." as the decimal
 // point, whatever the user's regional settings.
-Valore numero(const QString& testo) {
+Estremi numero(const QString& testo) {
     static const QRegularExpression forma(
         QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
     if (!forma.match(testo).hasMatch())
         return {};
     bool ok = false;
-    const qlonglong intero = testo.toLongLong(&ok);
-    if (ok)
-        return {QVariant(intero), true};
-    const double d = testo.toDouble(&ok);
-    return ok && std::isfinite(d) ? Valore{QVariant(d), true} : Valore{};
+    QVariant v = testo.toLongLong(&ok);
+    if (!ok) {
+        const double d = testo.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return {};
+        v = d;
+    }
+    return {v, v, true, true};
+}
+
+// A date in the user's day, month and year order; dates compare as calendar days.
+Estremi giorno(const QString& testo) {
+    const std::optional<QDateTime> d = DataDaTesto(testo);
+    if (!d)
+        return {};
+    return {*d, d->time() == QTime(0, 0) ? d->addDays(1) : d->addSecs(1), false, true};
 }
 
 QString col(const QString& colonna) {
@@ -68,57 +82,47 @@ SqlParametrico nonValido(const QString& testo) {
     return s;
 }
 
-// Dates compare as calendar days: a date typed without a time stands for its whole day,
-// so "=d" and the ends of a range take in every time of that day.
-struct Giorno {
-    QDateTime inizio; // first instant
-    QDateTime oltre;  // first instant after it
-    bool ok = false;
-};
-
-Giorno giorno(const QString& testo) {
-    const std::optional<QDateTime> d = DataDaTesto(testo);
-    if (!d)
-        return {};
-    if (d->time() == QTime(0, 0))
-        return {*d, d->addDays(1), true};
-    return {*d, d->addSecs(1), true};
+// The comparison grammar shared by dates and numbers: "a<>b" (both ends included, typed
+// either way round), "<v", ">v", "=v" or "v".
+SqlParametrico confronta(const QString& colonna, const QString& testo,
+                         Estremi (*leggi)(const QString&)) {
+    const Confronto c = leggiConfronto(testo);
+    Estremi da = leggi(c.da);
+    if (!da.ok)
+        return nonValido(c.da);
+    Estremi a = da;
+    if (c.tipo == Confronto::Intervallo) {
+        a = leggi(c.a);
+        if (!a.ok)
+            return nonValido(c.a);
+        if (QVariant::compare(a.primo, da.primo) == QPartialOrdering::Less)
+            std::swap(a, da);
+    }
+    const QString n = col(colonna);
+    const QString finoA = a.ultimoIncluso ? QStringLiteral(" <= ?") : QStringLiteral(" < ?");
+    SqlParametrico s;
+    switch (c.tipo) {
+    case Confronto::Intervallo:
+    case Confronto::Uguale:
+        s.sql = QStringLiteral("(%1 >= ? AND %1%2)").arg(n, finoA);
+        s.valori = {da.primo, a.ultimo};
+        break;
+    case Confronto::Minore:
+        s.sql = n + QStringLiteral(" < ?");
+        s.valori = {da.primo};
+        break;
+    case Confronto::Maggiore:
+        s.sql = n + (da.ultimoIncluso ? QStringLiteral(" > ?") : QStringLiteral(" >= ?"));
+        s.valori = {da.ultimo};
+        break;
+    }
+    return s;
 }
 
 } // namespace
 
 SqlParametrico ElaboraRigaDate(const QString& colonna, const QString& testo) {
-    const Confronto c = leggiConfronto(testo);
-    const Giorno da = giorno(c.da);
-    if (!da.ok)
-        return nonValido(c.da);
-    const QString n = col(colonna);
-    SqlParametrico s;
-    switch (c.tipo) {
-    case Confronto::Intervallo: {
-        const Giorno a = giorno(c.a);
-        if (!a.ok)
-            return nonValido(c.a);
-        const bool ordinati = da.inizio <= a.inizio;
-        s.sql = n + QStringLiteral(" >= ? AND ") + n + QStringLiteral(" < ?");
-        s.valori = {ordinati ? da.inizio : a.inizio, ordinati ? a.oltre : da.oltre};
-        break;
-    }
-    case Confronto::Minore:
-        s.sql = n + QStringLiteral(" < ?");
-        s.valori = {da.inizio};
-        break;
-    case Confronto::Maggiore:
-        s.sql = n + QStringLiteral(" >= ?");
-        s.valori = {da.oltre};
-        break;
-    case Confronto::Uguale:
-        s.sql = n + QStringLiteral(" >= ? AND ") + n + QStringLiteral(" < ?");
-        s.valori = {da.inizio, da.oltre};
-        break;
-    }
-    s.sql = '(' + s.sql + ')';
-    return s;
+    return confronta(colonna, testo, giorno);
 }
 
 SqlParametrico ElaboraRigaBoolean(const QString& colonna, const QString& testo) {
@@ -129,36 +133,7 @@ SqlParametrico ElaboraRigaBoolean(const QString& colonna, const QString& testo) 
 }
 
 SqlParametrico ElaboraRigaNumero(const QString& colonna, const QString& testo) {
-    const Confronto c = leggiConfronto(testo);
-    const Valore da = numero(c.da);
-    if (!da.ok)
-        return nonValido(c.da);
-    const QString n = col(colonna);
-    SqlParametrico s;
-    switch (c.tipo) {
-    case Confronto::Intervallo: {
-        const Valore a = numero(c.a);
-        if (!a.ok)
-            return nonValido(c.a);
-        // The bounds may be typed either way round.
-        s.sql = n + QStringLiteral(" BETWEEN min(?, ?) AND max(?, ?)");
-        s.valori = {da.valore, a.valore, da.valore, a.valore};
-        break;
-    }
-    case Confronto::Minore:
-        s.sql = n + QStringLiteral(" < ?");
-        s.valori = {da.valore};
-        break;
-    case Confronto::Maggiore:
-        s.sql = n + QStringLiteral(" > ?");
-        s.valori = {da.valore};
-        break;
-    case Confronto::Uguale:
-        s.sql = n + QStringLiteral(" = ?");
-        s.valori = {da.valore};
-        break;
-    }
-    return s;
+    return confronta(colonna, testo, numero);
 }
 
 SqlParametrico ElaboraRigaNumeroPreciso(const QString& colonna, const QString& testo,

@@ -3,6 +3,7 @@
 #include "core/collezioni.h"
 #include "core/recordsetcollezione.h"
 #include "core/statologin.h"
+#include "core/ui/utilitafinestre.h"
 #include "entry/archivio.h"
 #include "entry/ui/frminserimento.h"
 #include "entry/ui/visualizzarecord.h"
@@ -83,15 +84,7 @@ frmFind* frmFind::Mostra(QMdiArea* area, std::function<QMdiSubWindow*(QWidget*)>
     }
     f->m_ospita = std::move(ospita);
     f->m_disponi = std::move(disponi);
-    f->show();
-    if (auto* sotto = qobject_cast<QMdiSubWindow*>(f->parentWidget())) {
-        sotto->show();
-        if (QMdiArea* a = sotto->mdiArea())
-            a->setActiveSubWindow(sotto);
-    } else {
-        f->raise();
-        f->activateWindow();
-    }
+    PortaDavanti(f);
     return f;
 }
 
@@ -447,7 +440,8 @@ void frmFind::ListView1_DblClick() {
     const int id = m_modello->Testo(corrente.row(), 0).toInt();
     const int collezione = m_tag.toInt();
     frmInserimento& entry = frmInserimento::Istanza();
-    QMdiSubWindow* cornice = m_ospita ? m_ospita(&entry) : nullptr;
+    if (m_ospita)
+        m_ospita(&entry);
     entry.setTab(collezione);
     if (SalvataggioDifferito() && !entry.SalvaRecord(entry.Tab()))
         return;
@@ -455,14 +449,7 @@ void frmFind::ListView1_DblClick() {
     VisualizzaRecord(collezione);
     if (m_disponi)
         m_disponi(2);
-    if (cornice) {
-        cornice->show();
-        if (QMdiArea* a = cornice->mdiArea())
-            a->setActiveSubWindow(cornice);
-    } else {
-        entry.show();
-        entry.raise();
-    }
+    PortaDavanti(&entry);
 }
 
 void frmFind::ListView1_MouseMove() {
