@@ -365,8 +365,8 @@ void frmFind::CmdAggiorna_Click() {
         Status(QStringLiteral("Impossibile effettuare la ricerca con i parametri specificati."));
         return;
     }
+    dao::Recordset& risultati = *rs;
     RisultatiRicerca::Imposta(std::move(rs), TabellaRicerca);
-    dao::Recordset& risultati = *RisultatiRicerca::Recordset();
     Status(QStringLiteral("Ricerca effettuata"));
     if (risultati.RecordCount() == 0) {
         ListView1->hide();
@@ -381,7 +381,7 @@ void frmFind::CmdAggiorna_Click() {
     const QString n = QString::number(risultati.RecordCount());
     Status(n + QStringLiteral(" Risultati trovati. Generazione Griglia Risultati in corso..."));
     RStoListView();
-    for (int c = 0; c < m_modello->columnCount(); ++c)
+    for (int c = 0; m_modello && c < m_modello->columnCount(); ++c)
         ListView1->resizeColumnToContents(c);
     ImpostaAltezza(kAltezzaAperta);
     ListView1->show();
