@@ -93,9 +93,10 @@ void BM_RicercaStrato(benchmark::State& state) {
 BENCHMARK(BM_RicercaStrato)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RicercaApiC(benchmark::State& state) {
+    const QString path = profilo().path;
     const SqlParametrico q = caso(state.range(0));
     sqlite3* db = nullptr;
-    sqlite3_open_v2(profilo().path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     dao::detail::registerFunctions(db);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, q.sql.toUtf8().constData(), -1, &s, nullptr);
