@@ -120,7 +120,6 @@ void frmFind::costruisci() {
     };
     cmdTrova = pulsante(QStringLiteral("&Trova"), 324, 56);
     cmdTrova->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    cmdTrova->setDefault(true);
     cmdPulisci = pulsante(QStringLiteral("Pulisci"), 462, 56);
     cmdPulisci->setToolTip(QStringLiteral("Prepara una nuova ricerca"));
     CmdAggiorna = pulsante(QStringLiteral("Aggiorna"), 324, 90);
