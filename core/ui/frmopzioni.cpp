@@ -2,6 +2,7 @@
 
 #include "core/impostazioni.h"
 #include "core/ui/primopiano.h"
+#include "core/ui/utilitafinestre.h"
 #include "core/valore.h"
 #include "core/verbitag.h"
 #include "platform/dialogs.h"
@@ -206,15 +207,7 @@ frmOpzioni* frmOpzioni::Mostra(QMdiArea* area, QWidget* finestraPrincipale) {
             sotto->setAttribute(Qt::WA_DeleteOnClose);
         }
     }
-    f->show();
-    if (auto* sotto = qobject_cast<QMdiSubWindow*>(f->parentWidget())) {
-        sotto->show();
-        if (QMdiArea* a = sotto->mdiArea())
-            a->setActiveSubWindow(sotto);
-    } else {
-        f->raise();
-        f->activateWindow();
-    }
+    PortaDavanti(f);
     return f;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
 
@@ -40,4 +42,16 @@ qint64 CercaFileInCartella(QString& cartella, const QString& modello, qint64& co
     if (lista)
         lista->addItems(trovati);
     return totale;
+}
+
+void PortaDavanti(QWidget* finestra) {
+    finestra->show();
+    if (auto* sotto = qobject_cast<QMdiSubWindow*>(finestra->parentWidget())) {
+        sotto->show();
+        if (QMdiArea* a = sotto->mdiArea())
+            a->setActiveSubWindow(sotto);
+    } else {
+        finestra->raise();
+        finestra->activateWindow();
+    }
 }

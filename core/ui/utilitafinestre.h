@@ -11,6 +11,10 @@ class QWidget;
 // across its unload hold it in a QPointer (which then passes nullptr, giving false).
 bool FormCaricato(const QWidget* finestra);
 
+// Shows a window and brings it to the front: its frame, made the active child, when it
+// lives in a main window's MDI area.
+void PortaDavanti(QWidget* finestra);
+
 // Whether a window titled with the text (exact) or with a title containing it (letter case
 // counts) is open: first this program's own top-level windows, letting pending events run
 // after each one rejected, then the windows our other programs announce.

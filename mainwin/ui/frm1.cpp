@@ -18,6 +18,7 @@
 #include "platform/audio.h"
 #include "platform/dialogs.h"
 #include "platform/instance.h"
+#include "search/ui/frmfind.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -119,7 +120,13 @@ void frm1::costruisciMenu() {
     };
 
     mnuEsegui = menuBar()->addMenu(QStringLiteral("&Esegui"));
-    mnuTrova = spenta(mnuEsegui, QStringLiteral("Ricerca Avanzata"), Qt::Key_F3);
+    mnuTrova = voce(
+        mnuEsegui, QStringLiteral("Ricerca Avanzata"),
+        [this] {
+            frmFind::Mostra(
+                m_mdi, [this](QWidget* w) { return Ospita(w); }, [this](int c) { Arrange(c); });
+        },
+        Qt::Key_F3);
     mnuInserimento = voce(mnuEsegui, QStringLiteral("Inserimento Dati"),
                           &frm1::mnuInserimento_Click, QKeySequence(Qt::CTRL | Qt::Key_D));
     mnuPLUS =
@@ -216,8 +223,8 @@ void frm1::costruisciToolbar() {
             Toolbar1->addSeparator();
     }
     // Buttons whose commands are not available in this version.
-    for (const char* k : {"importa", "esporta", "importacd", "importamp3", "importaimmagini",
-                          "trova", "backup", "restore"})
+    for (const char* k :
+         {"importa", "esporta", "importacd", "importamp3", "importaimmagini", "backup", "restore"})
         PulsantiToolbar[QString::fromLatin1(k)]->setEnabled(false);
 }
 
@@ -233,6 +240,8 @@ void frm1::Toolbar1_ButtonClick(const QString& chiave) {
             mnuOpzioni_Click();
         else if (k == QLatin1String("help"))
             mnuGuida_Click();
+        else if (k == QLatin1String("trova"))
+            mnuTrova->trigger();
         // "esporta" on the summary page, like the other commands not available yet, does
         // nothing rather than act on a collection that is no longer current.
     } catch (const std::exception&) {
