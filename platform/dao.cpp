@@ -239,6 +239,22 @@ QString Connection::tableName(const QString& name) {
     return s.step() ? s.column(0).toString() : QString();
 }
 
+QString orderIndexName(const QString& storedName) {
+    return QStringLiteral("MSysOrder ") + storedName;
+}
+
+QString orderIndexStatement(const QString& storedName, const QString& counter) {
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(QuoteName(orderIndexName(storedName)), QuoteName(storedName), QuoteName(counter));
+}
+
+QString counterColumn(const std::vector<FieldDef>& fields) {
+    for (const FieldDef& f : fields)
+        if ((f.Attributes & dbAutoIncrField) != 0)
+            return f.Name;
+    return {};
+}
+
 TableDef Connection::tableDef(const QString& storedName) {
     TableDef def(storedName);
     QHash<QString, FieldDef> declared;
@@ -559,6 +575,9 @@ void Database::AppendTableDef(const TableDef& def) {
     atomically(c, [&] {
         createColumnsTable(c);
         c.exec(create);
+        const QString counter = counterColumn(def.Fields);
+        if (!counter.isEmpty())
+            c.exec(orderIndexStatement(def.Name, counter));
         Stmt ins(c, QStringLiteral("INSERT INTO MSysColumns (TableName, Ordinal, Name, Type, "
                                    "Size, Attributes, AllowZeroLength) "
                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
@@ -610,6 +629,16 @@ void Database::Execute(const QString& sql, const QVariantList& params) {
     m_recordsAffected = sqlite3_total_changes(c.db) - before;
 }
 
+qint64 Database::CountRows(const QString& table) const {
+    Connection& c = open(m_conn);
+    const QString stored = c.tableName(table);
+    if (stored.isEmpty())
+        raise(err::TableNotFound, table);
+    Stmt s(c, QStringLiteral("SELECT count(*) FROM %1").arg(QuoteName(stored)));
+    s.step();
+    return s.int64(0);
+}
+
 int Database::RecordsAffected() const {
     return m_recordsAffected;
 }
@@ -645,8 +674,13 @@ FileKind kindOf(const QString& path) {
     return f.size() % 512 == 0 ? FileKind::Encrypted : FileKind::NotADatabase;
 }
 
+// Protected files made by this version use 4 KiB pages: the cipher's cost is mostly per
+// page, and large collections open several times faster. Older ones have the engine's
+// default of 1 KiB.
+constexpr int kProtectedPageSize = 4096;
+
 std::shared_ptr<Connection> connect(const QString& path, int flags, const QString& password,
-                                    bool useKey, int wrongKeyError) {
+                                    bool useKey, int wrongKeyError, int pageSize = 0) {
     auto c = std::make_shared<Connection>();
     c->path = path;
     c->readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
@@ -660,6 +694,10 @@ std::shared_ptr<Connection> connect(const QString& path, int flags, const QStrin
     if (useKey && !password.isEmpty()) {
         const QByteArray key = password.toUtf8();
         sqlite3_key(c->db, key.constData(), int(key.size()));
+        if (pageSize > 0) {
+            const QByteArray pragma = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize);
+            sqlite3_exec(c->db, pragma.constData(), nullptr, nullptr, nullptr);
+        }
     }
     // Reading the schema proves the key (or that no key is needed).
     rc = sqlite3_exec(c->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -693,8 +731,8 @@ Database DBEngine::CreateDatabase(const QString& path, const QString& connect) {
     const QString password = PasswordFromConnect(connect);
     try {
         Database db;
-        db.m_conn =
-            dao::connect(path, SQLITE_OPEN_READWRITE, password, true, err::NotValidPassword);
+        db.m_conn = dao::connect(path, SQLITE_OPEN_READWRITE, password, true, err::NotValidPassword,
+                                 kProtectedPageSize);
         createColumnsTable(*db.m_conn);
         return db;
     } catch (...) {
@@ -712,10 +750,23 @@ Database DBEngine::OpenDatabase(const QString& path, bool exclusive, bool readOn
         raise(err::NotAValidDatabase, path);
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     Database db;
-    // A file made without a password opens whatever password is given.
-    db.m_conn =
-        dao::connect(path, flags, PasswordFromConnect(connect), kind == FileKind::Encrypted,
-                     kind == FileKind::Encrypted ? err::NotValidPassword : err::NotAValidDatabase);
+    const QString password = PasswordFromConnect(connect);
+    if (kind == FileKind::Encrypted && !password.isEmpty()) {
+        // Today's page size first, then the older files' default.
+        try {
+            db.m_conn = dao::connect(path, flags, password, true, err::NotValidPassword,
+                                     kProtectedPageSize);
+        } catch (const DaoError& e) {
+            if (e.Number() != err::NotValidPassword)
+                throw;
+            db.m_conn = dao::connect(path, flags, password, true, err::NotValidPassword);
+        }
+    } else {
+        // A file made without a password opens whatever password is given.
+        db.m_conn = dao::connect(path, flags, password, kind == FileKind::Encrypted,
+                                 kind == FileKind::Encrypted ? err::NotValidPassword
+                                                             : err::NotAValidDatabase);
+    }
     if (exclusive)
         db.m_conn->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
     return db;

@@ -83,6 +83,13 @@ struct Connection {
     TableDef tableDef(const QString& storedName);
 };
 
+// A narrow index over a table's counter column. Counting the rows and listing them in order
+// read it instead of every page of the table, which matters for large protected files.
+QString orderIndexName(const QString& storedName);
+QString orderIndexStatement(const QString& storedName, const QString& counter);
+// The table's counter column ("" when it has none).
+QString counterColumn(const std::vector<FieldDef>& fields);
+
 // A statement borrowed from the connection's cache; reset and unbound at scope end.
 class Stmt {
 public:

@@ -53,8 +53,19 @@ std::unique_ptr<Recordset::Impl> openTable(const std::shared_ptr<Connection>& co
                                  "ORDER BY rowid")
                       .arg(cols.join(", "), table);
     d->keyset = std::make_shared<Keyset>();
+    // The counter is the row id; its index lists the ids without reading the rows. A file
+    // made before the index existed gets it on first use when it can be written.
+    const QString counter = counterColumn(d->defs);
+    if (!counter.isEmpty() && !c.readOnly) {
+        try {
+            c.exec(orderIndexStatement(storedName, counter));
+        } catch (const DaoError&) {
+            // Locked by another writer or read-only media: the rows are listed the slow way.
+        }
+    }
     {
-        Stmt s(c, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(table));
+        const QString key = counter.isEmpty() ? QStringLiteral("rowid") : QuoteName(counter);
+        Stmt s(c, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(key, table));
         std::vector<qint64>& keys = d->keyset->keys;
         while (s.step())
             keys.push_back(s.int64(0));
