@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-// Server used when none is set, or when the stored one is the retired name.
+// The retired server name, replaced by the built-in server; the port every server uses.
 inline constexpr QStringView CddbServerDismesso = u"freedb.freedb.org";
 inline constexpr qint32 CddbPorta = 8880;
 

@@ -1,6 +1,7 @@
 #include "music/cddbdialogo.h"
 
 #include "core/impostazioni.h"
+#include "core/valore.h"
 #include "music/cddb.h"
 #include "platform/cdrom.h"
 #include "platform/dialogs.h"
@@ -42,6 +43,18 @@ MittenteCDDB MittenteDaEmail(const QString& email) {
     if (m.hasMatch() && testo.compare(CddbEmailPredefinita, Qt::CaseInsensitive) != 0)
         return {m.captured(1), m.captured(2)};
     return {QStringLiteral("pinvelo7"), ClientCDDB::LocalHostName()};
+}
+
+QString ServerCDDB(const QString& impostato) {
+    const QString server = impostato.trimmed();
+    if (server.isEmpty() || server.compare(CddbServerDismesso, Qt::CaseInsensitive) == 0)
+        return CddbServerPredefinito.toString();
+    return server;
+}
+
+qint16 TimeOutCDDB(const QString& impostato) {
+    const double v = ArrotondaPari(ValoreNumerico(impostato));
+    return v >= 5 && v <= 65 ? static_cast<qint16>(v) : qint16{30};
 }
 
 bool ClientCDDB::Connesso() const {

@@ -71,3 +71,8 @@ struct MittenteCDDB {
     QString Host;
 };
 MittenteCDDB MittenteDaEmail(const QString& email);
+
+// The server to ask: the stored one, or the built-in one when it is empty or the retired name.
+QString ServerCDDB(const QString& impostato);
+// Seconds each wait allows: the stored text read wide, anything outside 5..65 giving 30.
+qint16 TimeOutCDDB(const QString& impostato);

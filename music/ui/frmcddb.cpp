@@ -28,20 +28,6 @@ QPointer<frmCDDB> g_caricato;
 
 const QString TitoloInterruzione = QStringLiteral("Interrompere il trasferimento?");
 
-// The server of the settings; unset, empty or the retired name give the built-in one.
-QString serverCDDB() {
-    const QString server = LeggiImpostazione(ChiaveCddbServer).trimmed();
-    if (server.isEmpty() || server.compare(CddbServerDismesso, Qt::CaseInsensitive) == 0)
-        return CddbServerPredefinito.toString();
-    return server;
-}
-
-// Seconds each wait allows: read wide, then anything outside 5..65 gives 30.
-qint16 timeoutCDDB() {
-    const double v = ArrotondaPari(ValoreNumerico(LeggiImpostazione(ChiaveCddbTimeOut)));
-    return v >= 5 && v <= 65 ? static_cast<qint16>(v) : qint16{30};
-}
-
 } // namespace
 
 frmCDDB::frmCDDB(QWidget* parent)
@@ -124,8 +110,8 @@ void frmCDDB::Command1_Click() {
             QStringLiteral("Recupero dati in corso.\r\nSicuro di voler riavviare la procedura?")))
         return;
     WS1->Chiudi();
-    const QString server = serverCDDB();
-    qint16 timeout = timeoutCDDB();
+    const QString server = ServerCDDB(LeggiImpostazione(ChiaveCddbServer));
+    qint16 timeout = TimeOutCDDB(LeggiImpostazione(ChiaveCddbTimeOut));
     const QString drive = ComboDrive->currentText();
     if (!cdrom::DriveCDPronto(drive)) {
         MsgBox(QStringLiteral("Cd audio non trovato nel drive ") + drive, vbOKOnly);
@@ -133,7 +119,7 @@ void frmCDDB::Command1_Click() {
     }
     List1->clear();
     const MittenteCDDB mittente = MittenteDaEmail(LeggiImpostazione(ChiaveCddbEmail, QString()));
-    qint32 porta = CddbPorta;
+    qint32 porta = PortaCDDB;
     QPointer<frmCDDB> io(this);
     ++m_inCorso;
     const QString risposta =

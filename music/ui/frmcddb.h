@@ -2,6 +2,8 @@
 // The CD lookup window: the user picks a CD drive and presses "IMPORTA"; the window asks a
 // CDDB server for the disc's entry and imports it into the songs collection.
 
+#include "music/cddb.h"
+
 #include <QWidget>
 
 class ClientCDDB;
@@ -21,6 +23,8 @@ public:
     static frmCDDB* Mostra();
     // The loaded window, or nullptr.
     static frmCDDB* Caricato();
+    // The server's port (tests point it at their own server).
+    static inline qint32 PortaCDDB = CddbPorta;
 
     void Form_Load();
     void CheckCDDB_Click();
