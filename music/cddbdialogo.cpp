@@ -7,15 +7,29 @@
 #include "platform/dialogs.h"
 #include "platform/testo.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostInfo>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 const QString AttesaScaduta = QStringLiteral("Errore, tempo di attesa scaduto");
+
+// A wait given less than a second gets 20 seconds.
+void normalizza(qint16& timeout) {
+    if (timeout < 1)
+        timeout = 20;
+}
+
+std::optional<bool> scaduto() {
+    dialogs::MsgBox(AttesaScaduta, dialogs::vbInformation);
+    return false;
+}
 
 } // namespace
 
@@ -112,27 +126,28 @@ void ClientCDDB::gira() {
     loop.exec();
 }
 
-double ClientCDDB::secondiDa(const QElapsedTimer& t) const {
-    return static_cast<double>(t.elapsed()) / MsPerSecondo;
-}
-
-bool ClientCDDB::AttendiConnessione(qint16& timeout) {
-    if (timeout < 1)
-        timeout = 20;
+bool ClientCDDB::attendi(const std::function<std::optional<bool>(double secondi)>& esito) {
     const quint64 sessione = m_sessione;
     QElapsedTimer t;
     t.start();
     for (;;) {
-        gira();
         if (interrotto(sessione))
             return false;
+        if (const std::optional<bool> r = esito(static_cast<double>(t.elapsed()) / MsPerSecondo))
+            return *r;
+        gira();
+    }
+}
+
+bool ClientCDDB::AttendiConnessione(qint16& timeout) {
+    normalizza(timeout);
+    return attendi([&](double secondi) -> std::optional<bool> {
         if (Connesso())
             return true;
-        if (secondiDa(t) > timeout) {
-            dialogs::MsgBox(AttesaScaduta, dialogs::vbInformation);
-            return false;
-        }
-    }
+        if (secondi > timeout)
+            return scaduto();
+        return std::nullopt;
+    });
 }
 
 bool ClientCDDB::AttendiRispostaCDDB(const QString& codice, qint16& timeout) {
@@ -140,58 +155,47 @@ bool ClientCDDB::AttendiRispostaCDDB(const QString& codice, qint16& timeout) {
 }
 
 bool ClientCDDB::attendiCodici(const QStringList& codici, qint16& timeout) {
-    if (timeout < 1)
-        timeout = 20;
-    const quint64 sessione = m_sessione;
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        if (interrotto(sessione))
-            return false;
+    normalizza(timeout);
+    return attendi([&](double secondi) -> std::optional<bool> {
         const bool chiuso = m_socket->state() == QAbstractSocket::UnconnectedState;
         if (BufferRicezioneCDDB.isEmpty()) {
             if (chiuso)
                 return false;
-            if (secondiDa(t) > timeout) {
-                dialogs::MsgBox(AttesaScaduta, dialogs::vbInformation);
-                return false;
-            }
-        } else {
-            for (const QString& c : codici)
-                if (BufferRicezioneCDDB.startsWith(c))
-                    return true;
-            if (chiuso)
-                return false;
-            // A later reply may still replace a wrong one, for a fixed while.
-            if (secondiDa(t) > 20) {
-                dialogs::MsgBox(QStringLiteral("Errore, codice di risposta improprio.\r\n"
-                                               "Codice Atteso: ") +
-                                    codici.join('/') + QStringLiteral(" Codice Ricevuto: ") +
-                                    BufferRicezioneCDDB,
-                                dialogs::vbInformation);
-                return false;
-            }
+            if (secondi > timeout)
+                return scaduto();
+            return std::nullopt;
         }
-        gira();
-    }
+        for (const QString& c : codici)
+            if (BufferRicezioneCDDB.startsWith(c))
+                return true;
+        if (chiuso)
+            return false;
+        // A later reply may still replace a wrong one, for a fixed while.
+        if (secondi > 20) {
+            dialogs::MsgBox(QStringLiteral("Errore, codice di risposta improprio.\r\n"
+                                           "Codice Atteso: ") +
+                                codici.join('/') + QStringLiteral(" Codice Ricevuto: ") +
+                                BufferRicezioneCDDB,
+                            dialogs::vbInformation);
+            return false;
+        }
+        return std::nullopt;
+    });
 }
 
 bool ClientCDDB::invia(const QString& riga, qint16 timeout) {
-    const quint64 sessione = m_sessione;
     InvioCompletatoCDDB = false;
     if (m_socket->write((riga + QStringLiteral("\r\n")).toLatin1()) < 0)
         return false;
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        gira();
-        if (interrotto(sessione) || !Connesso())
+    return attendi([&](double secondi) -> std::optional<bool> {
+        if (!Connesso())
             return false;
         if (InvioCompletatoCDDB || m_socket->bytesToWrite() == 0)
             return true;
-        if (secondiDa(t) > timeout)
+        if (secondi > timeout)
             return false;
-    }
+        return std::nullopt;
+    });
 }
 
 QString ClientCDDB::InterrogaCDDB(const QString& utente, const QString& host, const QString& server,

@@ -5,12 +5,12 @@
 // break, a 21x reply at a line holding a single ".". Progress goes to a status list.
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QTcpSocket;
 
@@ -54,7 +54,9 @@ private:
     bool invia(const QString& riga, qint16 timeout);
     // One pass of a wait: handles the events that arrived, or waits a little for one.
     void gira();
-    double secondiDa(const QElapsedTimer& t) const;
+    // Runs passes until esito, given the seconds gone, has an answer; false once a newer
+    // dialogue has started.
+    bool attendi(const std::function<std::optional<bool>(double secondi)>& esito);
     bool interrotto(quint64 sessione) const { return sessione != m_sessione; }
 
     QTcpSocket* m_socket;

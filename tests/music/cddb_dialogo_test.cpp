@@ -21,19 +21,6 @@ const QString Read = "cddb read rock 0b01fc02";
 const QString Scaduto = "Errore, tempo di attesa scaduto";
 const QString Improprio = "Errore, codice di risposta improprio.\r\nCodice Atteso: ";
 
-const QStringList StatiCompleti = {"Connessione in corso...",
-                                   "Connessione Eseguita.",
-                                   "Sto spedendo il comando HELLO al server CDDB",
-                                   "Attendo risposta dal server",
-                                   "Il server ha accettato la connessione.",
-                                   "Sto spedendo il comando QUERY al server CDDB",
-                                   "Attendo risposta dal server",
-                                   "Sul database è stato trovato il CD corrispondente",
-                                   "Sto spedendo il comando READ al server CDDB",
-                                   "Attendo risposta dal server",
-                                   "Ricerca sul server completata correttamente!",
-                                   "Disconnessione."};
-
 class DialogoCddb : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -107,7 +94,7 @@ TEST_F(DialogoCddb, LookupReturnsTheWholeEntry) {
         EXPECT_EQ(interroga(), QString::fromLatin1(VoceCddb));
         EXPECT_TRUE(QTest::qWaitFor([this] { return server.ricevute.size() == 4; }, 2000));
         EXPECT_EQ(server.ricevute, (QStringList{Hello, Query, Read, "quit"}));
-        EXPECT_EQ(stati, StatiCompleti);
+        EXPECT_EQ(stati, StatiCddbCompleti);
         EXPECT_TRUE(script->shown.empty());
     }
 }
@@ -201,7 +188,7 @@ TEST_F(DialogoCddb, FailuresReturnNothingAndSayWhereTheyStopped) {
         PreparaServerCddb(server);
         c.prepara(server);
         EXPECT_EQ(interroga(), "");
-        EXPECT_EQ(stati, StatiCompleti.mid(0, c.stati));
+        EXPECT_EQ(stati, StatiCddbCompleti.mid(0, c.stati));
         QTest::qWait(50);
         EXPECT_EQ(server.ricevute, c.inviate);
         EXPECT_EQ(messaggi(), c.messaggi);

@@ -22,23 +22,10 @@ namespace {
 
 using namespace dialogs;
 
-const QStringList Completo = {"Connessione in corso...",
-                              "Connessione Eseguita.",
-                              "Sto spedendo il comando HELLO al server CDDB",
-                              "Attendo risposta dal server",
-                              "Il server ha accettato la connessione.",
-                              "Sto spedendo il comando QUERY al server CDDB",
-                              "Attendo risposta dal server",
-                              "Sul database è stato trovato il CD corrispondente",
-                              "Sto spedendo il comando READ al server CDDB",
-                              "Attendo risposta dal server",
-                              "Ricerca sul server completata correttamente!",
-                              "Disconnessione.",
-                              "",
-                              "Inizio Importazione Dati in Velmora",
-                              "Aggiunta Track n°1 - Primo brano con un titolo che continua",
-                              "Aggiunta Track n°2 - Secondo",
-                              "Inserimento completato."};
+const QStringList Completo =
+    StatiCddbCompleti + QStringList{"", "Inizio Importazione Dati in Velmora",
+                                    "Aggiunta Track n°1 - Primo brano con un titolo che continua",
+                                    "Aggiunta Track n°2 - Secondo", "Inserimento completato."};
 
 class FinestraCddb : public Profilo {
 protected:

@@ -118,6 +118,20 @@ inline const QByteArray VoceCddb = "210 rock 0b01fc02 CD database entry follows 
                                    "EXTD=\r\nEXTT0=\r\nEXTT1=\r\nPLAYORDER=\r\n.\r\n";
 inline const QByteArray QuitCddb = "230 localhost Closing connection.  Goodbye.\r\n";
 
+// The status lines of a whole lookup, in order.
+inline const QStringList StatiCddbCompleti = {"Connessione in corso...",
+                                              "Connessione Eseguita.",
+                                              "Sto spedendo il comando HELLO al server CDDB",
+                                              "Attendo risposta dal server",
+                                              "Il server ha accettato la connessione.",
+                                              "Sto spedendo il comando QUERY al server CDDB",
+                                              "Attendo risposta dal server",
+                                              "Sul database è stato trovato il CD corrispondente",
+                                              "Sto spedendo il comando READ al server CDDB",
+                                              "Attendo risposta dal server",
+                                              "Ricerca sul server completata correttamente!",
+                                              "Disconnessione."};
+
 // A server that answers the whole lookup.
 inline void PreparaServerCddb(ServerCddb& s) {
     s.saluto = Cddb(SalutoCddb);
