@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override { ClientCDDB::MsPerSecondo = 1000; }
 
-    QString interroga(qint16 timeout = 5) {
+    QString interroga(qint16 timeout = 10) {
         qint32 porta = portaUsata ? portaUsata : server.porta();
         const QString r =
             client.InterrogaCDDB("pinvelo7", "host.example", "127.0.0.1", porta, "Velmora", "3.5",
@@ -80,10 +80,10 @@ TEST_F(DialogoCddb, LookupReturnsTheWholeEntry) {
         {"a wrong reply replaced in time",
          [](ServerCddb& s) {
              s.risposte["hello"] = {Cddb("500 Unrecognized command.\r\n").dopo(100),
-                                    Cddb(HelloCddb).dopo(1000)};
+                                    Cddb(HelloCddb).dopo(1500)};
          }},
         {"read reply later than the time-out, within ten seconds more",
-         [](ServerCddb& s) { s.risposte["read"] = {Cddb(VoceCddb).dopo(1000)}; }},
+         [](ServerCddb& s) { s.risposte["read"] = {Cddb(VoceCddb).dopo(1500)}; }},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -175,7 +175,7 @@ TEST_F(DialogoCddb, FailuresReturnNothingAndSayWhereTheyStopped) {
          {Hello, Query, Read},
          {}},
         {"read reply later than the time-out plus ten",
-         [](ServerCddb& s) { s.risposte["read"] = {Cddb(VoceCddb).dopo(1800)}; },
+         [](ServerCddb& s) { s.risposte["read"] = {Cddb(VoceCddb).dopo(2500)}; },
          10,
          {Hello, Query, Read},
          {Scaduto}},

@@ -36,7 +36,7 @@ protected:
         PreparaServerCddb(server);
         frmCDDB::PortaCDDB = server.porta();
         ScriviImpostazione(ChiaveCddbServer, "127.0.0.1");
-        ScriviImpostazione(ChiaveCddbTimeOut, "5");
+        ScriviImpostazione(ChiaveCddbTimeOut, "10");
         cd = CreaDiscoDueTracce();
     }
     void TearDown() override {
