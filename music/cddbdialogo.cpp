@@ -88,16 +88,17 @@ void ClientCDDB::svuota() {
 
 void ClientCDDB::WS1_DataArrival() {
     m_grezzi += m_socket->readAll();
+    qsizetype inizio = 0; // lines before it are taken; the bytes are dropped once, at the end
     for (;;) {
-        const qsizetype fine = m_grezzi.indexOf('\n');
-        if (fine < 0 ? m_grezzi.size() > RigaMassima : fine > RigaMassima) {
-            Chiudi(); // not a CDDB server: lines are short
+        const qsizetype fine = m_grezzi.indexOf('\n', inizio);
+        if ((fine < 0 ? m_grezzi.size() : fine) - inizio > RigaMassima) {
+            Chiudi(); // not a CDDB server: its lines are short
             return;
         }
         if (fine < 0)
-            return;
-        QByteArray riga = m_grezzi.left(fine);
-        m_grezzi.remove(0, fine + 1);
+            break;
+        QByteArray riga = m_grezzi.mid(inizio, fine - inizio);
+        inizio = fine + 1;
         if (riga.endsWith('\r'))
             riga.chop(1);
         m_dimensione += riga.size() + 2;
@@ -107,14 +108,14 @@ void ClientCDDB::WS1_DataArrival() {
         }
         const QString testo = testo::Decodifica(riga);
         m_inCorso << testo;
-        const QString& prima = m_inCorso.front();
-        const bool piuRighe = prima.startsWith(QLatin1String("21"));
+        const bool piuRighe = m_inCorso.front().startsWith(QLatin1String("21"));
         if (!piuRighe || (m_inCorso.size() > 1 && testo == QLatin1String("."))) {
             BufferRicezioneCDDB = m_inCorso.join(QLatin1String("\r\n")) + QLatin1String("\r\n");
             m_inCorso.clear();
             m_dimensione = 0;
         }
     }
+    m_grezzi.remove(0, inizio);
 }
 
 void ClientCDDB::gira() {

@@ -174,6 +174,16 @@ TEST_F(DialogoCddb, FailuresReturnNothingAndSayWhereTheyStopped) {
          10,
          {Hello, Query, Read},
          {}},
+        {"entry larger than any disc's",
+         [](ServerCddb& s) {
+             QByteArray lunga = "210 rock 0b01fc02 entry\r\n";
+             while (lunga.size() <= ClientCDDB::RispostaMassima)
+                 lunga += "# commento\r\n";
+             s.risposte["read"] = {Cddb(lunga)};
+         },
+         10,
+         {Hello, Query, Read},
+         {}},
         {"read reply later than the time-out plus ten",
          [](ServerCddb& s) { s.risposte["read"] = {Cddb(VoceCddb).dopo(2500)}; },
          10,
