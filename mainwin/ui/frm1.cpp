@@ -153,7 +153,10 @@ void frm1::costruisciMenu() {
     mnuImport = menuBar()->addMenu(QStringLiteral("&Importa"));
     mnuImportaCanzoni = mnuImport->addMenu(QStringLiteral("Importa Canzoni"));
     mnuImportaCDPlayer = spenta(mnuImportaCanzoni, QStringLiteral("Importa da CDPlayer.ini"));
-    mnuCddb = spenta(mnuImportaCanzoni, QStringLiteral("Importa CD Audio mediante Cddb"));
+    mnuCddb = FinestraCDDB
+                  ? voce(mnuImportaCanzoni, QStringLiteral("Importa CD Audio mediante Cddb"),
+                         &frm1::mnuCddb_Click)
+                  : spenta(mnuImportaCanzoni, QStringLiteral("Importa CD Audio mediante Cddb"));
     mnuImportaMp3 = spenta(mnuImportaCanzoni, QStringLiteral("Importazione Automatica file MP3"),
                            QKeySequence(Qt::CTRL | Qt::Key_M));
     mnuImportaImmaginiALL = mnuImport->addMenu(QStringLiteral("Importa Immagini"));
@@ -226,6 +229,7 @@ void frm1::costruisciToolbar() {
     for (const char* k :
          {"importa", "esporta", "importacd", "importamp3", "importaimmagini", "backup", "restore"})
         PulsantiToolbar[QString::fromLatin1(k)]->setEnabled(false);
+    PulsantiToolbar[QStringLiteral("importacd")]->setEnabled(mnuCddb->isEnabled());
 }
 
 void frm1::Toolbar1_ButtonClick(const QString& chiave) {
@@ -242,6 +246,8 @@ void frm1::Toolbar1_ButtonClick(const QString& chiave) {
             mnuGuida_Click();
         else if (k == QLatin1String("trova"))
             mnuTrova->trigger();
+        else if (k == QLatin1String("importacd") && FinestraCDDB)
+            mnuCddb_Click();
         // "esporta" on the summary page, like the other commands not available yet, does
         // nothing rather than act on a collection that is no longer current.
     } catch (const std::exception&) {
@@ -433,6 +439,15 @@ void frm1::PreparaCanzoni() {
     CreaTabellaCollezione(colCanzoni, entry.TabCaption(colCanzoni));
     entry.setTabVisible(colCanzoni, true);
     VisualizzaRecord(colCanzoni);
+}
+
+void frm1::mnuCddb_Click() {
+    try {
+        PreparaCanzoni();
+        FinestraCDDB();
+    } catch (const std::exception& e) {
+        MsgBox(QString::fromUtf8(e.what()), vbCritical);
+    }
 }
 
 void frm1::mnuPLUS_Click() {

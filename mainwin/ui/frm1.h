@@ -65,6 +65,10 @@ public:
     // Replaces the entry window's save before a jump (tests count the saves).
     static inline std::function<bool(int pagina)> SalvaPagina;
 
+    // Opens the CD lookup window, which sits above this library; unset, its menu is off.
+    static inline std::function<void()> FinestraCDDB;
+    void mnuCddb_Click();
+
     // Where programs are started from; tests replace it.
     static inline std::function<bool(const QString& programma, qint64* pid)> AvviaProgramma;
 
