@@ -1,0 +1,116 @@
+// Protected profiles: a creation killed at any point never leaves a file that opens
+// without its key, and files that are no database are never taken as profiles.
+
+#include "core/databaseutente.h"
+#include "support/testenv.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+const QString kPassword = QStringLiteral("segreta");
+const char* const kChildVariable = "VELMORA_CREA_PROFILO";
+const QByteArray kStarted = "CREAZIONE-AVVIATA";
+
+int errorOf(const QString& path, const QString& password) {
+    try {
+        ApriDatabaseUtente(path, password);
+    } catch (const dao::DaoError& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+// Starts this test program as a child that creates the profile, and returns once it is
+// about to begin.
+void startCreation(QProcess& child, const QString& path) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildVariable, path);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ProfiloFiglio.*")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray out;
+    QDeadlineTimer limit(60000);
+    while (!out.contains(kStarted) && !limit.hasExpired() && child.waitForReadyRead(1000))
+        out += child.readAllStandardOutput();
+    ASSERT_TRUE(out.contains(kStarted)) << out.toStdString();
+}
+
+} // namespace
+
+// The child's part of the test below: runs only when started by it.
+TEST(ProfiloFiglio, CreaIlProfiloIndicato) {
+    const QString path = qEnvironmentVariable(kChildVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "started only as a child process";
+    std::fputs(kStarted.constData(), stdout);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+    EXPECT_TRUE(CreaDatabaseUtente(path, kPassword));
+}
+
+TEST(ProfiloProtetto, CreationKilledAtRandomPointsNeverLeavesAFileThatOpensWithoutTheKey) {
+    const QString folder = testenv::programFolder();
+    // One creation run to the end tells how long the kills have to spread over.
+    qint64 span = 0;
+    {
+        QProcess child;
+        startCreation(child, folder + "/misura.dat");
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(child.waitForFinished(60000));
+        span = t.elapsed() + 1;
+        ASSERT_EQ(errorOf(folder + "/misura.dat", {}), dao::err::NotValidPassword);
+    }
+    QRandomGenerator random(14);
+    for (int i = 0; i < 20; ++i) {
+        const QString path = folder + QStringLiteral("/p%1.dat").arg(i);
+        QProcess child;
+        startCreation(child, path);
+        QThread::usleep(random.bounded(quint32(span * 1000)));
+        child.kill();
+        child.waitForFinished();
+        SCOPED_TRACE(i);
+        if (QFileInfo::exists(path)) {
+            EXPECT_EQ(errorOf(path, {}), dao::err::NotValidPassword);
+            EXPECT_EQ(errorOf(path, QStringLiteral("altra")), dao::err::NotValidPassword);
+            EXPECT_EQ(errorOf(path, kPassword), 0);
+        } else {
+            // What the killed creation left is cleared by the next one.
+            EXPECT_TRUE(CreaDatabaseUtente(path, kPassword));
+            EXPECT_EQ(errorOf(path, {}), dao::err::NotValidPassword);
+        }
+    }
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left.size(), 21) << left.join(' ').toStdString();
+}
+
+TEST(ProfiloProtetto, EmptyOrJunkProfileIsReportedDamagedWhateverThePassword) {
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"empty", {}},
+        {"half a page of zeros", QByteArray(512, '\0')},
+        {"whole pages of zeros", QByteArray(8192, '\0')},
+        {"whole pages of text", QByteArray(4096, 'a')},
+    };
+    for (const auto& c : cases) {
+        const QString path = testenv::writeFile("program/junk.dat", c.content);
+        for (const QString& pwd : {QString(), kPassword})
+            EXPECT_EQ(errorOf(path, pwd), dao::err::NotAValidDatabase) << c.name;
+        EXPECT_EQ(QFileInfo(path).size(), c.content.size()) << c.name; // left as it was
+    }
+}
