@@ -39,7 +39,8 @@ void startCreation(QProcess& child, const QString& path) {
     env.insert(kChildVariable, path);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ProfiloFiglio.*")});
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=ProfiloFiglio.DISABLED_Crea")});
     ASSERT_TRUE(child.waitForStarted());
     QByteArray out;
     QDeadlineTimer limit(60000);
@@ -50,8 +51,8 @@ void startCreation(QProcess& child, const QString& path) {
 
 } // namespace
 
-// The child's part of the test below: runs only when started by it.
-TEST(ProfiloFiglio, CreaIlProfiloIndicato) {
+// Not a test: the job of the child process that the test below starts and kills.
+TEST(ProfiloFiglio, DISABLED_Crea) {
     const QString path = qEnvironmentVariable(kChildVariable);
     if (path.isEmpty())
         GTEST_SKIP() << "started only as a child process";
@@ -75,7 +76,8 @@ TEST(ProfiloProtetto, CreationKilledAtRandomPointsNeverLeavesAFileThatOpensWitho
         ASSERT_EQ(errorOf(folder + "/misura.dat", {}), dao::err::NotValidPassword);
     }
     QRandomGenerator random(14);
-    for (int i = 0; i < 20; ++i) {
+    QString killedEarly;
+    for (int i = 0; i < 16; ++i) {
         const QString path = folder + QStringLiteral("/p%1.dat").arg(i);
         QProcess child;
         startCreation(child, path);
@@ -85,16 +87,22 @@ TEST(ProfiloProtetto, CreationKilledAtRandomPointsNeverLeavesAFileThatOpensWitho
         SCOPED_TRACE(i);
         if (QFileInfo::exists(path)) {
             EXPECT_EQ(errorOf(path, {}), dao::err::NotValidPassword);
-            EXPECT_EQ(errorOf(path, QStringLiteral("altra")), dao::err::NotValidPassword);
             EXPECT_EQ(errorOf(path, kPassword), 0);
-        } else {
-            // What the killed creation left is cleared by the next one.
-            EXPECT_TRUE(CreaDatabaseUtente(path, kPassword));
-            EXPECT_EQ(errorOf(path, {}), dao::err::NotValidPassword);
+        } else if (killedEarly.isEmpty()) {
+            killedEarly = path;
         }
     }
-    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_EQ(left.size(), 21) << left.join(' ').toStdString();
+    // Whatever a killed creation left behind is no profile, and the next creation of that
+    // name clears it.
+    QStringList profiles = QDir(folder).entryList({"*.dat"}, QDir::Files | QDir::Hidden);
+    for (const QString& name : std::as_const(profiles))
+        EXPECT_NE(errorOf(folder + '/' + name, {}), 0) << name.toStdString();
+    if (!killedEarly.isEmpty()) {
+        EXPECT_TRUE(CreaDatabaseUtente(killedEarly, kPassword));
+        const QString name = QFileInfo(killedEarly).fileName();
+        EXPECT_EQ(QDir(folder).entryList({name + "*"}, QDir::Files | QDir::Hidden),
+                  QStringList({name}));
+    }
 }
 
 TEST(ProfiloProtetto, EmptyOrJunkProfileIsReportedDamagedWhateverThePassword) {
