@@ -2,13 +2,18 @@
 // without its key, and files that are no database are never taken as profiles.
 
 #include "core/databaseutente.h"
+#include "core/statologin.h"
+#include "core/ui/frmutenti.h"
+#include "platform/dialogs.h"
 #include "support/testenv.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -121,4 +126,24 @@ TEST(ProfiloProtetto, EmptyOrJunkProfileIsReportedDamagedWhateverThePassword) {
             EXPECT_EQ(errorOf(path, pwd), dao::err::NotAValidDatabase) << c.name;
         EXPECT_EQ(QFileInfo(path).size(), c.content.size()) << c.name; // left as it was
     }
+}
+
+// The empty file a killed creation of an earlier version left: logging in with a password
+// says the file is damaged and opens nothing; the file stays as it was.
+TEST(ProfiloProtetto, LoginToAnEmptyProfileSaysItIsDamaged) {
+    dialogs::ScriptGuard script;
+    const QString path = testenv::writeFile("program/Bruno.dat", {});
+    DatabaseCorrente.Close();
+    frmUtenti w;
+    ASSERT_TRUE(w.Form_Load());
+    w.show();
+    ASSERT_EQ(w.Combo1->currentText(), "Bruno");
+    w.txtPass->setText(kPassword);
+    w.LabelOK_Click();
+    ASSERT_TRUE(script->last("msgbox"));
+    EXPECT_TRUE(script->last("msgbox")->Prompt.startsWith("Il file del profilo è danneggiato"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(DatabaseCorrente.IsOpen());
+    EXPECT_TRUE(FileUtenteCorrente.isEmpty());
+    EXPECT_EQ(QFileInfo(path).size(), 0);
 }
