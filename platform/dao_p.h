@@ -22,7 +22,7 @@ namespace detail {
 inline const QString kColumnsTable = QStringLiteral("MSysColumns");
 // Collation of every Text and Memo column: case-insensitive, accents significant.
 inline constexpr const char* kCollation = "GENERAL_CI";
-// The function that the columns' checks call (see columnDeclaration).
+// The function that the columns' checks of files made by earlier versions call.
 inline constexpr const char* kCheckFunction = "dao_check";
 
 [[noreturn]] void raise(int number, const QString& description = {});

@@ -416,7 +416,8 @@ QVariant intVariant(qint64 v) {
     return QVariant(static_cast<qlonglong>(v));
 }
 
-// The rule of a column for a value written by SQL, as the engine error it breaks (0 when
+// Files made before the columns' checks were plain SQL call this from them: the rule of a
+// column for a value written by SQL, as the engine error it breaks (0 when
 // none). The value is seen before the column's affinity applies, so texts that the
 // affinity turns into numbers are taken as those numbers.
 void checkFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -806,52 +807,79 @@ QString columnDeclaration(const FieldDef& f, bool rowidCounter) {
     const QString q = QuoteName(f.Name);
     if (rowidCounter)
         return q + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+    // The checks are plain SQL, so any SQLite tool can write rows that keep the rules. They
+    // see the value as written, before the column's affinity turns number texts into
+    // numbers, so such texts are taken as the numbers they will become. A text column's
+    // checks never compare the value itself, which would need its collation.
+    const QString type = QStringLiteral("typeof(%1)").arg(q);
+    // A text of digits with at most one point and one leading sign, blanks around.
+    const QString unsigned_ = QStringLiteral("ltrim(trim(%1), '+-')").arg(q);
+    const QString numberText =
+        QStringLiteral("(%1 = 'text' AND %2 GLOB '*[0-9]*' AND NOT %2 GLOB '*[^0-9.]*' AND NOT "
+                       "%2 GLOB '*.*.*' AND length(trim(%3)) - length(%2) <= 1)")
+            .arg(type, unsigned_, q);
+    const QString wholeNumber =
+        QStringLiteral("(%1 IN ('integer', 'real') AND %2 = CAST(%2 AS INTEGER)) OR (%3 AND "
+                       "CAST(%2 AS REAL) = CAST(%2 AS INTEGER))")
+            .arg(type, q, numberText);
     QString out = q;
-    std::vector<int> errors{err::TypeConversion};
+    std::vector<std::pair<int, QString>> checks;
     switch (f.Type) {
     case dbBoolean:
         out += " BIT";
+        checks.emplace_back(
+            err::TypeConversion,
+            QStringLiteral("(%1) AND CAST(%2 AS INTEGER) IN (0, -1)").arg(wholeNumber, q));
         break;
     case dbByte:
-        out += " TINYINT";
-        errors.push_back(err::NumericOverflow);
-        break;
     case dbInteger:
-        out += " SMALLINT";
-        errors.push_back(err::NumericOverflow);
+    case dbLong: {
+        out += f.Type == dbByte ? " TINYINT" : f.Type == dbInteger ? " SMALLINT" : " INTEGER";
+        qint64 lo = 0, hi = 0;
+        rangeFor(f.Type, lo, hi);
+        checks.emplace_back(err::TypeConversion, wholeNumber);
+        checks.emplace_back(
+            err::NumericOverflow,
+            QStringLiteral("CAST(%1 AS INTEGER) BETWEEN %2 AND %3").arg(q).arg(lo).arg(hi));
         break;
-    case dbLong:
-        out += " INTEGER";
-        errors.push_back(err::NumericOverflow);
-        break;
+    }
     case dbDouble:
         out += " DOUBLE";
+        checks.emplace_back(err::TypeConversion, type + " IN ('integer', 'real') OR " + numberText);
         break;
     case dbDate:
+        // The stored form "yyyy-MM-dd HH:mm:ss" of a real date is what the engine's date
+        // arithmetic gives back for it (a day past the month's end moves on).
         out += " DATETIME TEXT";
+        checks.emplace_back(err::TypeConversion,
+                            QStringLiteral("%1 = 'text' AND datetime(%2, '+0 seconds') IS %2 AND "
+                                           "substr(%2, 1, 4) <> '0000'")
+                                .arg(type, q));
         break;
     case dbText:
     case dbMemo:
         out += f.Type == dbText ? QStringLiteral(" VARCHAR(%1)").arg(effectiveSize(f))
                                 : QStringLiteral(" LONGTEXT");
         out += QStringLiteral(" COLLATE ") + kCollation;
+        checks.emplace_back(err::TypeConversion, type + " <> 'blob'");
         if (f.Type == dbText)
-            errors.push_back(err::FieldTooSmall);
+            checks.emplace_back(err::FieldTooSmall,
+                                QStringLiteral("%1 = 'blob' OR length(%2) <= %3")
+                                    .arg(type, q)
+                                    .arg(effectiveSize(f)));
         if (!f.AllowZeroLength)
-            errors.push_back(err::ZeroLengthNotAllowed);
+            checks.emplace_back(
+                err::ZeroLengthNotAllowed,
+                QStringLiteral("%1 <> 'text' OR length(CAST(%2 AS BLOB)) > 0").arg(type, q));
         break;
     default:
         raise(err::InvalidFieldType, f.Name);
     }
     // One named check per error: the engine reports the failing check by its name, which
     // starts with the error number.
-    const QString call =
-        QStringLiteral("%1(%2, %3, %4, %5)")
-            .arg(QLatin1String(kCheckFunction), q, QString::number(f.Type),
-                 QString::number(effectiveSize(f)), QString::number(f.AllowZeroLength ? 1 : 0));
-    for (int e : errors)
-        out += QStringLiteral(" CONSTRAINT %1 CHECK (%2 <> %3)")
-                   .arg(QuoteName(QString::number(e) + ' ' + f.Name), call, QString::number(e));
+    for (const auto& [e, condition] : checks)
+        out += QStringLiteral(" CONSTRAINT %1 CHECK (%2 IS NULL OR %3)")
+                   .arg(QuoteName(QString::number(e) + ' ' + f.Name), q, condition);
     return out;
 }
 
