@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
 
@@ -40,4 +42,24 @@ qint64 CercaFileInCartella(QString& cartella, const QString& modello, qint64& co
     if (lista)
         lista->addItems(trovati);
     return totale;
+}
+
+void AffiancaFinestre(QMdiArea* area, bool fiancoAFianco) {
+    QList<QMdiSubWindow*> finestre;
+    for (QMdiSubWindow* s : area->subWindowList())
+        if (s->isVisible() && !s->isMinimized())
+            finestre << s;
+    const QRect r = area->viewport()->rect();
+    const int n = static_cast<int>(finestre.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* s = finestre[i];
+        s->showNormal();
+        if (fiancoAFianco) {
+            const int w = r.width() / n;
+            s->setGeometry(i * w, 0, i == n - 1 ? r.width() - i * w : w, r.height());
+        } else {
+            const int h = r.height() / n;
+            s->setGeometry(0, i * h, r.width(), i == n - 1 ? r.height() - i * h : h);
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QListWidget;
+class QMdiArea;
 class QWidget;
 
 // Whether that very window (by identity) still exists among the program's widgets; a hidden
@@ -19,3 +20,7 @@ bool TrovaFinestra(const QString& testo, bool esatto);
 // The folder search into a list box: matches are appended after the items already there.
 qint64 CercaFileInCartella(QString& cartella, const QString& modello, qint64& contaFile,
                            qint64& contaCartelle, bool ricorsiva, QListWidget* lista);
+
+// Tiles the visible, not minimised child windows in equal shares: side by side (each the
+// whole height) or one above the other (each the whole width).
+void AffiancaFinestre(QMdiArea* area, bool fiancoAFianco);
