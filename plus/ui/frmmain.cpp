@@ -10,6 +10,7 @@
 #include "plus/ui/form1.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QMdiArea>
@@ -73,6 +74,7 @@ frmMAIN::frmMAIN(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(this
 }
 
 frmMAIN::~frmMAIN() {
+    disconnect(m_mdi, nullptr, this, nullptr);
     // The manager's menus live with it: take them off the bar before the children go.
     if (m_form1) {
         menuBar()->removeAction(m_form1->mnuCollezioni->menuAction());
@@ -99,6 +101,7 @@ void frmMAIN::MDIForm_Load() {
     if (!m_form1)
         m_form1 = new Form1;
     QMdiSubWindow* s = Ospita(m_form1);
+    s->resize(820, 460);
     s->show();
     m_mdi->setActiveSubWindow(s);
 }
@@ -182,6 +185,7 @@ void frmMAIN::mnuHelp_Click() {
 
 void frmMAIN::mnuAbout_Click() {
     frmAbout box(this, ProfiloAboutPlus());
+    box.lblDisclaimer->clear(); // the add-on's box carries no notice
     box.exec();
 }
 
