@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -61,5 +62,24 @@ void AffiancaFinestre(QMdiArea* area, bool fiancoAFianco) {
             const int h = r.height() / n;
             s->setGeometry(0, i * h, r.width(), i == n - 1 ? r.height() - i * h : h);
         }
+    }
+}
+
+void ElencoFinestreNelMenu(QMenu* menu, QMdiArea* area, QList<QAction*>& voci) {
+    for (QAction* a : voci)
+        menu->removeAction(a);
+    qDeleteAll(voci);
+    voci.clear();
+    const auto finestre = area->subWindowList();
+    if (finestre.isEmpty())
+        return;
+    voci.push_back(menu->addSeparator());
+    int n = 0;
+    for (QMdiSubWindow* s : finestre) {
+        QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(s->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(s == area->activeSubWindow());
+        QObject::connect(a, &QAction::triggered, area, [area, s] { area->setActiveSubWindow(s); });
+        voci.push_back(a);
     }
 }

@@ -144,22 +144,7 @@ void frmMAIN::mostraMenuFiglia() {
 }
 
 void frmMAIN::aggiornaElencoFinestre() {
-    for (QAction* a : m_voceFinestre)
-        mnuWindow->removeAction(a);
-    qDeleteAll(m_voceFinestre);
-    m_voceFinestre.clear();
-    const auto finestre = m_mdi->subWindowList();
-    if (finestre.isEmpty())
-        return;
-    m_voceFinestre.push_back(mnuWindow->addSeparator());
-    int n = 0;
-    for (QMdiSubWindow* s : finestre) {
-        QAction* a = mnuWindow->addAction(QStringLiteral("&%1 %2").arg(++n).arg(s->windowTitle()));
-        a->setCheckable(true);
-        a->setChecked(s == m_mdi->activeSubWindow());
-        connect(a, &QAction::triggered, this, [this, s] { m_mdi->setActiveSubWindow(s); });
-        m_voceFinestre.push_back(a);
-    }
+    ElencoFinestreNelMenu(mnuWindow, m_mdi, m_voceFinestre);
 }
 
 void frmMAIN::mnuApriGestioneCollezioni_Click() {

@@ -138,6 +138,12 @@ TEST_F(Avvio, MainWindowMenusAndTheManagerInside) {
     EXPECT_EQ(m.List1->count(), 2);
     EXPECT_EQ(w.Mdi()->subWindowList().size(), 1);
 
+    // The window menu lists the open child windows; tiling fills the frame.
+    emit w.mnuWindow->aboutToShow();
+    EXPECT_EQ(w.mnuWindow->actions().last()->text(), "&1 Gestione Collezioni");
+    w.mnuTileH->trigger();
+    EXPECT_EQ(w.Mdi()->subWindowList()[0]->geometry(), w.Mdi()->viewport()->rect());
+
     w.mnuHelp->trigger();
     EXPECT_EQ(script->last("shell")->Prompt, testenv::programFolder() + "/guidaplus.chm");
 
