@@ -83,6 +83,11 @@ void EliminaSezionePlus(const QString& sezione) {
     registry::DeleteKey(registry::Hive::CurrentUser, registry::SettingsKey(TitoloPlus, sezione));
 }
 
+void EliminaChiavePlus(const QString& sezione, const QString& chiave) {
+    registry::DeleteValue(registry::Hive::CurrentUser, registry::SettingsKey(TitoloPlus, sezione),
+                          chiave);
+}
+
 QList<QPair<QString, QString>> ChiaviSezionePlus(const QString& sezione) {
     QList<QPair<QString, QString>> out;
     const QString chiave = registry::SettingsKey(TitoloPlus, sezione);

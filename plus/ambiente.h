@@ -30,6 +30,7 @@ QString LeggiImpostazionePlus(const QString& sezione, const QString& chiave,
 void ScriviImpostazionePlus(const QString& sezione, const QString& chiave, const QString& valore);
 // Removes a whole section; one that does not exist is no error.
 void EliminaSezionePlus(const QString& sezione);
+void EliminaChiavePlus(const QString& sezione, const QString& chiave);
 // Every key of a section with its value.
 QList<QPair<QString, QString>> ChiaviSezionePlus(const QString& sezione);
 

@@ -113,7 +113,7 @@ void EliminaCampo(qint32 idCampo) {
     const QString sezione = QString::number(collezione);
     for (const auto& [chiave, valore] : ChiaviSezionePlus(sezione))
         if (NumeroIniziale(valore) == idCampo)
-            ScriviImpostazionePlus(sezione, chiave, QString());
+            EliminaChiavePlus(sezione, chiave);
 }
 
 std::vector<CampoElenco> ElencoCampi(qint32 idCollezione) {

@@ -289,3 +289,32 @@ TEST_F(Schede, AFailedSaveWritesNothingAndSaysSo) {
         script->last("msgbox")->Prompt.startsWith("Errore in fase di inserimento Record\r\n"));
     EXPECT_EQ(ContaRecord(c), 1);
 }
+
+TEST(ValoriControlli, StoredIndicesAndStatesOnListsAndCheckBoxes) {
+    FinestraCampi w(QStringLiteral("frmRecord"));
+    QListWidget lista(&w);
+    QComboBox combo(&w);
+    for (const char* v : {"cubo", "prisma", "ago"}) {
+        lista.addItem(v);
+        combo.addItem(v);
+    }
+    QCheckBox casella(&w);
+    const struct {
+        const char* valore;
+        const char* indice; // the stored text the list gives back
+        Qt::CheckState stato;
+    } casi[] = {{"2", "2", Qt::PartiallyChecked}, {"-1", "-1", Qt::Unchecked},
+                {"", "0", Qt::Unchecked},         {"1", "1", Qt::Checked},
+                {"9", "-1", Qt::Unchecked},       {"abc", "0", Qt::Unchecked},
+                {"0", "0", Qt::Unchecked}};
+    for (const auto& c : casi) {
+        ImpostaValoreControllo(&lista, c.valore);
+        ImpostaValoreControllo(&combo, c.valore);
+        ImpostaValoreControllo(&casella, c.valore);
+        EXPECT_EQ(TestoValoreControllo(&lista), c.indice) << c.valore;
+        EXPECT_EQ(TestoValoreControllo(&combo), c.indice) << c.valore;
+        EXPECT_EQ(casella.checkState(), c.stato) << c.valore;
+    }
+    ImpostaValoreControllo(&casella, "2");
+    EXPECT_EQ(TestoValoreControllo(&casella), "2");
+}
