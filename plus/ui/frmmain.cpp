@@ -19,8 +19,10 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+namespace {
 // Off unless asked for (QT_LOGGING_RULES), so another process can see the frame raised.
 Q_LOGGING_CATEGORY(lcPlus, "velmora.plus", QtWarningMsg)
+} // namespace
 
 frmAbout::Profilo ProfiloAboutPlus() {
     frmAbout::Profilo p;
