@@ -29,7 +29,7 @@ void riapri(dao::Database& db, int indice, const QString& tabella, bool haPosizi
 
 EsitoImport AggiungiRecord(dao::Database& db, int indice,
                            const std::function<bool(RecordImport&)>& prossimo,
-                           const std::function<bool()>& continua) {
+                           const std::function<bool()>& continua, ValoreRifiutato rifiutato) {
     EsitoImport esito;
     dao::Recordset* rs = RecordsetCollezione(indice);
     if (!rs) {
@@ -64,6 +64,7 @@ EsitoImport AggiungiRecord(dao::Database& db, int indice,
         qint64 letti = 0;
         while (prossimo(record)) {
             rs->AddNew();
+            bool scarta = false;
             for (const auto& [colonna, valore] : record) {
                 const int i = ordinale(colonna);
                 try {
@@ -72,11 +73,19 @@ EsitoImport AggiungiRecord(dao::Database& db, int indice,
                     rs->Fields(i) = valore;
                 } catch (const dao::DaoError&) {
                     ++esito.ValoriRifiutati;
+                    scarta = rifiutato == ValoreRifiutato::SaltaRecord;
+                    if (scarta)
+                        break;
                 }
             }
             try {
-                rs->Update();
-                ++esito.Aggiunti;
+                if (scarta) {
+                    rs->CancelUpdate();
+                    ++esito.Scartati;
+                } else {
+                    rs->Update();
+                    ++esito.Aggiunti;
+                }
             } catch (const dao::DaoError&) {
                 if (rs->EditMode() != dao::dbEditNone)
                     rs->CancelUpdate();

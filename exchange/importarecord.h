@@ -24,12 +24,17 @@ struct EsitoImport {
     bool Completo() const { return !Annullato && Scartati == 0 && ValoriRifiutati == 0; }
 };
 
+// What a value the column refuses costs: only that value (the column keeps what it had)
+// or the whole record.
+enum class ValoreRifiutato { SaltaValore, SaltaRecord };
+
 // Adds every record that `prossimo` gives (false: no more) to the open recordset of
 // collection `indice`, leaving its current record where it was. A refused value is passed
-// over and a record that cannot be stored is cancelled and left out. `continua` is asked
-// every few records and at the end, so a caller can show progress and let events run; when
-// it answers false, or anything else fails, every record of this import is rolled back and
-// the collection's recordset is opened again on the record it was on.
+// over as `rifiutato` says; a record that cannot be stored is cancelled and left out. `continua` is
+// asked every few records and at the end, so a caller can show progress and let events run; when it
+// answers false, or anything else fails, every record of this import is rolled back and the
+// collection's recordset is opened again on the record it was on.
 EsitoImport AggiungiRecord(dao::Database& db, int indice,
                            const std::function<bool(RecordImport&)>& prossimo,
-                           const std::function<bool()>& continua = {});
+                           const std::function<bool()>& continua = {},
+                           ValoreRifiutato rifiutato = ValoreRifiutato::SaltaValore);

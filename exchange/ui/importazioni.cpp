@@ -279,7 +279,8 @@ void ImportaCDPlayer() {
                                 QStringLiteral("Importazione in corso..."));
         segnalaFallimento(AggiungiRecord(
             DatabaseCorrente, colCanzoni, [&](RecordImport& r) { return lettore.Prossimo(r); },
-            [&] { return avanzamento(righe.Letti(), righe.Dimensione()); }));
+            [&] { return avanzamento(righe.Letti(), righe.Dimensione()); },
+            ValoreRifiutato::SaltaRecord));
     });
 }
 
