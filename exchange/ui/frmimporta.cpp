@@ -184,7 +184,8 @@ frmImporta3::frmImporta3(QWidget* parent) : QDialog(parent) {
     LV1->setHeaderLabels(
         {QStringLiteral("Campo Importato"), QStringLiteral("Campo Corrispente in Merlisco")});
     LV1->setRootIsDecorated(false);
-    LV1->header()->setSectionResizeMode(QHeaderView::Stretch);
+    LV1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    LV1->header()->setStretchLastSection(true);
 
     auto* campi = new QVBoxLayout;
     campi->addWidget(Label1);
@@ -217,7 +218,7 @@ frmImporta3::frmImporta3(QWidget* parent) : QDialog(parent) {
     connect(cmdRemoveAll, &QPushButton::clicked, this, &frmImporta3::cmdRemoveAll_Click);
     connect(Command4, &QPushButton::clicked, this, &frmImporta3::Command4_Click);
     connect(Command2, &QPushButton::clicked, this, &frmImporta3::Command2_Click);
-    resize(680, 360);
+    resize(760, 360);
 }
 
 void frmImporta3::aggiungiSorgente(const QString& nome, qint16 indice) {
