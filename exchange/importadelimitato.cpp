@@ -20,10 +20,14 @@ QVariant ValoreImportato(const QString& testo, int tipoColonna) {
     case dao::dbInteger:
     case dao::dbLong:
     case dao::dbDouble: {
-        bool ok = false;
-        QLocale::c().toDouble(testo.trimmed(), &ok);
-        if (ok)
+        // A number with a point, or none, is taken by the column as it stands; only
+        // another form is read as the user writes numbers ("3,5").
+        bool semplice = !testo.isEmpty();
+        for (const QChar c : testo)
+            semplice = semplice && (c.isDigit() || c == u'.' || c == u'-' || c == u'+');
+        if (semplice)
             return testo;
+        bool ok = false;
         const double numero = QLocale().toDouble(testo.trimmed(), &ok);
         return ok ? QVariant(numero) : QVariant(testo);
     }

@@ -6,6 +6,14 @@ namespace {
 
 constexpr qint64 Blocco = 64 * 1024;
 
+// Plain ASCII reads the same in both encodings and needs no decoder.
+QString decodifica(QByteArrayView riga) {
+    for (const char c : riga)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return testo::Decodifica(riga.toByteArray());
+    return QString::fromLatin1(riga);
+}
+
 } // namespace
 
 bool RigheDaTesto::Prossima(QString& riga) {
@@ -64,7 +72,7 @@ bool RigheDaFile::Prossima(QString& riga) {
     if (fine < 0 && m_pos >= m_blocco.size())
         return false;
     const qsizetype termine = fine < 0 ? m_blocco.size() : fine;
-    riga = testo::Decodifica(m_blocco.mid(m_pos, termine - m_pos));
+    riga = decodifica(QByteArrayView(m_blocco).sliced(m_pos, termine - m_pos));
     qsizetype dopo = termine;
     if (fine >= 0) {
         ++dopo;
