@@ -67,8 +67,10 @@ public:
     // False once the user asked to stop.
     bool operator()(qint64 fatto, qint64 totale) {
         if (m_tempo.elapsed() >= 40) {
-            m_box->setValue(millesimi(fatto, totale));
-            QCoreApplication::processEvents();
+            m_box->setValue(millesimi(fatto, totale)); // shows the box once it is due
+            // Until the box holds the other windows off, no input may reach them.
+            QCoreApplication::processEvents(
+                m_box->isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
             m_tempo.restart();
         }
         return !m_box->wasCanceled();
