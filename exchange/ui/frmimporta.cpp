@@ -48,12 +48,31 @@ QLabel* nota(QWidget* finestra, const QString& testo) {
     return l;
 }
 
-QHBoxLayout* pulsanti(QPushButton* ok, QPushButton* annulla) {
+// The frame every step shares: the step number and picture on the left, and on the right
+// the column returned, for the step's own controls.
+QVBoxLayout* cornice(QDialog* finestra, const QString& titolo, const QString& numero,
+                     QLabel*& passo) {
+    finestra->setWindowTitle(titolo);
+    auto* principale = new QHBoxLayout(finestra);
+    auto* sinistra = new QVBoxLayout;
+    passo = numeroPasso(finestra, sinistra, numero);
+    principale->addLayout(sinistra);
+    auto* destra = new QVBoxLayout;
+    principale->addLayout(destra, 1);
+    return destra;
+}
+
+// The confirm and cancel buttons at the bottom right of the column.
+void pulsanti(QVBoxLayout* colonna, QWidget* finestra, QPushButton*& ok, const QString& testoOk,
+              QPushButton*& annulla, const QString& testoAnnulla) {
+    ok = new QPushButton(testoOk, finestra);
+    annulla = new QPushButton(testoAnnulla, finestra);
+    ok->setDefault(true);
     auto* riga = new QHBoxLayout;
     riga->addStretch();
     riga->addWidget(ok);
     riga->addWidget(annulla);
-    return riga;
+    colonna->addLayout(riga);
 }
 
 } // namespace
@@ -61,12 +80,8 @@ QHBoxLayout* pulsanti(QPushButton* ok, QPushButton* annulla) {
 // ---------------------------------------------------------------------------------------
 
 frmImporta1::frmImporta1(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Che tipo di file si intende importare?"));
-    auto* principale = new QHBoxLayout(this);
-    auto* sinistra = new QVBoxLayout;
-    Label3 = numeroPasso(this, sinistra, QStringLiteral("1"));
-    principale->addLayout(sinistra);
-    auto* destra = new QVBoxLayout;
+    QVBoxLayout* destra =
+        cornice(this, QStringLiteral("Che tipo di file si intende importare?"), "1", Label3);
     Option1 = new QRadioButton(QStringLiteral("Record separati da  ;  (punto e virgola)"), this);
     Option2 = new QRadioButton(QStringLiteral("Record separati da  ,  (virgola)"), this);
     Option3 = new QRadioButton(QStringLiteral("Record separati da  TAB  (tabulatore)"), this);
@@ -78,12 +93,8 @@ frmImporta1::frmImporta1(QWidget* parent) : QDialog(parent) {
                              "le tabelle che ti interessano in almeno uno dei 3 tipi di file "
                              "supportati da VELMORA"));
     destra->addWidget(Label1);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    CancelButton = new QPushButton(QStringLiteral("Annulla"), this);
-    OKButton->setDefault(true);
     destra->addStretch();
-    destra->addLayout(pulsanti(OKButton, CancelButton));
-    principale->addLayout(destra, 1);
+    pulsanti(destra, this, OKButton, QStringLiteral("OK"), CancelButton, QStringLiteral("Annulla"));
     connect(OKButton, &QPushButton::clicked, this, &frmImporta1::OKButton_Click);
     connect(CancelButton, &QPushButton::clicked, this, &frmImporta1::CancelButton_Click);
     resize(460, 260);
@@ -121,24 +132,16 @@ QChar frmImporta1::Separatore() const {
 // ---------------------------------------------------------------------------------------
 
 frmImporta2::frmImporta2(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("In che tabella desideri importare i dati?"));
-    auto* principale = new QHBoxLayout(this);
-    auto* sinistra = new QVBoxLayout;
-    Label3 = numeroPasso(this, sinistra, QStringLiteral("2"));
-    principale->addLayout(sinistra);
-    auto* destra = new QVBoxLayout;
+    QVBoxLayout* destra =
+        cornice(this, QStringLiteral("In che tabella desideri importare i dati?"), "2", Label3);
     Label1 =
         nota(this, QStringLiteral("Scegli il nome della tabella di Velmora nella quale intendi "
                                   "importare i dati"));
     Combo1 = new QComboBox(this);
     destra->addWidget(Label1);
     destra->addWidget(Combo1);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    CancelButton = new QPushButton(QStringLiteral("Annulla"), this);
-    OKButton->setDefault(true);
     destra->addStretch();
-    destra->addLayout(pulsanti(OKButton, CancelButton));
-    principale->addLayout(destra, 1);
+    pulsanti(destra, this, OKButton, QStringLiteral("OK"), CancelButton, QStringLiteral("Annulla"));
     connect(OKButton, &QPushButton::clicked, this, &frmImporta2::OKButton_Click);
     connect(CancelButton, &QPushButton::clicked, this, &frmImporta2::CancelButton_Click);
     resize(420, 220);
@@ -163,11 +166,8 @@ void frmImporta2::CancelButton_Click() {
 // ---------------------------------------------------------------------------------------
 
 frmImporta3::frmImporta3(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Imposta Corrispondenze tra i campi..."));
-    auto* principale = new QHBoxLayout(this);
-    auto* sinistra = new QVBoxLayout;
-    Label3 = numeroPasso(this, sinistra, QStringLiteral("3"));
-    principale->addLayout(sinistra);
+    QVBoxLayout* destra =
+        cornice(this, QStringLiteral("Imposta Corrispondenze tra i campi..."), "3", Label3);
 
     auto* griglia = new QGridLayout;
     Label1 = new QLabel(QStringLiteral("Campi da Importare"), this);
@@ -206,12 +206,9 @@ frmImporta3::frmImporta3(QWidget* parent) : QDialog(parent) {
     griglia->setColumnStretch(0, 1);
     griglia->setColumnStretch(2, 2);
 
-    auto* destra = new QVBoxLayout;
     destra->addLayout(griglia, 1);
-    Command4 = new QPushButton(QStringLiteral("I M P O R T A"), this);
-    Command2 = new QPushButton(QStringLiteral("ANNULLA"), this);
-    destra->addLayout(pulsanti(Command4, Command2));
-    principale->addLayout(destra, 1);
+    pulsanti(destra, this, Command4, QStringLiteral("I M P O R T A"), Command2,
+             QStringLiteral("ANNULLA"));
 
     connect(cmdAdd, &QPushButton::clicked, this, &frmImporta3::cmdAdd_Click);
     connect(cmdRemove1, &QPushButton::clicked, this, &frmImporta3::cmdRemove1_Click);

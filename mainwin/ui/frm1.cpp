@@ -435,11 +435,7 @@ void frm1::PreparaCanzoni() {
 }
 
 void frm1::mnuImportaArchiviodaFile_Click() {
-    const int indice = ::ImportaArchivioDaFile(this);
-    if (indice > 0) {
-        mnuInserimento_Click();
-        GetCurrentRSbyTab(indice);
-    }
+    mostraImportate(::ImportaArchivioDaFile(this));
 }
 
 void frm1::mnuImportaRubricaWin_Click() {
@@ -465,7 +461,11 @@ void frm1::mnuImportaCDPlayer_Click() {
 }
 
 void frm1::mnuImportaImmagini_Click() {
-    const int indice = ::ImportaImmagini(this);
+    mostraImportate(::ImportaImmagini(this));
+}
+
+void frm1::mostraImportate(int indice) {
+    // The entry window shows the collection imported into, now the current recordset.
     if (indice > 0) {
         mnuInserimento_Click();
         GetCurrentRSbyTab(indice);

@@ -130,6 +130,7 @@ private:
     void costruisciMenu();
     void costruisciToolbar();
     void aggiornaElencoFinestre();
+    void mostraImportate(int indice);
     void MDIForm_Unload();
 
     QMdiArea* m_mdi;

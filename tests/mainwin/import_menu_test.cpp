@@ -1,30 +1,20 @@
-#include "core/collezioni.h"
-#include "core/databaseutente.h"
-#include "core/recordsetcollezione.h"
-#include "core/statologin.h"
+#include "entry/profilo.h"
+
 #include "core/utilita.h"
-#include "entry/ui/frminserimento.h"
 #include "exchange/ui/frmimporta.h"
 #include "exchange/ui/frmimportaimmagini.h"
 #include "mainwin/ui/frm1.h"
 #include "platform/dialogs.h"
-#include "support/testenv.h"
 
 #include <QAction>
 #include <QFile>
 
-#include <gtest/gtest.h>
-
 namespace {
 
-class MenuImporta : public testing::Test {
+class MenuImporta : public Profilo {
 protected:
     void SetUp() override {
-        InizializzaPercorsi();
-        FileUtenteCorrente = QStringLiteral("Mario.dat");
-        const QString path = PercorsoProgramma + FileUtenteCorrente;
-        ASSERT_TRUE(CreaDatabaseUtente(path, QString()));
-        DatabaseCorrente = ApriDatabaseUtente(path, QString());
+        Profilo::SetUp();
         MostraFinestraImport = [this](QDialog& d) {
             finestre << d.metaObject()->className();
             d.reject();
@@ -35,10 +25,7 @@ protected:
     void TearDown() override {
         w.reset();
         MostraFinestraImport = nullptr;
-        frmInserimento::Scarica();
-        ChiudiRecordsetCollezione(0);
-        DatabaseCorrente.Close();
-        FileUtenteCorrente.clear();
+        Profilo::TearDown();
     }
     dialogs::ScriptGuard script;
     std::unique_ptr<frm1> w;
