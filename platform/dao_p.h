@@ -49,6 +49,7 @@ bool storedEqual(const QVariant& a, const QVariant& b);
 
 QString dateToText(const QDate& d, const QTime& t);
 QDateTime dateFromText(const QString& s); // invalid when the text is no stored date
+bool datePartsFromText(const QString& s, QDate& d, QTime& t); // false: no stored date
 
 // The column type described by a declared type (for tables made outside this layer).
 FieldDef fieldFromDeclaration(const QString& name, const QString& decl, bool integerKey);
@@ -157,6 +158,8 @@ struct Recordset::Impl {
     qint64 editKey = 0;
     std::vector<QVariant> buffer;
     std::vector<char> dirty;
+    std::vector<char> insertColumns; // the columns of insertSql, as dirty marks them
+    QString insertSql;
     bool hasLastModified = false;
     qint64 lastModified = 0;
     bool noMatch = false;

@@ -465,10 +465,14 @@ void checkFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
         result = (numeric == SQLITE_INTEGER || numeric == SQLITE_FLOAT) ? 0 : err::TypeConversion;
         break;
     }
-    case dbDate:
+    case dbDate: {
+        // Parts only: a local date-time would consult the time zone for every row.
+        QDate d;
+        QTime t;
         result =
-            kind == SQLITE_TEXT && dateFromText(valueText(v)).isValid() ? 0 : err::TypeConversion;
+            kind == SQLITE_TEXT && datePartsFromText(valueText(v), d, t) ? 0 : err::TypeConversion;
         break;
+    }
     case dbText:
     case dbMemo: {
         if (kind == SQLITE_BLOB) {
@@ -517,15 +521,35 @@ bool isNull(const QVariant& v) {
 }
 
 QString dateToText(const QDate& d, const QTime& t) {
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
-                             t.hour(), t.minute(), t.second());
+    // Written by hand: every date stored passes here.
+    char buf[20];
+    auto put = [&](int at, int value, int digits) {
+        for (int i = at + digits - 1; i >= at; --i, value /= 10)
+            buf[i] = static_cast<char>('0' + value % 10);
+    };
+    const int year = d.year();
+    if (year < 0 || year > 9999)
+        return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", year, d.month(), d.day(),
+                                 t.hour(), t.minute(), t.second());
+    put(0, year, 4);
+    buf[4] = '-';
+    put(5, d.month(), 2);
+    buf[7] = '-';
+    put(8, d.day(), 2);
+    buf[10] = ' ';
+    put(11, t.hour(), 2);
+    buf[13] = ':';
+    put(14, t.minute(), 2);
+    buf[16] = ':';
+    put(17, t.second(), 2);
+    return QString::fromLatin1(buf, 19);
 }
 
-QDateTime dateFromText(const QString& s) {
+bool datePartsFromText(const QString& s, QDate& d, QTime& t) {
     // "yyyy-MM-dd HH:mm:ss", read by hand: every row of a date column passes here.
     if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' ||
         s[16] != ':')
-        return {};
+        return false;
     auto num = [&](int from, int len, bool& ok) {
         int v = 0;
         for (int i = from; i < from + len; ++i) {
@@ -537,9 +561,15 @@ QDateTime dateFromText(const QString& s) {
         return v;
     };
     bool ok = true;
-    const QDate d(num(0, 4, ok), num(5, 2, ok), num(8, 2, ok));
-    const QTime t(num(11, 2, ok), num(14, 2, ok), num(17, 2, ok));
-    if (!ok || !d.isValid() || !t.isValid())
+    d = QDate(num(0, 4, ok), num(5, 2, ok), num(8, 2, ok));
+    t = QTime(num(11, 2, ok), num(14, 2, ok), num(17, 2, ok));
+    return ok && d.isValid() && t.isValid();
+}
+
+QDateTime dateFromText(const QString& s) {
+    QDate d;
+    QTime t;
+    if (!datePartsFromText(s, d, t))
         return {};
     return QDateTime(d, t);
 }
