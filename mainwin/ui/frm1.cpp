@@ -147,8 +147,12 @@ void frm1::costruisciMenu() {
     mnuImportaCanzoni = mnuImport->addMenu(QStringLiteral("Importa Canzoni"));
     mnuImportaCDPlayer = spenta(mnuImportaCanzoni, QStringLiteral("Importa da CDPlayer.ini"));
     mnuCddb = spenta(mnuImportaCanzoni, QStringLiteral("Importa CD Audio mediante Cddb"));
-    mnuImportaMp3 = spenta(mnuImportaCanzoni, QStringLiteral("Importazione Automatica file MP3"),
-                           QKeySequence(Qt::CTRL | Qt::Key_M));
+    mnuImportaMp3 =
+        ApriImportazioneMp3
+            ? voce(mnuImportaCanzoni, QStringLiteral("Importazione Automatica file MP3"),
+                   &frm1::mnuImportaMp3_Click, QKeySequence(Qt::CTRL | Qt::Key_M))
+            : spenta(mnuImportaCanzoni, QStringLiteral("Importazione Automatica file MP3"),
+                     QKeySequence(Qt::CTRL | Qt::Key_M));
     mnuImportaImmaginiALL = mnuImport->addMenu(QStringLiteral("Importa Immagini"));
     mnuImportaImmagini = spenta(mnuImportaImmaginiALL, QStringLiteral("Importa Immagini da Disco"));
     mnuImportaImmaginiALL->addSeparator();
@@ -219,6 +223,8 @@ void frm1::costruisciToolbar() {
     for (const char* k : {"importa", "esporta", "importacd", "importamp3", "importaimmagini",
                           "trova", "backup", "restore"})
         PulsantiToolbar[QString::fromLatin1(k)]->setEnabled(false);
+    PulsantiToolbar[QStringLiteral("importamp3")]->setEnabled(
+        static_cast<bool>(ApriImportazioneMp3));
 }
 
 void frm1::Toolbar1_ButtonClick(const QString& chiave) {
@@ -233,6 +239,8 @@ void frm1::Toolbar1_ButtonClick(const QString& chiave) {
             mnuOpzioni_Click();
         else if (k == QLatin1String("help"))
             mnuGuida_Click();
+        else if (k == QLatin1String("importamp3"))
+            mnuImportaMp3_Click();
         // "esporta" on the summary page, like the other commands not available yet, does
         // nothing rather than act on a collection that is no longer current.
     } catch (const std::exception&) {
@@ -424,6 +432,15 @@ void frm1::PreparaCanzoni() {
     CreaTabellaCollezione(colCanzoni, entry.TabCaption(colCanzoni));
     entry.setTabVisible(colCanzoni, true);
     VisualizzaRecord(colCanzoni);
+}
+
+void frm1::mnuImportaMp3_Click() {
+    if (!ApriImportazioneMp3)
+        return;
+    EseguiEvento([this] {
+        PreparaCanzoni();
+        ApriImportazioneMp3(*this);
+    });
 }
 
 void frm1::mnuPLUS_Click() {
