@@ -132,16 +132,28 @@ QString TestoRicercaMp3(qint64 file, qint64 cartelle, const QString& cartella, q
         .arg(cartella, QLocale().toString(byte));
 }
 
+namespace {
+
+// The columns of an imported song, in the order they are set.
+const char* const ColonneImportate[] = {
+    "titolo",   "artista", "anno",     "durata", "filemp3", "data_inserimento",
+    "giudizio", "genere",  "supporto", "album",  "autore",  "note"};
+
+} // namespace
+
 ImportazioneMp3::ImportazioneMp3(bool nomeDaFile)
-    : m_nomeDaFile(nomeDaFile), m_anno(QDate::currentDate().year()) {
-    m_rs = RecordsetCollezione(colCanzoni);
-    if (!m_rs) {
-        ImpostaRecordsetCollezione(colCanzoni,
-                                   DatabaseCorrente.OpenRecordset(NomeCollezione(colCanzoni)));
-        m_rs = RecordsetCollezione(colCanzoni);
-    } else if (!m_rs->BOF() && !m_rs->EOF()) {
-        m_segnalibro = m_rs->Bookmark();
+    : m_nomeDaFile(nomeDaFile), m_anno(QDate::currentDate().year()),
+      m_oggi(QDate::currentDate(), QTime(0, 0)) {
+    if (const dao::Recordset* rs = RecordsetCollezione(colCanzoni); rs && !rs->BOF() && !rs->EOF())
+        m_segnalibro = rs->Bookmark();
+    QStringList colonne, segni;
+    for (const char* c : ColonneImportate) {
+        colonne << dao::QuoteName(QLatin1String(c));
+        segni << QStringLiteral("?");
     }
+    m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(dao::QuoteName(NomeCollezione(colCanzoni)), colonne.join(QLatin1Char(',')),
+                     segni.join(QLatin1Char(',')));
 }
 
 ImportazioneMp3::~ImportazioneMp3() = default;
@@ -150,37 +162,55 @@ bool ImportazioneMp3::AggiungiMP3(const QString& file) {
     m_tag.Filename = file;
     m_tag.Read(); // a file that cannot be read still gives a row named after it
     const CanzoneMp3 c = ValoriCanzone(m_tag, file, m_nomeDaFile, m_anno);
+    const std::optional<qint16> anno = AnnoCanzone(c.anno);
+    const QVariantList valori = {c.titolo,
+                                 c.artista,
+                                 anno ? QVariant(int{*anno}) : QVariant(),
+                                 int{c.durata},
+                                 c.filemp3,
+                                 m_oggi,
+                                 6,
+                                 c.genere.toInt(),
+                                 CodiceSupporto::Mp3,
+                                 c.album,
+                                 QString(),
+                                 c.note};
     if (!m_transazione)
         m_transazione = std::make_unique<dao::Transaction>(DatabaseCorrente);
+    bool ok = true;
+    // One statement for the whole row; only a row that some column refuses goes through the
+    // recordset, where each column is tried on its own.
     try {
-        m_rs->AddNew();
-        auto imposta = [this](const char* colonna, const QVariant& v) {
-            passaOltre([&] { m_rs->Fields(QLatin1String(colonna)) = v; });
-        };
-        imposta("titolo", c.titolo);
-        imposta("artista", c.artista);
-        if (const auto anno = AnnoCanzone(c.anno))
-            imposta("anno", *anno);
-        imposta("durata", c.durata);
-        imposta("filemp3", c.filemp3);
-        imposta("data_inserimento", QDateTime(QDate::currentDate(), QTime(0, 0)));
-        imposta("giudizio", 6);
-        imposta("genere", c.genere.toInt());
-        imposta("supporto", CodiceSupporto::Mp3);
-        imposta("album", c.album);
-        imposta("autore", QString());
-        imposta("note", c.note);
-        m_rs->Update();
+        DatabaseCorrente.Execute(m_sql, valori);
     } catch (const dao::DaoError&) {
-        passaOltre([this] { m_rs->CancelUpdate(); });
-        return false;
+        ok = aggiungiPerColonna(valori);
     }
+    m_aggiunte = m_aggiunte || ok;
     if (++m_nelLotto >= FilePerTransazione) {
         m_transazione->Commit();
         m_transazione.reset();
         m_nelLotto = 0;
     }
-    return true;
+    return ok;
+}
+
+bool ImportazioneMp3::aggiungiPerColonna(const QVariantList& valori) {
+    dao::Recordset* rs = RecordsetCollezione(colCanzoni);
+    if (!rs) {
+        ImpostaRecordsetCollezione(colCanzoni,
+                                   DatabaseCorrente.OpenRecordset(NomeCollezione(colCanzoni)));
+        rs = RecordsetCollezione(colCanzoni);
+    }
+    try {
+        rs->AddNew();
+        for (qsizetype i = 0; i < valori.size(); ++i)
+            passaOltre([&] { rs->Fields(QLatin1String(ColonneImportate[i])) = valori[i]; });
+        rs->Update();
+        return true;
+    } catch (const dao::DaoError&) {
+        passaOltre([rs] { rs->CancelUpdate(); });
+        return false;
+    }
 }
 
 void ImportazioneMp3::Concludi() {
@@ -189,11 +219,18 @@ void ImportazioneMp3::Concludi() {
         m_transazione.reset();
         m_nelLotto = 0;
     }
+    // The songs recordset is read again so that it holds the new rows, then put back on
+    // the record it showed.
+    if (!m_aggiunte && RecordsetCollezione(colCanzoni))
+        return;
+    ImpostaRecordsetCollezione(colCanzoni,
+                               DatabaseCorrente.OpenRecordset(NomeCollezione(colCanzoni)));
+    dao::Recordset* rs = RecordsetCollezione(colCanzoni);
     if (!m_segnalibro)
         return;
     try {
-        m_rs->setBookmark(*m_segnalibro);
+        rs->setBookmark(*m_segnalibro);
     } catch (const dao::DaoError&) {
-        passaOltre([this] { m_rs->MoveFirst(); });
+        passaOltre([rs] { rs->MoveFirst(); });
     }
 }

@@ -4,8 +4,10 @@
 
 #include "platform/id3.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 #include <optional>
@@ -46,12 +48,12 @@ qint16 getSeconds(const QString& durata);
 // The scan's summary for the log.
 QString TestoRicercaMp3(qint64 file, qint64 cartelle, const QString& cartella, qint64 byte);
 
-// One import run: takes the songs recordset (opening it on the user's database when
-// closed), adds one row per file, commits every batch of files and at the end puts the
-// recordset back on the record it showed.
+// One import run: adds one row per file to the songs table, commits every batch of files,
+// and at the end leaves the songs recordset open (opening it when it was closed) on the
+// record it showed, with the new rows at its end.
 class ImportazioneMp3 {
 public:
-    static constexpr int FilePerTransazione = 200;
+    static constexpr int FilePerTransazione = 1000;
 
     explicit ImportazioneMp3(bool nomeDaFile);
     ~ImportazioneMp3();
@@ -60,16 +62,22 @@ public:
 
     // Reads the file and stores its song; false when no row could be stored.
     bool AggiungiMP3(const QString& file);
-    // Commits what is pending and restores the recordset's position. Without it the
-    // pending batch is rolled back.
+    // Commits what is pending and puts the songs recordset back on its record. Without it
+    // the pending batch is rolled back.
     void Concludi();
 
 private:
+    // The row written column by column through the songs recordset: a column that refuses
+    // its value stays as a new row starts.
+    bool aggiungiPerColonna(const QVariantList& valori);
+
     bool m_nomeDaFile;
     id3::TagMp3 m_tag;
-    dao::Recordset* m_rs = nullptr;
     std::optional<qint64> m_segnalibro;
     std::unique_ptr<dao::Transaction> m_transazione;
     int m_nelLotto = 0;
+    bool m_aggiunte = false;
     int m_anno;
+    QDateTime m_oggi;
+    QString m_sql;
 };
