@@ -18,25 +18,30 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 
-// A box whose typed text stops at a length, while text put there by the window is shown
-// whole (a track "3/12" in a box of three characters).
+// Typed text stops at the box's length; text put there by the window is shown whole (a
+// track "3/12" in a box of three characters) and may still be shortened.
+class LimiteDigitato : public QValidator {
+public:
+    LimiteDigitato(QLineEdit* casella, int limite) : QValidator(casella), m_limite(limite) {
+        connect(casella, &QLineEdit::textChanged, this,
+                [this](const QString& t) { m_lunghezza = t.size(); });
+    }
+    State validate(QString& testo, int&) const override {
+        return testo.size() > m_limite && testo.size() > m_lunghezza ? Invalid : Acceptable;
+    }
+
+private:
+    int m_limite;
+    qsizetype m_lunghezza = 0; // of the text the box holds before this change
+};
+
 QLineEdit* casella(QWidget* padre, int limite) {
     auto* e = new QLineEdit(padre);
-    auto* precedente = new QString;
-    QObject::connect(e, &QLineEdit::textChanged, e,
-                     [precedente](const QString& t) { *precedente = t; });
-    QObject::connect(e, &QLineEdit::textEdited, e, [e, limite, precedente](const QString& t) {
-        if (t.size() > limite && t.size() > precedente->size()) {
-            const int cursore =
-                std::max(0, e->cursorPosition() - int(t.size() - precedente->size()));
-            e->setText(*precedente);
-            e->setCursorPosition(cursore);
-        }
-    });
-    QObject::connect(e, &QObject::destroyed, [precedente] { delete precedente; });
+    e->setValidator(new LimiteDigitato(e, limite));
     return e;
 }
 
