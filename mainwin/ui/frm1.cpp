@@ -159,8 +159,12 @@ void frm1::costruisciMenu() {
                   ? voce(mnuImportaCanzoni, QStringLiteral("Importa CD Audio mediante Cddb"),
                          &frm1::mnuCddb_Click)
                   : spenta(mnuImportaCanzoni, QStringLiteral("Importa CD Audio mediante Cddb"));
-    mnuImportaMp3 = spenta(mnuImportaCanzoni, QStringLiteral("Importazione Automatica file MP3"),
-                           QKeySequence(Qt::CTRL | Qt::Key_M));
+    mnuImportaMp3 =
+        ApriImportazioneMp3
+            ? voce(mnuImportaCanzoni, QStringLiteral("Importazione Automatica file MP3"),
+                   &frm1::mnuImportaMp3_Click, QKeySequence(Qt::CTRL | Qt::Key_M))
+            : spenta(mnuImportaCanzoni, QStringLiteral("Importazione Automatica file MP3"),
+                     QKeySequence(Qt::CTRL | Qt::Key_M));
     mnuImportaImmaginiALL = mnuImport->addMenu(QStringLiteral("Importa Immagini"));
     mnuImportaImmagini = voce(mnuImportaImmaginiALL, QStringLiteral("Importa Immagini da Disco"),
                               &frm1::mnuImportaImmagini_Click);
@@ -234,6 +238,8 @@ void frm1::costruisciToolbar() {
     for (const char* k : {"esporta", "importacd", "importamp3", "backup", "restore"})
         PulsantiToolbar[QString::fromLatin1(k)]->setEnabled(false);
     PulsantiToolbar[QStringLiteral("importacd")]->setEnabled(mnuCddb->isEnabled());
+    PulsantiToolbar[QStringLiteral("importamp3")]->setEnabled(
+        static_cast<bool>(ApriImportazioneMp3));
 }
 
 void frm1::Toolbar1_ButtonClick(const QString& chiave) {
@@ -256,6 +262,8 @@ void frm1::Toolbar1_ButtonClick(const QString& chiave) {
             mnuImportaArchiviodaFile_Click();
         else if (k == QLatin1String("importaimmagini"))
             mnuImportaImmagini_Click();
+        else if (k == QLatin1String("importamp3"))
+            mnuImportaMp3_Click();
         // "esporta" on the summary page, like the other commands not available yet, does
         // nothing rather than act on a collection that is no longer current.
     } catch (const std::exception&) {
@@ -494,6 +502,15 @@ void frm1::mostraImportate(int indice) {
         mnuInserimento_Click();
         GetCurrentRSbyTab(indice);
     }
+}
+
+void frm1::mnuImportaMp3_Click() {
+    if (!ApriImportazioneMp3)
+        return;
+    EseguiEvento([this] {
+        PreparaCanzoni();
+        ApriImportazioneMp3(*this);
+    });
 }
 
 void frm1::mnuPLUS_Click() {
