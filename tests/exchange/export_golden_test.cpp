@@ -65,13 +65,12 @@ TEST_P(EsportazioneAttesa, ByteEsatti) {
     EXPECT_EQ(dati.toStdString(), leggiFile(base + ".expected").toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixture, EsportazioneAttesa, testing::ValuesIn(casi()),
-                         [](const auto& i) {
-                             std::string n = i.param;
-                             for (char& c : n)
-                                 if (c == '/')
-                                     c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixture, EsportazioneAttesa, testing::ValuesIn(casi()), [](const auto& i) {
+    std::string n = i.param;
+    for (char& c : n)
+        if (c == '/')
+            c = '_';
+    return n;
+});
 
 } // namespace
