@@ -1,6 +1,8 @@
 #include "exchange/esportatori.h"
 #include "exchange/segnaposti.h"
 
+#include <QStringList>
+
 namespace {
 
 const QString kFineRiga = QStringLiteral("\r\n");
@@ -12,11 +14,13 @@ constexpr int kRientroSeparatore = 300; // twips
 // line break. A picture column shows the picture instead of its path; a picture that
 // cannot be read leaves only the line break.
 void righeCampi(rtf::Documento& doc, dao::Recordset& rs,
-                const std::vector<ColonnaEsportata>& colonne, int indice) {
-    for (const ColonnaEsportata& c : colonne) {
+                const std::vector<ColonnaEsportata>& colonne, const QStringList& etichette,
+                int indice) {
+    for (std::size_t k = 0; k < colonne.size(); ++k) {
+        const ColonnaEsportata& c = colonne[k];
         doc.setSelColor(kNero);
         doc.setSelBold(false);
-        doc.setSelText(c.Nome.toLower() + QStringLiteral(": "));
+        doc.setSelText(etichette[qsizetype(k)]);
         doc.setSelColor(kRossoScuro);
         doc.setSelBold(true);
         const QString valore = TestoValore(rs, c, indice);
@@ -33,10 +37,13 @@ void righeCampi(rtf::Documento& doc, dao::Recordset& rs,
 rtf::Documento DocumentoRtf(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
                             const QString& modello) {
     const std::vector<ColonnaEsportata> colonne = ColonneEsportate(rs);
+    QStringList etichette;
+    for (const ColonnaEsportata& c : colonne)
+        etichette << c.Nome.toLower() + QStringLiteral(": ");
     rtf::Documento doc;
     if (ambito == AmbitoEsportazione::Record) {
         RichiediRecordCorrente(rs);
-        righeCampi(doc, rs, colonne, indice);
+        righeCampi(doc, rs, colonne, etichette, indice);
         return doc;
     }
     PercorriRecord(rs, [&](qint32 numero, qint32 totale) {
@@ -53,7 +60,7 @@ rtf::Documento DocumentoRtf(AmbitoEsportazione ambito, dao::Recordset& rs, int i
             doc.setSelIndent(0);
             doc.setSelItalic(false);
         }
-        righeCampi(doc, rs, colonne, indice);
+        righeCampi(doc, rs, colonne, etichette, indice);
     });
     return doc;
 }

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QMap>
 #include <QStringList>
 
@@ -63,10 +64,20 @@ inline QMap<QString, QString> chiavi(const QString& testo) {
     return m;
 }
 
+// Dates and numbers written as under an Italian system, whatever the machine's locale.
+struct LocaleItaliano {
+    LocaleItaliano() { QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); }
+    ~LocaleItaliano() { QLocale::setDefault(QLocale::system()); }
+    LocaleItaliano(const LocaleItaliano&) = delete;
+    LocaleItaliano& operator=(const LocaleItaliano&) = delete;
+};
+
 class Archivio {
 public:
     explicit Archivio(int indice) : m_indice(indice) {
-        m_db = dao::DBEngine::CreateDatabase(testenv::root() + "/prova.dat", {});
+        static int numero = 0;
+        m_db = dao::DBEngine::CreateDatabase(
+            testenv::root() + QStringLiteral("/prova%1.dat").arg(++numero), {});
         CreaTabellaCollezione(m_db, indice, NomeCollezione(indice));
     }
 

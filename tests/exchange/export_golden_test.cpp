@@ -7,7 +7,6 @@
 #include "exchange/esportazione.h"
 
 #include <QDir>
-#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -36,8 +35,7 @@ std::vector<std::string> casi() {
 
 class EsportazioneAttesa : public testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); }
-    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+    LocaleItaliano m_locale;
 };
 
 TEST_P(EsportazioneAttesa, ByteEsatti) {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cctype>
+#include <string_view>
 #include <vector>
 
 namespace rtflettore {
@@ -56,9 +57,10 @@ private:
         m_valido = m_s.startsWith("{\\rtf1");
         std::vector<Stato> pila{Stato{}};
         int profondita = 0;
+        const char* d = m_s.constData();
         qsizetype p = 0;
         while (p < m_s.size()) {
-            const char c = m_s[p];
+            const char c = d[p];
             if (c == '{') {
                 pila.push_back(pila.back());
                 ++profondita;
@@ -103,14 +105,14 @@ private:
         qsizetype q = p;
         while (q < m_s.size() && std::isalpha(static_cast<unsigned char>(m_s[q])))
             ++q;
-        const QByteArray parola = m_s.mid(p, q - p);
+        const std::string_view parola(m_s.constData() + p, std::size_t(q - p));
         qsizetype r = q;
         if (r < m_s.size() && (m_s[r] == '-' || std::isdigit(static_cast<unsigned char>(m_s[r]))))
             ++r;
         while (r < m_s.size() && std::isdigit(static_cast<unsigned char>(m_s[r])))
             ++r;
         const bool conNumero = r > q;
-        const int n = conNumero ? m_s.mid(q, r - q).toInt() : 1;
+        const int n = conNumero ? QByteArrayView(m_s.constData() + q, r - q).toInt() : 1;
         if (r < m_s.size() && m_s[r] == ' ')
             ++r;
         parolaDiControllo(parola, n, conNumero, st);
@@ -119,7 +121,7 @@ private:
         return r;
     }
 
-    void parolaDiControllo(const QByteArray& w, int n, bool conNumero, Stato& st) {
+    void parolaDiControllo(std::string_view w, int n, bool conNumero, Stato& st) {
         if (st.dest == Destinazione::Colori) {
             if (w == "red")
                 m_colore.setRed(n);
@@ -172,12 +174,16 @@ private:
         case Destinazione::Testo:
             break;
         }
-        const QColor colore =
-            st.cf > 0 && st.cf < int(m_colori.size()) ? m_colori[st.cf] : QColor(0, 0, 0);
         auto& run = m_paragrafi.back().run;
-        if (run.empty() || run.back().colore != colore || run.back().grassetto != st.b ||
-            run.back().corsivo != st.i)
-            run.push_back({{}, colore, st.b, st.i});
+        if (run.empty() || m_cf != st.cf || run.back().grassetto != st.b ||
+            run.back().corsivo != st.i) {
+            m_cf = st.cf;
+            run.push_back(
+                {{},
+                 st.cf > 0 && st.cf < int(m_colori.size()) ? m_colori[st.cf] : QColor(0, 0, 0),
+                 st.b,
+                 st.i});
+        }
         run.back().testo += c;
     }
 
@@ -186,11 +192,12 @@ private:
             QImage::fromData(QByteArray::fromHex(m_hex.trimmed()), "PNG"));
     }
 
-    QByteArray m_s;
+    const QByteArray m_s;
     std::vector<Paragrafo> m_paragrafi;
     std::vector<QColor> m_colori;
     QColor m_colore{0, 0, 0};
     QByteArray m_hex;
+    int m_cf = 0; // colour index of the last run
     bool m_valido = false;
 };
 
