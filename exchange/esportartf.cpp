@@ -53,10 +53,10 @@ rtf::Documento DocumentoRtf(AmbitoEsportazione ambito, dao::Recordset& rs, int i
             doc.setSelItalic(true);
             doc.setSelIndent(kRientroSeparatore);
             // A search leaves an empty line after its separator.
-            doc.setSelText(
-                kFineRiga +
-                SostituisciSegnapostiTesto(modello, TestoDataInserimento(rs), numero, totale) +
-                kFineRiga + (ambito == AmbitoEsportazione::Ricerca ? kFineRiga : ""));
+            doc.setSelText(kFineRiga +
+                           SostituisciSegnapostiTesto(modello, TestoDataInserimento(rs, modello),
+                                                      numero, totale) +
+                           kFineRiga + (ambito == AmbitoEsportazione::Ricerca ? kFineRiga : ""));
             doc.setSelIndent(0);
             doc.setSelItalic(false);
         }

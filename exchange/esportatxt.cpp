@@ -24,9 +24,11 @@ QByteArray EsportazioneTxt(AmbitoEsportazione ambito, dao::Recordset& rs, int in
     }
     PercorriRecord(rs, [&](qint32 numero, qint32 totale) {
         if (!modello.isEmpty())
-            t += SostituisciSegnapostiTesto(modello, TestoDataInserimento(rs), numero, totale);
+            t += SostituisciSegnapostiTesto(modello, TestoDataInserimento(rs, modello), numero,
+                                            totale);
         t += kFineRiga;
         righeCampi(t, rs, colonne, indice);
+        RiservaPerTotale(t, numero, totale);
     });
     return t.toUtf8();
 }

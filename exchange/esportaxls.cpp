@@ -33,9 +33,10 @@ QByteArray EsportazioneXls(AmbitoEsportazione ambito, dao::Recordset& rs, int in
         return t.toUtf8();
     }
     QString righe;
-    PercorriRecord(rs, [&](qint32, qint32) {
+    PercorriRecord(rs, [&](qint32 numero, qint32 totale) {
         valori(righe, rs, colonne, indice, ambito == AmbitoEsportazione::Ricerca);
         righe += kFineRiga;
+        RiservaPerTotale(righe, numero, totale);
     });
     intestazione(t, colonne);
     return (t + kFineRiga + righe).toUtf8();

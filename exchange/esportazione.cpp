@@ -30,7 +30,9 @@ QString TestoValore(dao::Recordset& rs, const ColonnaEsportata& colonna, int ind
     return NomeGenere(static_cast<qint16>(v.toInt()), indice);
 }
 
-QString TestoDataInserimento(dao::Recordset& rs) {
+QString TestoDataInserimento(dao::Recordset& rs, const QString& modello) {
+    if (!modello.contains(QLatin1String("%D")))
+        return {};
     return TestoCampo(rs.Fields(rs.FieldCount() - 1).Value());
 }
 
@@ -57,6 +59,11 @@ PosizioneSalvata::~PosizioneSalvata() {
     } catch (...) {
         // A record deleted meanwhile or a closed set: there is no position to go back to.
     }
+}
+
+void RiservaPerTotale(QString& testo, qint32 numero, qint32 totale) {
+    if (numero == 1 && totale > 1)
+        testo.reserve(testo.size() * (qint64(totale) + totale / 8) + 4096);
 }
 
 void RichiediRecordCorrente(dao::Recordset& rs) {

@@ -40,8 +40,9 @@ std::vector<ColonnaEsportata> ColonneEsportate(dao::Recordset& rs);
 // A value of the current record as the exports write it: the genre word for "genere"
 // (of the collection's vocabulary), the entry window's text otherwise; Null is "".
 QString TestoValore(dao::Recordset& rs, const ColonnaEsportata& colonna, int indice);
-// The current record's insertion date as text ("" when Null), for "%D".
-QString TestoDataInserimento(dao::Recordset& rs);
+// The current record's insertion date as text for a template's "%D" ("" when Null, and
+// not read at all when the template has no "%D": a date costs a time-zone lookup).
+QString TestoDataInserimento(dao::Recordset& rs, const QString& modello);
 
 // Remembers the record set's position and puts it back when it goes out of scope, on
 // every path: the entry window's deferred save writes into whatever record is current.
@@ -62,6 +63,10 @@ private:
 // total; raises dao error 3021 for a set without records. The position is restored
 // whatever happens.
 void PercorriRecord(dao::Recordset& rs, const std::function<void(qint32 numero, qint32 totale)>& f);
+
+// After the first record of a walk, makes room for all of them at that record's size, so
+// that a large export is not copied over and over as it grows.
+void RiservaPerTotale(QString& testo, qint32 numero, qint32 totale);
 
 // Raises dao error 3021 when the record set has no current record.
 void RichiediRecordCorrente(dao::Recordset& rs);
