@@ -1,6 +1,6 @@
 // HTML table export of a 10,000-record collection: the whole export (walking the records,
-// building the page, writing the file) against writing the same bytes alone.
-// Target: BM_EsportaHtml within 2x BM_ScriviStessiByte.
+// building the page, writing the file) against writing the same bytes alone, and the
+// record layer's reading alone. Target: BM_EsportaHtml within 2x BM_ScriviStessiByte.
 
 #include "core/collezioni.h"
 #include "exchange/esportatori.h"
@@ -75,14 +75,7 @@ void BM_ScriviStessiByte(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * dati.size());
 }
 
-} // namespace
-
-BENCHMARK(BM_EsportaHtml)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScriviStessiByte)->Unit(benchmark::kMillisecond);
-
-
-
-namespace {
+// The record layer's share: the same walk reading the exported columns, building nothing.
 void BM_SoloLettura(benchmark::State& state) {
     Archivio& a = archivio();
     for (auto _ : state) {
@@ -94,6 +87,11 @@ void BM_SoloLettura(benchmark::State& state) {
         }
     }
 }
+
 } // namespace
+
+BENCHMARK(BM_EsportaHtml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriviStessiByte)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoloLettura)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();
