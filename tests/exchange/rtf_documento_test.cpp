@@ -3,10 +3,7 @@
 #include "platform/rtf.h"
 #include "support/testenv.h"
 
-#include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -130,33 +127,6 @@ TEST(RtfDocumento, SaveFileSostituisceOLasciaComEra) {
     EXPECT_EQ(f.readAll(), esempio().Rtf());
     EXPECT_EQ(esempio().SaveFile(testenv::root() + "/manca/doc.rtf"),
               rtf::EsitoRtf::FileNonScritto);
-}
-
-// A real word processor opens the document and keeps its text, the picture's paragraph
-// included.
-TEST(RtfDocumento, ConvertitoDaUnElaboratoreDiTesti) {
-    const QString soffice = QStandardPaths::findExecutable("soffice");
-    if (soffice.isEmpty())
-        GTEST_SKIP() << "soffice (libreoffice-writer-nogui) is not installed";
-    rtf::Documento doc = esempio();
-    doc.setSelText("immagine: ");
-    ASSERT_EQ(doc.InserisciImmagine(immaginePng("a.png", 30, 20)), rtf::EsitoRtf::Ok);
-    doc.setSelText("\r\nCittà: Forlì €");
-    const QString dir = testenv::root();
-    ASSERT_EQ(doc.SaveFile(dir + "/doc.rtf"), rtf::EsitoRtf::Ok);
-
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(soffice,
-            {"-env:UserInstallation=file://" + dir + "/profilo", "--headless", "--convert-to",
-             "txt:Text (encoded):UTF8", "--outdir", dir + "/out", dir + "/doc.rtf"});
-    ASSERT_TRUE(p.waitForFinished(90000)) << p.errorString().toStdString();
-    QFile out(dir + "/out/doc.txt");
-    ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << p.readAllStandardError().toStdString();
-    QString testo = QString::fromUtf8(out.readAll());
-    testo.remove(QChar(0xFEFF));
-    testo.replace("\r\n", "\n");
-    EXPECT_EQ(testo, "\n1/3\ntitolo: Perché {sì} \\ no\tfine\nimmagine: \nCittà: Forlì €\n");
 }
 
 } // namespace

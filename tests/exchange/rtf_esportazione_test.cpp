@@ -4,6 +4,8 @@
 #include "exchange/esportatori.h"
 
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,43 @@ TEST_F(RtfEsportato, SeparatoreCorsivoRientratoPrimaDiOgniRecord) {
                 EXPECT_FALSE(run.corsivo);
         }
     }
+}
+
+// A real word processor opens an exported document and keeps its text; the picture stands
+// in its own line.
+TEST_F(RtfEsportato, LettoDaUnElaboratoreDiTesti) {
+    const QString soffice = QStandardPaths::findExecutable("soffice");
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "soffice (libreoffice-writer-nogui) is not installed";
+    const QString dir = testenv::root();
+    QImage img(30, 20, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(dir + "/copertina.png"));
+    Archivio a(colImmagini);
+    auto rs = a.tabella();
+    rs->AddNew();
+    rs->Fields("titolo") = QStringLiteral("Città {vecchia} & <porto>");
+    rs->Fields("immagine") = dir + "/copertina.png";
+    rs->Fields("descrizione") = QStringLiteral("Forlì, 1920\r\n€ 12\tcirca");
+    rs->Update();
+    rs->MoveFirst();
+    ASSERT_EQ(DocumentoRtf(AmbitoEsportazione::Collezione, *rs, colImmagini, "%R/%T")
+                  .SaveFile(dir + "/doc.rtf"),
+              rtf::EsitoRtf::Ok);
+
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(soffice,
+            {"-env:UserInstallation=file://" + dir + "/profilo", "--headless", "--convert-to",
+             "txt:Text (encoded):UTF8", "--outdir", dir + "/out", dir + "/doc.rtf"});
+    ASSERT_TRUE(p.waitForFinished(90000)) << p.errorString().toStdString();
+    QFile out(dir + "/out/doc.txt");
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << p.readAllStandardError().toStdString();
+    QString testo = QString::fromUtf8(out.readAll());
+    testo.remove(QChar(0xFEFF));
+    testo.replace("\r\n", "\n");
+    EXPECT_EQ(testo, "\n1/1\ntitolo: Città {vecchia} & <porto>\nluogo: \ndata: \nimmagine: \n"
+                     "descrizione: Forlì, 1920\n€ 12\tcirca\n");
 }
 
 // Numbers past the 16-bit range count on, and the whole document is written.
