@@ -1,73 +1,95 @@
 #include "exchange/esportatori.h"
 #include "exchange/segnaposti.h"
 
+#include <QStringEncoder>
+
 #include <algorithm>
 
 namespace {
 
-// Text between tags: "&", "<" and ">" become entities, so a value cannot add markup.
-void testoHtml(QString& t, const QString& s) {
-    const auto speciale = [](QChar c) { return c == u'&' || c == u'<' || c == u'>'; };
-    if (std::none_of(s.begin(), s.end(), speciale)) {
-        t += s;
-        return;
+// The page is built straight into UTF-8: a large export never holds a UTF-16 copy of
+// itself nor converts it at the end.
+class Pagina {
+public:
+    Pagina& operator+=(QByteArrayView ascii) {
+        m_dati.append(ascii);
+        return *this;
     }
-    for (const QChar c : s) {
+    Pagina& operator+=(QStringView testo) {
+        const qsizetype n = m_dati.size();
+        m_dati.resize(n + testo.size() * 3);
+        char* fine = m_utf8.appendToBuffer(m_dati.data() + n, testo);
+        m_dati.truncate(fine - m_dati.constData());
+        return *this;
+    }
+    // After the first record, room for all of them at that record's size.
+    void riserva(qint32 numero, qint32 totale) {
+        if (numero == 1 && totale > 1)
+            m_dati.reserve(m_dati.size() * (qint64(totale) + totale / 8) + 4096);
+    }
+    QByteArray dati() && { return std::move(m_dati); }
+
+private:
+    QByteArray m_dati;
+    QStringEncoder m_utf8{QStringEncoder::Utf8};
+};
+
+// Text with the characters given turned into their entities: "&", "<" and ">" between
+// tags, so a value cannot add markup; "&" and the quote in a double-quoted attribute.
+void conEntita(Pagina& t, QStringView s, bool attributo) {
+    const auto entita = [attributo](QChar c) -> const char* {
         switch (c.unicode()) {
         case u'&':
-            t += QStringView(u"&amp;");
-            break;
+            return "&amp;";
         case u'<':
-            t += QStringView(u"&lt;");
-            break;
+            return attributo ? nullptr : "&lt;";
         case u'>':
-            t += QStringView(u"&gt;");
-            break;
+            return attributo ? nullptr : "&gt;";
+        case u'"':
+            return attributo ? "&quot;" : nullptr;
         default:
-            t += c;
+            return nullptr;
+        }
+    };
+    qsizetype inizio = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (const char* e = entita(s[i])) {
+            t += s.sliced(inizio, i - inizio);
+            t += QByteArrayView(e);
+            inizio = i + 1;
         }
     }
-}
-
-// A double-quoted attribute value: "&" and the quote become entities.
-void attributoHtml(QString& t, const QString& s) {
-    for (const QChar c : s) {
-        if (c == u'&')
-            t += QStringView(u"&amp;");
-        else if (c == u'"')
-            t += QStringView(u"&quot;");
-        else
-            t += c;
-    }
+    t += s.sliced(inizio);
 }
 
 // Paths stored on this system begin with "/" and already make a file URL with "file://";
 // others (such as "D:\img\a.jpg") follow "file:///" as stored.
-void immagine(QString& t, const QString& percorso) {
-    t += QStringView(u"<img src=\"");
-    attributoHtml(t, percorso.startsWith(QLatin1Char('/')) ? QStringLiteral("file://") + percorso
-                                                           : QStringLiteral("file:///") + percorso);
-    t += QStringView(u"\" alt=\"");
-    attributoHtml(t, percorso);
-    t += QStringView(u"\">");
+void immagine(Pagina& t, const QString& percorso) {
+    t += QByteArrayView(percorso.startsWith(QLatin1Char('/')) ? "<img src=\"file://"
+                                                              : "<img src=\"file:///");
+    conEntita(t, percorso, true);
+    t += QByteArrayView("\" alt=\"");
+    conEntita(t, percorso, true);
+    t += QByteArrayView("\">");
 }
 
 // Each column's name cell and the start of its value cell, the same in every record.
-std::vector<QString> inizioRighe(const std::vector<ColonnaEsportata>& colonne) {
-    std::vector<QString> inizi;
+std::vector<QByteArray> inizioRighe(const std::vector<ColonnaEsportata>& colonne) {
+    std::vector<QByteArray> inizi;
     for (const ColonnaEsportata& c : colonne) {
-        QString r = QStringLiteral("<tr><td width=\"150\" bgcolor=\"#C0C0C0\">");
-        testoHtml(r, c.Nome);
-        r += QStringView(u"</td>\r\n<td width=\"150\">");
-        inizi.push_back(r);
+        Pagina r;
+        r += QByteArrayView("<tr><td width=\"150\" bgcolor=\"#C0C0C0\">");
+        conEntita(r, c.Nome, false);
+        r += QByteArrayView("</td>\r\n<td width=\"150\">");
+        inizi.push_back(std::move(r).dati());
     }
     return inizi;
 }
 
 // The rows of the current record; an empty picture path gives an image only in a record
 // export, an empty cell in the others.
-void righe(QString& t, dao::Recordset& rs, const std::vector<ColonnaEsportata>& colonne,
-           const std::vector<QString>& inizi, int indice, bool record) {
+void righe(Pagina& t, dao::Recordset& rs, const std::vector<ColonnaEsportata>& colonne,
+           const std::vector<QByteArray>& inizi, int indice, bool record) {
     for (std::size_t k = 0; k < colonne.size(); ++k) {
         const ColonnaEsportata& c = colonne[k];
         t += inizi[k];
@@ -75,8 +97,8 @@ void righe(QString& t, dao::Recordset& rs, const std::vector<ColonnaEsportata>& 
         if (c.Ruolo == ColonnaEsportata::Tipo::Immagine && (record || !valore.isEmpty()))
             immagine(t, valore);
         else
-            testoHtml(t, valore);
-        t += QStringView(u"</td></tr>\r\n");
+            conEntita(t, valore, false);
+        t += QByteArrayView("</td></tr>\r\n");
     }
 }
 
@@ -85,25 +107,25 @@ void righe(QString& t, dao::Recordset& rs, const std::vector<ColonnaEsportata>& 
 QByteArray EsportazioneHtml(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
                             const QString& modello) {
     const std::vector<ColonnaEsportata> colonne = ColonneEsportate(rs);
-    const std::vector<QString> inizi = inizioRighe(colonne);
-    QString t;
+    const std::vector<QByteArray> inizi = inizioRighe(colonne);
+    Pagina t;
     if (ambito == AmbitoEsportazione::Record) {
         RichiediRecordCorrente(rs);
-        t += QStringView(u"<center><table border=\"0\">\r\n");
+        t += QByteArrayView("<center><table border=\"0\">\r\n");
         righe(t, rs, colonne, inizi, indice, true);
-        t += QStringView(u"</table></center>\r\n");
-        return t.toUtf8();
+        t += QByteArrayView("</table></center>\r\n");
+        return std::move(t).dati();
     }
     PercorriRecord(rs, [&](qint32 numero, qint32 totale) {
         if (!modello.isEmpty()) {
             t += SostituisciSegnapostiHtml(modello, TestoDataInserimento(rs, modello), numero,
                                            totale);
-            t += QStringView(u"\r\n\r\n");
+            t += QByteArrayView("\r\n\r\n");
         }
-        t += QStringView(u"<center><table border=\"0\" width=\"350\" cellspacing=\"0\">\r\n");
+        t += QByteArrayView("<center><table border=\"0\" width=\"350\" cellspacing=\"0\">\r\n");
         righe(t, rs, colonne, inizi, indice, false);
-        t += QStringView(u"</table></center><br>\r\n");
-        RiservaPerTotale(t, numero, totale);
+        t += QByteArrayView("</table></center><br>\r\n");
+        t.riserva(numero, totale);
     });
-    return t.toUtf8();
+    return std::move(t).dati();
 }
