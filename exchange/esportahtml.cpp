@@ -1,42 +1,13 @@
 #include "exchange/esportatori.h"
 #include "exchange/segnaposti.h"
 
-#include <QStringEncoder>
-
 #include <algorithm>
 
 namespace {
 
-// The page is built straight into UTF-8: a large export never holds a UTF-16 copy of
-// itself nor converts it at the end.
-class Pagina {
-public:
-    Pagina& operator+=(QByteArrayView ascii) {
-        m_dati.append(ascii);
-        return *this;
-    }
-    Pagina& operator+=(QStringView testo) {
-        const qsizetype n = m_dati.size();
-        m_dati.resize(n + testo.size() * 3);
-        char* fine = m_utf8.appendToBuffer(m_dati.data() + n, testo);
-        m_dati.truncate(fine - m_dati.constData());
-        return *this;
-    }
-    // After the first record, room for all of them at that record's size.
-    void riserva(qint32 numero, qint32 totale) {
-        if (numero == 1 && totale > 1)
-            m_dati.reserve(m_dati.size() * (qint64(totale) + totale / 8) + 4096);
-    }
-    QByteArray dati() && { return std::move(m_dati); }
-
-private:
-    QByteArray m_dati;
-    QStringEncoder m_utf8{QStringEncoder::Utf8};
-};
-
 // Text with the characters given turned into their entities: "&", "<" and ">" between
 // tags, so a value cannot add markup; "&" and the quote in a double-quoted attribute.
-void conEntita(Pagina& t, QStringView s, bool attributo) {
+void conEntita(TestoEsportato& t, QStringView s, bool attributo) {
     const auto entita = [attributo](QChar c) -> const char* {
         switch (c.unicode()) {
         case u'&':
@@ -64,7 +35,7 @@ void conEntita(Pagina& t, QStringView s, bool attributo) {
 
 // Paths stored on this system begin with "/" and already make a file URL with "file://";
 // others (such as "D:\img\a.jpg") follow "file:///" as stored.
-void immagine(Pagina& t, const QString& percorso) {
+void immagine(TestoEsportato& t, const QString& percorso) {
     t += QByteArrayView(percorso.startsWith(QLatin1Char('/')) ? "<img src=\"file://"
                                                               : "<img src=\"file:///");
     conEntita(t, percorso, true);
@@ -77,7 +48,7 @@ void immagine(Pagina& t, const QString& percorso) {
 std::vector<QByteArray> inizioRighe(const std::vector<ColonnaEsportata>& colonne) {
     std::vector<QByteArray> inizi;
     for (const ColonnaEsportata& c : colonne) {
-        Pagina r;
+        TestoEsportato r;
         r += QByteArrayView("<tr><td width=\"150\" bgcolor=\"#C0C0C0\">");
         conEntita(r, c.Nome, false);
         r += QByteArrayView("</td>\r\n<td width=\"150\">");
@@ -88,7 +59,7 @@ std::vector<QByteArray> inizioRighe(const std::vector<ColonnaEsportata>& colonne
 
 // The rows of the current record; an empty picture path gives an image only in a record
 // export, an empty cell in the others.
-void righe(Pagina& t, dao::Recordset& rs, const std::vector<ColonnaEsportata>& colonne,
+void righe(TestoEsportato& t, dao::Recordset& rs, const std::vector<ColonnaEsportata>& colonne,
            const std::vector<QByteArray>& inizi, int indice, bool record) {
     for (std::size_t k = 0; k < colonne.size(); ++k) {
         const ColonnaEsportata& c = colonne[k];
@@ -108,7 +79,7 @@ QByteArray EsportazioneHtml(AmbitoEsportazione ambito, dao::Recordset& rs, int i
                             const QString& modello) {
     const std::vector<ColonnaEsportata> colonne = ColonneEsportate(rs);
     const std::vector<QByteArray> inizi = inizioRighe(colonne);
-    Pagina t;
+    TestoEsportato t;
     if (ambito == AmbitoEsportazione::Record) {
         RichiediRecordCorrente(rs);
         t += QByteArrayView("<center><table border=\"0\">\r\n");

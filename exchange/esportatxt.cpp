@@ -3,12 +3,14 @@
 
 namespace {
 
-const QString kFineRiga = QStringLiteral("\r\n");
-
-void righeCampi(QString& t, dao::Recordset& rs, const std::vector<ColonnaEsportata>& colonne,
+void righeCampi(TestoEsportato& t, dao::Recordset& rs, const std::vector<ColonnaEsportata>& colonne,
                 int indice) {
-    for (const ColonnaEsportata& c : colonne)
-        t += c.Nome + QLatin1Char(':') + TestoValore(rs, c, indice) + kFineRiga;
+    for (const ColonnaEsportata& c : colonne) {
+        t += c.Nome;
+        t += QByteArrayView(":");
+        t += TestoValore(rs, c, indice);
+        t += QByteArrayView("\r\n");
+    }
 }
 
 } // namespace
@@ -16,19 +18,19 @@ void righeCampi(QString& t, dao::Recordset& rs, const std::vector<ColonnaEsporta
 QByteArray EsportazioneTxt(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
                            const QString& modello) {
     const std::vector<ColonnaEsportata> colonne = ColonneEsportate(rs);
-    QString t;
+    TestoEsportato t;
     if (ambito == AmbitoEsportazione::Record) {
         RichiediRecordCorrente(rs);
         righeCampi(t, rs, colonne, indice);
-        return t.toUtf8();
+        return std::move(t).dati();
     }
     PercorriRecord(rs, [&](qint32 numero, qint32 totale) {
         if (!modello.isEmpty())
             t += SostituisciSegnapostiTesto(modello, TestoDataInserimento(rs, modello), numero,
                                             totale);
-        t += kFineRiga;
+        t += QByteArrayView("\r\n");
         righeCampi(t, rs, colonne, indice);
-        RiservaPerTotale(t, numero, totale);
+        t.riserva(numero, totale);
     });
-    return t.toUtf8();
+    return std::move(t).dati();
 }

@@ -2,20 +2,15 @@
 
 namespace {
 
-const QString kFineRiga = QStringLiteral("\r\n");
-
-void intestazione(QString& t, const std::vector<ColonnaEsportata>& colonne) {
-    for (const ColonnaEsportata& c : colonne)
-        t += QLatin1Char('\t') + c.Nome;
-}
-
 // Each item is a tab and the value, or with its column's name: name, ":" and the value.
-void valori(QString& t, dao::Recordset& rs, const std::vector<ColonnaEsportata>& colonne,
+void valori(TestoEsportato& t, dao::Recordset& rs, const std::vector<ColonnaEsportata>& colonne,
             int indice, bool conNome) {
     for (const ColonnaEsportata& c : colonne) {
-        t += QLatin1Char('\t');
-        if (conNome)
-            t += c.Nome + QLatin1Char(':');
+        t += QByteArrayView("\t");
+        if (conNome) {
+            t += c.Nome;
+            t += QByteArrayView(":");
+        }
         t += TestoValore(rs, c, indice);
     }
 }
@@ -25,19 +20,23 @@ void valori(QString& t, dao::Recordset& rs, const std::vector<ColonnaEsportata>&
 QByteArray EsportazioneXls(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
                            const QString&) {
     const std::vector<ColonnaEsportata> colonne = ColonneEsportate(rs);
-    QString t = kFineRiga;
-    if (ambito == AmbitoEsportazione::Record) {
+    if (ambito == AmbitoEsportazione::Record)
         RichiediRecordCorrente(rs);
-        intestazione(t, colonne);
-        valori(t, rs, colonne, indice, true);
-        return t.toUtf8();
+    TestoEsportato t;
+    t += QByteArrayView("\r\n");
+    for (const ColonnaEsportata& c : colonne) {
+        t += QByteArrayView("\t");
+        t += c.Nome;
     }
-    QString righe;
+    if (ambito == AmbitoEsportazione::Record) {
+        valori(t, rs, colonne, indice, true);
+        return std::move(t).dati();
+    }
+    t += QByteArrayView("\r\n");
     PercorriRecord(rs, [&](qint32 numero, qint32 totale) {
-        valori(righe, rs, colonne, indice, ambito == AmbitoEsportazione::Ricerca);
-        righe += kFineRiga;
-        RiservaPerTotale(righe, numero, totale);
+        valori(t, rs, colonne, indice, ambito == AmbitoEsportazione::Ricerca);
+        t += QByteArrayView("\r\n");
+        t.riserva(numero, totale);
     });
-    intestazione(t, colonne);
-    return (t + kFineRiga + righe).toUtf8();
+    return std::move(t).dati();
 }

@@ -61,9 +61,17 @@ PosizioneSalvata::~PosizioneSalvata() {
     }
 }
 
-void RiservaPerTotale(QString& testo, qint32 numero, qint32 totale) {
+TestoEsportato& TestoEsportato::operator+=(QStringView testo) {
+    const qsizetype n = m_dati.size();
+    m_dati.resize(n + testo.size() * 3);
+    char* fine = m_utf8.appendToBuffer(m_dati.data() + n, testo);
+    m_dati.truncate(fine - m_dati.constData());
+    return *this;
+}
+
+void TestoEsportato::riserva(qint32 numero, qint32 totale) {
     if (numero == 1 && totale > 1)
-        testo.reserve(testo.size() * (qint64(totale) + totale / 8) + 4096);
+        m_dati.reserve(m_dati.size() * (qint64(totale) + totale / 8) + 4096);
 }
 
 void RichiediRecordCorrente(dao::Recordset& rs) {

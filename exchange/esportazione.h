@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
 
 #include <array>
 #include <functional>
@@ -64,9 +65,23 @@ private:
 // whatever happens.
 void PercorriRecord(dao::Recordset& rs, const std::function<void(qint32 numero, qint32 totale)>& f);
 
-// After the first record of a walk, makes room for all of them at that record's size, so
-// that a large export is not copied over and over as it grows.
-void RiservaPerTotale(QString& testo, qint32 numero, qint32 totale);
+// The text of an export, built straight into UTF-8: a large export never holds a UTF-16
+// copy of itself nor converts it at the end.
+class TestoEsportato {
+public:
+    TestoEsportato& operator+=(QByteArrayView ascii) {
+        m_dati.append(ascii);
+        return *this;
+    }
+    TestoEsportato& operator+=(QStringView testo);
+    // After the first record of a walk, room for all of them at that record's size.
+    void riserva(qint32 numero, qint32 totale);
+    QByteArray dati() && { return std::move(m_dati); }
+
+private:
+    QByteArray m_dati;
+    QStringEncoder m_utf8{QStringEncoder::Utf8};
+};
 
 // Raises dao error 3021 when the record set has no current record.
 void RichiediRecordCorrente(dao::Recordset& rs);
