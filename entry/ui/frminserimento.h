@@ -4,6 +4,7 @@
 
 #include "core/ui/ctooltip.h"
 #include "entry/archivio.h"
+#include "entry/legami.h"
 #include "entry/simili.h"
 #include "entry/ui/casellatesto.h"
 #include "entry/ui/immagine.h"
@@ -68,6 +69,18 @@ public:
     QLabel* Etichetta(const QString& nome) const;
     // Selects or clears one option button as code does, raising its click when it turns on.
     static void ImpostaOpzione(QRadioButton* bottone, bool valore);
+
+    // A choice control's state as StatoMostrato counts it, and setting it as the display does
+    // (an option group with no button for the state shows none selected).
+    int StatoControllo(const Legame& l) const;
+    void ImpostaStato(const Legame& l, int stato);
+    // Whether the control bound by `l` still shows what the display puts there for the
+    // current record's stored value: such a control is written neither by the page save nor
+    // at once, so showing or leaving a record never changes it.
+    bool MostraMemorizzato(int indice, const Legame& l) const;
+    // The Kinder columns whose name or tick differs from the stored ones (names only when
+    // asked).
+    std::vector<ValoreColonna> KinderCambiati(bool nomi) const;
 
     // Event handlers.
     void Form_Load();

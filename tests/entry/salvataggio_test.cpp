@@ -93,10 +93,10 @@ TEST_F(Salvataggio, TypedTextsReachTheirColumnsInTheStoredForms) {
 }
 
 TEST_F(Salvataggio, ChoicesAndFallbacksOfThePages) {
-    apri(colCanzoni, {{{"supporto", "zz"}, {"genere", 2}}});
+    apri(colCanzoni, {{{"supporto", "CD"}, {"genere", 2}}});
     apri(colFilm, {{{"supporto", "VHS"}}});
     apri(colVideoGiochi, {{{"supporto", "PSX"}}});
-    // No medium chosen: songs store vinyl, films DVD, video games PC.
+    // The medium taken away: songs store vinyl, films DVD, video games PC.
     for (auto* g : {&f().Option2, &f().Option5, &f().Option6})
         for (QRadioButton* b : *g)
             frmInserimento::ImpostaOpzione(b, false);
@@ -486,4 +486,112 @@ TEST_F(Salvataggio, BrowsingInDeferredModeLeavesUntouchedValuesAsStored) {
     f().Casella(colFumetti, 3)->setText(QString());
     f().cmdPrevRecord_Click();
     EXPECT_EQ(riga(colFumetti, 2).value("data").toDateTime(), Oggi());
+}
+
+TEST_F(Salvataggio, BrowsingNeverChangesAStoredValueInEitherMode) {
+    const QVariant Null;
+    // A neighbour whose every choice is set, so nothing of it may spill into the record
+    // under test, which holds Nulls and values no control can show as they are.
+    const struct {
+        const char* nome;
+        int indice;
+        Riga vicino;
+        Riga provato;
+    } casi[] = {
+        {"song Nulls",
+         colCanzoni,
+         {{"supporto", "MP"}, {"filemp3", "/m/a.mp3"}, {"genere", 3}, {"giudizio", 5}},
+         {{"supporto", Null}, {"genere", Null}, {"giudizio", Null}}},
+        {"song out of range",
+         colCanzoni,
+         {{"supporto", "CD"}, {"genere", 3}, {"giudizio", 5}},
+         {{"supporto", "LP"}, {"genere", 8}, {"giudizio", 15}}},
+        {"song lower-case medium keeps its file",
+         colCanzoni,
+         {{"supporto", "MP"}, {"genere", 0}, {"giudizio", 0}},
+         {{"supporto", "cd"}, {"filemp3", "/m/b.mp3"}, {"genere", 200}, {"giudizio", -1}}},
+        {"film Nulls",
+         colFilm,
+         {{"supporto", "VHS"},
+          {"genere", 4},
+          {"giudizio", 6},
+          {"riscrivibile", true},
+          {"b/n", true}},
+         {{"supporto", Null},
+          {"genere", Null},
+          {"giudizio", Null},
+          {"riscrivibile", Null},
+          {"b/n", Null}}},
+        {"film out of range",
+         colFilm,
+         {{"supporto", "VHS"}, {"genere", 4}, {"giudizio", 6}},
+         {{"supporto", "BR"}, {"genere", 11}, {"giudizio", 15}, {"riscrivibile", 7}}},
+        {"video game Nulls",
+         colVideoGiochi,
+         {{"supporto", "PSX"}, {"genere", 2}, {"giudizio", 4}},
+         {{"supporto", Null}, {"genere", Null}, {"giudizio", Null}}},
+        {"video game out of range",
+         colVideoGiochi,
+         {{"supporto", "PSX"}, {"genere", 2}, {"giudizio", 4}},
+         {{"supporto", ""}, {"genere", 7}, {"giudizio", -1}}},
+        {"postcard", colCartoline, {{"visita_di_persona", true}}, {{"visita_di_persona", Null}}},
+        {"coin", colMonete, {{"paese", "Italia"}, {"anno", 1861}}, {}},
+        {"stamp",
+         colFrancobolli,
+         {{"timbrato", true}, {"integro", true}},
+         {{"timbrato", Null}, {"integro", Null}}},
+        {"phone card",
+         colSchedeTelefoniche,
+         {{"solo_collezione", true}},
+         {{"solo_collezione", Null}}},
+        {"address", colRubrica, {{"male", true}}, {{"male", Null}}},
+        {"Kinder",
+         colOviniKinder,
+         {{"nome_personaggio_1", "Uno"},
+          {"posseduto_personaggio_1", true},
+          {"posseduto_personaggio_10", true}},
+         {{"nome_personaggio_1", Null}, {"posseduto_personaggio_1", Null}}},
+        {"book Null", colLibri, {{"giudizio", 7}}, {{"giudizio", Null}}},
+        {"book out of range", colLibri, {{"giudizio", 7}}, {{"giudizio", 15}}},
+        {"picture",
+         colImmagini,
+         {{"titolo", "Foto"}, {"data", QDateTime(QDate(2001, 2, 3), QTime())}},
+         {}},
+        {"comic", colFumetti, {{"edizione_originale", true}}, {{"edizione_originale", Null}}},
+    };
+    for (const bool immediato : {false, true}) {
+        for (const auto& c : casi) {
+            SCOPED_TRACE(std::string(c.nome) + (immediato ? ", immediate" : ", deferred"));
+            TearDown();
+            SetUp();
+            modalita(immediato ? "yes" : "no");
+            crea(c.indice);
+            const std::vector<int> id = {aggiungi(c.indice, c.vicino),
+                                         aggiungi(c.indice, c.provato),
+                                         aggiungi(c.indice, c.vicino)};
+            std::vector<QVariantMap> prima;
+            for (int n : id)
+                prima.push_back(riga(c.indice, n));
+            f().setTabVisible(c.indice, true);
+            f().setTab(c.indice);
+            f().cmdNextRecord_Click();
+            f().cmdNextRecord_Click();
+            f().cmdPrevRecord_Click();
+            f().setTab(0);
+            f().setTab(c.indice);
+            f().cmdInizio_Click();
+            f().cmdNextRecord_Click();
+            f().cmdFine_Click();
+            f().cmdPrevRecord_Click();
+            f().cmdPrevRecord_Click();
+            for (size_t n = 0; n < id.size(); ++n) {
+                const QVariantMap dopo = riga(c.indice, id[n]);
+                for (auto it = prima[n].begin(); it != prima[n].end(); ++it)
+                    EXPECT_EQ(dopo.value(it.key()), it.value())
+                        << "record " << n << " " << it.key().toStdString() << ": "
+                        << it.value().toString().toStdString() << " became "
+                        << dopo.value(it.key()).toString().toStdString();
+            }
+        }
+    }
 }

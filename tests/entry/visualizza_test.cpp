@@ -24,7 +24,7 @@ struct Controllo {
 
 struct Caso {
     int indice;
-    Riga prima; // shown before `riga`, when not empty: what a step keeps comes from here
+    Riga prima; // shown before `riga`, when not empty: nothing of it may remain on show
     Riga riga;
     std::vector<const char*> caselle;
     std::vector<Controllo> controlli;
@@ -51,8 +51,9 @@ const std::vector<Caso> casi = {
       {"giudizio", Null},
       {"genere", 8}},
      {"Titolo", "Artista", "", "Autore", "1999", "riga 1\r\nriga 2", "/musica/a.mp3", "245"},
-     // An unknown medium and a genre beyond the buttons keep what the previous song chose.
-     {{"Option2", 1}, {"OptionGenereCanzone", 3}, {"sliderCanz", 0}}},
+     // An unknown medium and a genre beyond the buttons show no button, never the previous
+     // song's.
+     {{"Option2", -1}, {"OptionGenereCanzone", -1}, {"sliderCanz", 0}}},
     {colCanzoni,
      {},
      {{"titolo", "T"}, {"supporto", "mC"}, {"genere", 0}, {"giudizio", 10}},
@@ -85,7 +86,7 @@ const std::vector<Caso> casi = {
      {{"genere", 2}, {"supporto", "PSX"}},
      {{"titolo", "Gioco"}, {"anno", 2001}, {"genere", 7}, {"supporto", "N64"}, {"giudizio", 3}},
      {"Gioco", "", "", "", "2001", ""},
-     {{"OptionGenereGame", 2}, {"Option6", 1}, {"SliderGiochi", 3}}},
+     {{"OptionGenereGame", -1}, {"Option6", 1}, {"SliderGiochi", 3}}},
     {colVideoGiochi, {}, {{"supporto", "Psx"}}, {}, {{"Option6", 0}}},
     {colCartoline,
      {},
