@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QTabWidget>
@@ -783,7 +784,19 @@ void frmInserimento::collegaEventi() {
         m_tabPrecedente = tab;
         if (m_caricamento || tab < 0)
             return;
-        EseguiEvento([&] { STAB_Click(precedente); });
+        EseguiEvento([&] {
+            if (precedente == colRubrica && tab != colRubrica) {
+                // The address page's pending check runs first; a refused one keeps the page.
+                const QSignalBlocker blocco(STAB);
+                STAB->setCurrentIndex(precedente);
+                m_tabPrecedente = precedente;
+                if (!VerificaInSospeso())
+                    return;
+                STAB->setCurrentIndex(tab);
+                m_tabPrecedente = tab;
+            }
+            STAB_Click(precedente);
+        });
     });
     for (int indice = 1; indice <= NumeroCollezioni; ++indice) {
         const auto& caselle = Caselle(indice);

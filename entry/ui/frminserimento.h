@@ -97,6 +97,10 @@ public:
     // told which field, the stored record is unchanged and the caller must not move.
     bool SalvaRecord(int tab);
 
+    // Runs the check of the address-book box being edited, as leaving it would; false when
+    // the check refused its text (the box keeps the focus and the caller stops).
+    bool VerificaInSospeso();
+
     // Record bar.
     void cmdInizio_Click();
     void cmdPrevRecord_Click();
@@ -417,6 +421,8 @@ private:
     // The immediate write of one check box, option group or slider bound to `controllo`.
     void scriviScelta(int indice, const QString& controllo, int bottone = -1);
     void scriviKinder(bool nomi);
+    // What precedes every move of the record bar; false when the move must not happen.
+    bool primaDellaMossa(int k);
 
     // ---- Field editing (frminserimento_caselle.cpp) ----
     friend class EventiCaselle;

@@ -3,6 +3,7 @@
 
 #include "core/impostazioni.h"
 #include "entry/conversioni.h"
+#include "entry/modifica.h"
 #include "entry/nuovorecord.h"
 #include "entry/ui/visualizzarecord.h"
 #include "platform/dialogs.h"
@@ -593,5 +594,53 @@ TEST_F(Salvataggio, BrowsingNeverChangesAStoredValueInEitherMode) {
                         << dopo.value(it.key()).toString().toStdString();
             }
         }
+    }
+}
+
+TEST_F(Salvataggio, TheRecordBarRunsTheAddressCheckOfTheBoxBeingEdited) {
+    dialogs::ScriptGuard script;
+    apri(colRubrica, {{{"nome", "Uno"}, {"email", "uno@a.it"}}, {{"nome", "Due"}}});
+    f().show();
+    f().txtRubrica[10]->SetFocus();
+    f().txtRubrica[10]->setText("Mario.Rossi");
+    f().cmdNextRecord_Click(); // the bar's buttons take no focus
+    ASSERT_EQ(script->count("msgbox"), 1);
+    EXPECT_EQ(script->last("msgbox")->Prompt, MessaggioEmail);
+    EXPECT_EQ(f().txtRecord->text(), "1");
+    EXPECT_EQ(corrente(colRubrica).value("email").toString(), "uno@a.it");
+    // A page change is held back the same way.
+    f().setTab(0);
+    EXPECT_EQ(f().Tab(), colRubrica);
+    EXPECT_EQ(script->count("msgbox"), 2);
+
+    f().txtRubrica[10]->setText("mario@rossi.it");
+    f().cmdNextRecord_Click();
+    EXPECT_EQ(f().txtRecord->text(), "2");
+    EXPECT_EQ(riga(colRubrica, ids(colRubrica)[0]).value("email").toString(), "mario@rossi.it");
+    EXPECT_EQ(script->count("msgbox"), 2);
+}
+
+TEST_F(Salvataggio, MovesFromAPageWhoseRecordsetWasClosedShowItsRecordFirst) {
+    const struct {
+        const char* nome;
+        std::function<void()> mossa;
+        const char* posizione;
+    } casi[] = {
+        {"first", [this] { f().cmdInizio_Click(); }, "1"},
+        {"previous", [this] { f().cmdPrevRecord_Click(); }, "1"},
+        {"next", [this] { f().cmdNextRecord_Click(); }, "2"},
+        {"last", [this] { f().cmdFine_Click(); }, "3"},
+        {"Page Up", [this] { f().Form_KeyUp(vbKeyPageUp, 0); }, "1"},
+        {"Page Down", [this] { f().Form_KeyUp(vbKeyPageDown, 0); }, "2"},
+    };
+    apri(colLibri, {{{"titolo", "A"}}, {{"titolo", "B"}}, {{"titolo", "C"}}});
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        f().cmdFine_Click();
+        ChiudiRecordsetCollezione(colLibri);
+        c.mossa();
+        ASSERT_NE(RecordsetCollezione(colLibri), nullptr);
+        EXPECT_EQ(f().txtRecord->text(), c.posizione);
+        EXPECT_EQ(f().txtLibri[0]->Text(), QString(QLatin1Char('A' + (c.posizione[0] - '1'))));
     }
 }
