@@ -3,13 +3,14 @@
 #include "mainwin/ui/frm1.h"
 #include "music/ui/finestremusica.h"
 #include "platform/dialogs.h"
+#include "platform/widgets/applicazione.h"
 
 #include <QApplication>
 
 #include <memory>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    Applicazione app(argc, argv);
     QApplication::setApplicationName("Velmora");
     dialogs::setProvider(dialogs::makeQtProvider());
     dialogs::setApplicationTitle("Velmora");

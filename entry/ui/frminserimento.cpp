@@ -5,6 +5,7 @@
 #include "core/statologin.h"
 #include "entry/archivio.h"
 #include "entry/ui/visualizzarecord.h"
+#include "platform/comandi.h"
 #include "platform/dao.h"
 #include "platform/dialogs.h"
 
@@ -268,15 +269,7 @@ void aggiungiRiga(Pagina& p, QLabel* etichetta, QWidget* w) {
 } // namespace
 
 void EseguiEvento(const std::function<void()>& gestore) {
-    try {
-        gestore();
-    } catch (const dao::DaoError& e) {
-        dialogs::MsgBox(QStringLiteral("Errore %1:\r\n%2").arg(e.Number()).arg(e.Description()),
-                        dialogs::vbCritical, QStringLiteral("Errore..."));
-    } catch (const std::exception& e) {
-        dialogs::MsgBox(QString::fromUtf8(e.what()), dialogs::vbCritical,
-                        QStringLiteral("Errore..."));
-    }
+    EseguiComando(gestore);
 }
 
 frmInserimento::frmInserimento(QWidget* parent) : QWidget(parent) {

@@ -16,6 +16,7 @@
 #include "entry/ui/frminserimento.h"
 #include "entry/ui/visualizzarecord.h"
 #include "platform/audio.h"
+#include "platform/comandi.h"
 #include "platform/dialogs.h"
 #include "platform/instance.h"
 
@@ -34,6 +35,7 @@
 #include <QToolBar>
 
 #include <cmath>
+#include <type_traits>
 
 using namespace dialogs;
 
@@ -104,11 +106,20 @@ frm1* frm1::Istanza() {
 }
 
 void frm1::costruisciMenu() {
+    // Every command, from its menu item or its shortcut, runs under the handler that reports
+    // an error in a box.
     auto voce = [this](QMenu* menu, const QString& testo, auto slot, QKeySequence tasto = {}) {
         QAction* a = menu->addAction(testo);
         if (!tasto.isEmpty())
             a->setShortcut(tasto);
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, [this, slot] {
+            EseguiComando([&] {
+                if constexpr (std::is_member_function_pointer_v<decltype(slot)>)
+                    (this->*slot)();
+                else
+                    slot();
+            });
+        });
         return a;
     };
     auto spenta = [](QMenu* menu, const QString& testo, QKeySequence tasto = {}) {
@@ -210,7 +221,8 @@ void frm1::costruisciToolbar() {
         QAction* a = Toolbar1->addAction(style()->standardIcon(p.icona), QString());
         a->setToolTip(QString::fromUtf8(p.tip));
         a->setObjectName(chiave);
-        connect(a, &QAction::triggered, this, [this, chiave] { Toolbar1_ButtonClick(chiave); });
+        connect(a, &QAction::triggered, this,
+                [this, chiave] { EseguiComando([&] { Toolbar1_ButtonClick(chiave); }); });
         PulsantiToolbar[chiave] = a;
         if (++n == 5 || n == 8 || n == 10)
             Toolbar1->addSeparator();
@@ -223,20 +235,16 @@ void frm1::costruisciToolbar() {
 
 void frm1::Toolbar1_ButtonClick(const QString& chiave) {
     const QString k = chiave.toLower();
-    // A failure that a command started here does not handle stops it without a word.
-    try {
-        if (k == QLatin1String("inserimentodati"))
-            mnuInserimento_Click();
-        else if (k == QLatin1String("rubrica"))
-            mnuInserimentoDatiRubrica_Click();
-        else if (k == QLatin1String("opzioni"))
-            mnuOpzioni_Click();
-        else if (k == QLatin1String("help"))
-            mnuGuida_Click();
-        // "esporta" on the summary page, like the other commands not available yet, does
-        // nothing rather than act on a collection that is no longer current.
-    } catch (const std::exception&) {
-    }
+    if (k == QLatin1String("inserimentodati"))
+        mnuInserimento_Click();
+    else if (k == QLatin1String("rubrica"))
+        mnuInserimentoDatiRubrica_Click();
+    else if (k == QLatin1String("opzioni"))
+        mnuOpzioni_Click();
+    else if (k == QLatin1String("help"))
+        mnuGuida_Click();
+    // "esporta" on the summary page, like the other commands not available yet, does
+    // nothing rather than act on a collection that is no longer current.
 }
 
 void frm1::MDIForm_Load() {

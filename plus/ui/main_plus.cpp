@@ -1,9 +1,10 @@
 #include "platform/dialogs.h"
+#include "platform/widgets/applicazione.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    Applicazione app(argc, argv);
     QApplication::setApplicationName("VelmoraPlus");
     dialogs::setProvider(dialogs::makeQtProvider());
     dialogs::setApplicationTitle("PLUS for Velmora");

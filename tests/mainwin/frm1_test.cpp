@@ -262,3 +262,25 @@ TEST_F(Principale, DeferredSavingWritesThePageBeforeTheJump) {
     auto rs = DatabaseCorrente.OpenRecordset("SELECT titolo FROM Libri WHERE id = ?", {1});
     EXPECT_EQ(rs->Fields(0).Value().toString(), "Il Gattopardo");
 }
+
+TEST_F(Principale, ACommandThatRaisesIsReportedAndTheProgramGoesOn) {
+    frm1& f = apri();
+    // Another connection holds the write lock: the address book's table cannot be created.
+    dao::Database altra = ApriDatabaseUtente(PercorsoProgramma + FileUtenteCorrente, QString());
+    dao::Transaction blocco(altra);
+    altra.Execute("CREATE TABLE tieni (x TEXT)");
+    const struct {
+        const char* nome;
+        QAction* azione;
+    } casi[] = {{"menu", f.mnuInserimentoDatiRubrica}, {"toolbar", f.PulsantiToolbar["rubrica"]}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const int prima = script->count("msgbox");
+        c.azione->trigger();
+        ASSERT_EQ(script->count("msgbox"), prima + 1);
+        EXPECT_EQ(script->last("msgbox")->Title, "Errore...");
+        EXPECT_EQ(script->last("msgbox")->Style, vbCritical);
+        EXPECT_FALSE(frmInserimento::Caricato()->TabVisible(colRubrica));
+        EXPECT_TRUE(f.isVisible());
+    }
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The application object of every program: an error that escapes an event handler is shown
+// in a message box instead of leaving the event loop and ending the program.
+
+#include <QApplication>
+
+class Applicazione : public QApplication {
+public:
+    Applicazione(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* ricevente, QEvent* evento) override;
+};
