@@ -58,13 +58,14 @@ protected:
     }
 
     // The update information offering a newer version; the upgrade applies from "da".
-    void offri(int da = installata - 1) {
-        info(QStringLiteral("%1|%2|1,2 MB|%3|%4|9,8 MB")
-                 .arg(installata + 1)
-                 .arg(server.url("/upg.zip"))
-                 .arg(da)
-                 .arg(server.url("/full.zip"))
-                 .toUtf8());
+    void offri(int da = installata - 1) { info(offerta(da)); }
+    QByteArray offerta(int da = installata - 1) const {
+        return QStringLiteral("%1|%2|1,2 MB|%3|%4|9,8 MB")
+            .arg(installata + 1)
+            .arg(server.url("/upg.zip"))
+            .arg(da)
+            .arg(server.url("/full.zip"))
+            .toUtf8();
     }
     void info(const QByteArray& corpo) { server.imposta("/velmora.diz", RispostaHttp::con(corpo)); }
 
@@ -365,4 +366,19 @@ TEST_F(FrmUpdate, ProgressBarClimbsByFiveAndStartsAgain) {
     attesi.push_back(0);
     attesi.push_back(5);
     EXPECT_EQ(valori, attesi);
+}
+
+TEST_F(FrmUpdate, ADownloadAskedForDuringTheCheckWaitsForTheInformation) {
+    server.imposta("/velmora.diz", RispostaHttp::con(offerta()).trattenuta());
+    server.onTrattenuta = [this] {
+        QTimer::singleShot(0, [this] {
+            frmUpdate::Istanza()->cmdUPG->click();
+            server.rilascia();
+        });
+    };
+    script->fileAnswers = {destinazione};
+    frmUpdate* w = frmUpdate::Mostra();
+    EXPECT_EQ(script->count("msgbox"), 0);
+    EXPECT_EQ(leggi(destinazione), upg);
+    EXPECT_EQ(w->TestoStato(), "Download del file Completato!");
 }
