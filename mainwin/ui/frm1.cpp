@@ -283,6 +283,8 @@ QMdiSubWindow* frm1::Ospita(QWidget* figlia) {
             return s;
     QMdiSubWindow* s = m_mdi->addSubWindow(figlia);
     s->setAttribute(Qt::WA_DeleteOnClose, false);
+    // It grows with its child (a page with more controls), never squeezing it.
+    s->installEventFilter(this);
     // A child unloaded by its own code takes its frame with it.
     connect(figlia, &QObject::destroyed, s, &QObject::deleteLater);
     return s;
@@ -514,6 +516,10 @@ void frm1::closeEvent(QCloseEvent* e) {
 }
 
 bool frm1::eventFilter(QObject* o, QEvent* e) {
+    // A child window is never smaller than its contents: the window area scrolls instead.
+    if (e->type() == QEvent::LayoutRequest)
+        if (auto* s = qobject_cast<QMdiSubWindow*>(o); s && !s->isMaximized() && !s->isMinimized())
+            s->resize(s->size().expandedTo(s->minimumSizeHint()));
     if (e->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < 2; ++i)
             if (o == m_pannelli[i] && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {

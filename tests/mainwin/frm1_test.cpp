@@ -11,12 +11,16 @@
 #include "support/testenv.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -283,4 +287,46 @@ TEST_F(Principale, ACommandThatRaisesIsReportedAndTheProgramGoesOn) {
         EXPECT_FALSE(frmInserimento::Caricato()->TabVisible(colRubrica));
         EXPECT_TRUE(f.isVisible());
     }
+}
+
+TEST_F(Principale, EveryPageOfTheEntryWindowCanBeReachedWholeAtTheFirstStartSize) {
+    const QString cartella = qEnvironmentVariable("VELMORA_SCREENSHOTS", testenv::root());
+    frm1& f = apri(); // the first start's size, smaller than the entry window
+    frmInserimento& e = *frmInserimento::Caricato();
+    QScrollBar* v = f.Mdi()->verticalScrollBar();
+    QScrollBar* h = f.Mdi()->horizontalScrollBar();
+    for (int i = 0; i <= NumeroCollezioni; ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) {
+            CreaTabellaCollezione(i, NomeCollezione(i));
+            e.setTabVisible(i, true);
+        }
+        e.setTab(i);
+        QCoreApplication::processEvents();
+        e.grab().save(QStringLiteral("%1/pagina%2.png").arg(cartella).arg(i));
+        // The child keeps the size its controls need: every box of several lines shows
+        // several lines ...
+        EXPECT_GE(e.height(), e.minimumSizeHint().height());
+        EXPECT_GE(e.width(), e.minimumSizeHint().width());
+        const int riga = e.txtID->height(); // a box of one line
+        const std::vector<CasellaTesto*> caselle =
+            i == 0 ? std::vector<CasellaTesto*>{e.txtRecap} : e.Caselle(i);
+        for (size_t k = 0; k < caselle.size(); ++k) {
+            if (caselle[k]->MultiLine()) {
+                EXPECT_GE(caselle[k]->widget()->height(), 2 * riga) << "box " << k;
+            }
+        }
+        // ... and the window area scrolls to its far corner, where the record bar ends.
+        EXPECT_TRUE(v->isVisible() && h->isVisible());
+        v->setValue(v->maximum());
+        h->setValue(h->maximum());
+        QCoreApplication::processEvents();
+        const QRect area = f.Mdi()->viewport()->rect();
+        QWidget* angolo = i == 0 ? static_cast<QWidget*>(e.Command2) : e.cmdFine;
+        const QRect r(angolo->mapTo(f.Mdi()->viewport(), QPoint(0, 0)), angolo->size());
+        EXPECT_TRUE(area.contains(r));
+        v->setValue(0);
+        h->setValue(0);
+    }
+    f.grab().save(cartella + "/principale.png");
 }
