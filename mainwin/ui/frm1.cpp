@@ -326,7 +326,8 @@ void frm1::StatusBar1_PanelClick(int pannello) {
     const QString risposta =
         InputBox(QStringLiteral("Vai al Record numero:"), QStringLiteral("Vai a..."), {});
     bool numero = false;
-    QLocale::system().toDouble(risposta.trimmed(), &numero);
+    // The program's own locale (the one dates and numbers are shown in), not the system's.
+    QLocale().toDouble(risposta.trimmed(), &numero);
     if (!numero)
         QLocale::c().toDouble(risposta.trimmed(), &numero);
     if (!numero)

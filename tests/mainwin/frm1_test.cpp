@@ -163,6 +163,13 @@ TEST_F(Principale, StatusBarJumpMovesToTheTypedRecord) {
     EXPECT_EQ(f.TestoPannello(1), "Record 5 di 10");
     EXPECT_EQ(salvataggi, attesi);
 
+    // A number is told by the program's own locale: "7,5" is one in Italian.
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    script->inputAnswers.push_back(QStringLiteral("7,5"));
+    f.StatusBar1_PanelClick(1);
+    QLocale::setDefault(QLocale::system());
+    EXPECT_EQ(f.TestoPannello(1), "Record 7 di 10");
+
     const int domande = script->count("input");
     f.StatusBar1_PanelClick(2);
     EXPECT_EQ(script->count("input"), domande);
