@@ -457,7 +457,8 @@ void frm1::mnuGuida_Click() {
     QString cartella = PercorsoProgramma;
     if (cartella.endsWith('/'))
         cartella.chop(1);
-    const QString guida = cartella + QStringLiteral("/guida.chm");
+    // The user guide ships in the program folder as an HTML page, opened by the desktop.
+    const QString guida = cartella + QStringLiteral("/guida.html");
     const QFileInfo fi(guida);
     if (fi.isFile() && !fi.isHidden()) {
         ShellOpen(guida);

@@ -644,3 +644,88 @@ TEST_F(Salvataggio, MovesFromAPageWhoseRecordsetWasClosedShowItsRecordFirst) {
         EXPECT_EQ(f().txtLibri[0]->Text(), QString(QLatin1Char('A' + (c.posizione[0] - '1'))));
     }
 }
+
+TEST_F(Salvataggio, EachChoiceControlWritesItsColumnAtOnceInImmediateMode) {
+    const struct {
+        const char* controllo;
+        int stato; // check state, slider value, button index or Kinder row ticked
+        int indice;
+        Riga prima;
+        const char* colonna;
+        QVariant atteso;
+    } casi[] = {
+        {"CheckFilm", Qt::Checked, colFilm, {{"riscrivibile", false}}, "riscrivibile", true},
+        {"CheckBiancoNero", Qt::Checked, colFilm, {{"b/n", false}}, "b/n", true},
+        {"CheckCartoline",
+         Qt::Checked,
+         colCartoline,
+         {{"visita_di_persona", false}},
+         "visita_di_persona",
+         true},
+        {"CheckBolli", Qt::Checked, colFrancobolli, {{"timbrato", false}}, "timbrato", true},
+        {"CheckBolli2",
+         Qt::PartiallyChecked,
+         colFrancobolli,
+         {{"integro", false}},
+         "integro",
+         true},
+        {"CheckTelefono",
+         Qt::Unchecked,
+         colSchedeTelefoniche,
+         {{"solo_collezione", true}},
+         "solo_collezione",
+         false},
+        {"Option2", 0, colCanzoni, {{"supporto", "CD"}}, "supporto", "MP"},
+        {"Option2", 1, colCanzoni, {{"supporto", "MP"}}, "supporto", "CD"},
+        {"Option2", 2, colCanzoni, {{"supporto", "MP"}}, "supporto", "MC"},
+        {"Option2", 3, colCanzoni, {{"supporto", "MP"}}, "supporto", "VI"},
+        {"Option5", 0, colFilm, {{"supporto", "DVD"}}, "supporto", "VHS"},
+        {"Option5", 1, colFilm, {{"supporto", "VHS"}}, "supporto", "DVD"},
+        {"Option6", 0, colVideoGiochi, {{"supporto", "PC"}}, "supporto", "PSX"},
+        {"Option6", 1, colVideoGiochi, {{"supporto", "PSX"}}, "supporto", "PC"},
+        {"OptionSex", 0, colRubrica, {{"male", false}}, "male", true},
+        {"OptionSex", 1, colRubrica, {{"male", true}}, "male", false},
+        {"OptionFumetto",
+         0,
+         colFumetti,
+         {{"edizione_originale", false}},
+         "edizione_originale",
+         true},
+        {"OptionFumetto",
+         1,
+         colFumetti,
+         {{"edizione_originale", true}},
+         "edizione_originale",
+         false},
+        {"OptionGenereCanzone", 7, colCanzoni, {{"genere", 0}}, "genere", 7},
+        {"OptionGenereFilm", 10, colFilm, {{"genere", 0}}, "genere", 10},
+        {"OptionGenereGame", 6, colVideoGiochi, {{"genere", 0}}, "genere", 6},
+        {"sliderCanz", 8, colCanzoni, {{"giudizio", 3}}, "giudizio", 8},
+        {"SliderFilm", 0, colFilm, {{"giudizio", 3}}, "giudizio", 0},
+        {"SliderGiochi", 10, colVideoGiochi, {{"giudizio", 3}}, "giudizio", 10},
+        {"SliderLibri", 1, colLibri, {{"giudizio", 3}}, "giudizio", 1},
+        {"ListKinder",
+         1,
+         colOviniKinder,
+         {{"posseduto_personaggio_2", false}},
+         "posseduto_personaggio_2",
+         true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.controllo) + " " + std::to_string(c.stato));
+        TearDown();
+        SetUp();
+        modalita("yes");
+        apri(c.indice, {c.prima});
+        const QString nome = QString::fromUtf8(c.controllo);
+        if (QCheckBox* spunta = f().Spunta(nome))
+            spunta->setCheckState(static_cast<Qt::CheckState>(c.stato));
+        else if (QSlider* cursore = f().Cursore(nome))
+            cursore->setValue(c.stato);
+        else if (nome == "ListKinder")
+            f().ListKinder->item(c.stato)->setCheckState(Qt::Checked);
+        else
+            f().Gruppo(nome)[static_cast<size_t>(c.stato)]->setChecked(true);
+        EXPECT_EQ(corrente(c.indice).value(c.colonna), c.atteso);
+    }
+}

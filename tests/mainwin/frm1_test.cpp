@@ -209,9 +209,19 @@ TEST_F(Principale, HelpWithoutItsFileSaysSo) {
     EXPECT_EQ(script->last("msgbox")->Prompt, "File della guida non trovato.");
     EXPECT_EQ(script->last("msgbox")->Title, "Errore...");
     EXPECT_EQ(script->count("shell"), 0);
-    testenv::writeFile("program/guida.chm", "x");
+    testenv::writeFile("program/guida.html", "x");
     f.mnuGuida_Click();
-    EXPECT_EQ(script->last("shell")->Prompt, testenv::programFolder() + "/guida.chm");
+    EXPECT_EQ(script->last("shell")->Prompt, testenv::programFolder() + "/guida.html");
+    EXPECT_EQ(script->count("msgbox"), 1);
+}
+
+TEST(GuidaInstallata, TheProgramFolderHoldsTheItalianUserGuide) {
+    QFile f(testenv::builtProgramFolder() + "/guida.html");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString testo = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(testo.contains("<html lang=\"it\">"));
+    EXPECT_TRUE(testo.contains("charset=\"utf-8\""));
+    EXPECT_TRUE(testo.contains("Inserimento Dati"));
 }
 
 TEST_F(Principale, WindowsAreArrangedSideBySideAndOneAboveTheOther) {
