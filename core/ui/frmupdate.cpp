@@ -145,9 +145,9 @@ QString frmUpdate::TestoStato() const {
 void frmUpdate::Form_Load() {
     Occupata occupata(this);
     show();
+    m_leggeInfo = true;
     Pannello1->setText(QStringLiteral("Ricerca informazioni in corso..."));
     InetAggiorna.Cancel();
-    m_leggeInfo = true;
     const QString testo = InetAggiorna.OpenURLText(IndirizzoInfoAggiornamento());
     m_leggeInfo = false;
     if (m_annullato)

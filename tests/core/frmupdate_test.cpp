@@ -352,6 +352,21 @@ TEST_F(FrmUpdate, BrowserChoiceOpensTheLinksWithoutAQuestion) {
     EXPECT_EQ(richiestePacchetto(), 0);
 }
 
+TEST_F(FrmUpdate, ADownloadAskedForDuringTheCheckWaitsForTheInformation) {
+    server.imposta("/velmora.diz", RispostaHttp::con(offerta()).trattenuta());
+    server.onTrattenuta = [this] {
+        QTimer::singleShot(0, [this] {
+            frmUpdate::Istanza()->cmdUPG->click();
+            server.rilascia();
+        });
+    };
+    script->fileAnswers = {destinazione};
+    frmUpdate* w = frmUpdate::Mostra();
+    EXPECT_EQ(script->count("msgbox"), 0);
+    EXPECT_EQ(leggi(destinazione), upg);
+    EXPECT_EQ(w->TestoStato(), "Download del file Completato!");
+}
+
 TEST_F(FrmUpdate, ProgressBarClimbsByFiveAndStartsAgain) {
     offri();
     frmUpdate* w = frmUpdate::Mostra();
@@ -366,19 +381,4 @@ TEST_F(FrmUpdate, ProgressBarClimbsByFiveAndStartsAgain) {
     attesi.push_back(0);
     attesi.push_back(5);
     EXPECT_EQ(valori, attesi);
-}
-
-TEST_F(FrmUpdate, ADownloadAskedForDuringTheCheckWaitsForTheInformation) {
-    server.imposta("/velmora.diz", RispostaHttp::con(offerta()).trattenuta());
-    server.onTrattenuta = [this] {
-        QTimer::singleShot(0, [this] {
-            frmUpdate::Istanza()->cmdUPG->click();
-            server.rilascia();
-        });
-    };
-    script->fileAnswers = {destinazione};
-    frmUpdate* w = frmUpdate::Mostra();
-    EXPECT_EQ(script->count("msgbox"), 0);
-    EXPECT_EQ(leggi(destinazione), upg);
-    EXPECT_EQ(w->TestoStato(), "Download del file Completato!");
 }
