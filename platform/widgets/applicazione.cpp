@@ -2,8 +2,12 @@
 
 #include "platform/comandi.h"
 
-bool Applicazione::notify(QObject* ricevente, QEvent* evento) {
+bool ConsegnaProtetta(QApplication& app, QObject* ricevente, QEvent* evento) {
     bool gestito = false;
-    EseguiComando([&] { gestito = QApplication::notify(ricevente, evento); });
+    EseguiComando([&] { gestito = app.QApplication::notify(ricevente, evento); });
     return gestito;
+}
+
+bool Applicazione::notify(QObject* ricevente, QEvent* evento) {
+    return ConsegnaProtetta(*this, ricevente, evento);
 }

@@ -9,3 +9,7 @@ public:
     Applicazione(int& argc, char** argv) : QApplication(argc, argv) {}
     bool notify(QObject* ricevente, QEvent* evento) override;
 };
+
+// Delivers an event as QApplication does, reporting an error that escapes its handler
+// (false then: the event counts as not handled).
+bool ConsegnaProtetta(QApplication& app, QObject* ricevente, QEvent* evento);
