@@ -30,15 +30,16 @@ QList<dialogs::FileFilter> FiltriDaTesto(const QString& filtro) {
 
 } // namespace
 
-QString SfogliaCartella(QWidget* /*finestraProprietaria*/, const QString& titolo) {
-    const QString scelta = TroncaAlNull(dialogs::FolderDialog(titolo));
+QString SfogliaCartella(QWidget* finestraProprietaria, const QString& titolo) {
+    const QString scelta = TroncaAlNull(dialogs::FolderDialog(titolo, finestraProprietaria));
     return scelta.isEmpty() ? QString() : QDir::cleanPath(scelta);
 }
 
-QString DialogoFile(QWidget* /*finestraProprietaria*/, qint16 modo, const QString& titolo,
+QString DialogoFile(QWidget* finestraProprietaria, qint16 modo, const QString& titolo,
                     const QString& nomeFile, const QString& filtro, const QString& cartellaIniziale,
                     const QString& estensionePredefinita) {
     dialogs::FileRequest richiesta;
+    richiesta.Owner = finestraProprietaria;
     richiesta.Save = modo != 1;
     richiesta.Title = titolo;
     richiesta.FileName = TroncaAlNull(nomeFile);

@@ -4,6 +4,7 @@
 #include "music/ui/finestremusica.h"
 #include "music/ui/frmedittag.h"
 #include "platform/dialogs.h"
+#include "platform/widgets/applicazione.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -11,7 +12,7 @@
 #include <memory>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    Applicazione app(argc, argv);
     QApplication::setApplicationName("Velmora");
     dialogs::setProvider(dialogs::makeQtProvider());
     dialogs::setApplicationTitle("Velmora");

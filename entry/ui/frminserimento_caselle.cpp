@@ -332,9 +332,10 @@ void frmInserimento::anteprima(int indice, const QString& testo) {
         figura->setPixmap(QPixmap());
         return;
     }
+    // A file that cannot be read as a picture (a metafile, a damaged file) shows none, never
+    // the previous record's.
     QPixmap p;
-    if (!p.load(testo.trimmed()))
-        return; // a file that is no picture leaves the preview as it was
+    p.load(testo.trimmed());
     figura->setPixmap(p);
     if (figura == ImageImmagini) {
         figura->setVisible(false);

@@ -10,6 +10,7 @@
 #include "platform/audio.h"
 #include "platform/dialogs.h"
 
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -185,8 +186,17 @@ void frmInserimento::ImageFumettiPLS_Click(int Index) {
 // ---- browse and scan ----
 
 void frmInserimento::sfogliaImmagine(CasellaTesto* casella) {
-    const QString filtro = QStringLiteral("Immagini supportate (jpg, gif, bmp, wmf)") + QChar(0) +
-                           QStringLiteral("*.jpg;*.gif;*.bmp;*.wmf") + QChar(0);
+    // Only the kinds of picture the preview can show are offered.
+    QStringList tipi;
+    const QList<QByteArray> leggibili = QImageReader::supportedImageFormats();
+    for (const char* tipo : {"jpg", "gif", "bmp"})
+        if (leggibili.contains(tipo))
+            tipi << QString::fromLatin1(tipo);
+    QStringList modelli;
+    for (const QString& t : tipi)
+        modelli << QStringLiteral("*.") + t;
+    const QString filtro = QStringLiteral("Immagini supportate (%1)").arg(tipi.join(", ")) +
+                           QChar(0) + modelli.join(';') + QChar(0);
     const QString scelta =
         DialogoFile(this, 1, QStringLiteral("Apri"), {}, filtro, PercorsoProgramma, {}).trimmed();
     if (!scelta.isEmpty())

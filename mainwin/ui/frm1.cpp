@@ -17,6 +17,7 @@
 #include "entry/ui/visualizzarecord.h"
 #include "exchange/ui/importazioni.h"
 #include "platform/audio.h"
+#include "platform/comandi.h"
 #include "platform/dialogs.h"
 #include "platform/instance.h"
 #include "search/ui/frmfind.h"
@@ -36,6 +37,7 @@
 #include <QToolBar>
 
 #include <cmath>
+#include <type_traits>
 
 using namespace dialogs;
 
@@ -106,11 +108,20 @@ frm1* frm1::Istanza() {
 }
 
 void frm1::costruisciMenu() {
+    // Every command, from its menu item or its shortcut, runs under the handler that reports
+    // an error in a box.
     auto voce = [this](QMenu* menu, const QString& testo, auto slot, QKeySequence tasto = {}) {
         QAction* a = menu->addAction(testo);
         if (!tasto.isEmpty())
             a->setShortcut(tasto);
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, [this, slot] {
+            EseguiComando([&] {
+                if constexpr (std::is_member_function_pointer_v<decltype(slot)>)
+                    (this->*slot)();
+                else
+                    slot();
+            });
+        });
         return a;
     };
     auto spenta = [](QMenu* menu, const QString& testo, QKeySequence tasto = {}) {
@@ -229,7 +240,8 @@ void frm1::costruisciToolbar() {
         QAction* a = Toolbar1->addAction(style()->standardIcon(p.icona), QString());
         a->setToolTip(QString::fromUtf8(p.tip));
         a->setObjectName(chiave);
-        connect(a, &QAction::triggered, this, [this, chiave] { Toolbar1_ButtonClick(chiave); });
+        connect(a, &QAction::triggered, this,
+                [this, chiave] { EseguiComando([&] { Toolbar1_ButtonClick(chiave); }); });
         PulsantiToolbar[chiave] = a;
         if (++n == 5 || n == 8 || n == 10)
             Toolbar1->addSeparator();
@@ -244,30 +256,26 @@ void frm1::costruisciToolbar() {
 
 void frm1::Toolbar1_ButtonClick(const QString& chiave) {
     const QString k = chiave.toLower();
-    // A failure that a command started here does not handle stops it without a word.
-    try {
-        if (k == QLatin1String("inserimentodati"))
-            mnuInserimento_Click();
-        else if (k == QLatin1String("rubrica"))
-            mnuInserimentoDatiRubrica_Click();
-        else if (k == QLatin1String("opzioni"))
-            mnuOpzioni_Click();
-        else if (k == QLatin1String("help"))
-            mnuGuida_Click();
-        else if (k == QLatin1String("trova"))
-            mnuTrova->trigger();
-        else if (k == QLatin1String("importacd") && FinestraCDDB)
-            mnuCddb_Click();
-        else if (k == QLatin1String("importa"))
-            mnuImportaArchiviodaFile_Click();
-        else if (k == QLatin1String("importaimmagini"))
-            mnuImportaImmagini_Click();
-        else if (k == QLatin1String("importamp3"))
-            mnuImportaMp3_Click();
-        // "esporta" on the summary page, like the other commands not available yet, does
-        // nothing rather than act on a collection that is no longer current.
-    } catch (const std::exception&) {
-    }
+    if (k == QLatin1String("inserimentodati"))
+        mnuInserimento_Click();
+    else if (k == QLatin1String("rubrica"))
+        mnuInserimentoDatiRubrica_Click();
+    else if (k == QLatin1String("opzioni"))
+        mnuOpzioni_Click();
+    else if (k == QLatin1String("help"))
+        mnuGuida_Click();
+    else if (k == QLatin1String("trova"))
+        mnuTrova->trigger();
+    else if (k == QLatin1String("importacd") && FinestraCDDB)
+        mnuCddb_Click();
+    else if (k == QLatin1String("importa"))
+        mnuImportaArchiviodaFile_Click();
+    else if (k == QLatin1String("importaimmagini"))
+        mnuImportaImmagini_Click();
+    else if (k == QLatin1String("importamp3"))
+        mnuImportaMp3_Click();
+    // "esporta" on the summary page, like the other commands not available yet, does
+    // nothing rather than act on a collection that is no longer current.
 }
 
 void frm1::MDIForm_Load() {
@@ -306,6 +314,8 @@ QMdiSubWindow* frm1::Ospita(QWidget* figlia) {
             return s;
     QMdiSubWindow* s = m_mdi->addSubWindow(figlia);
     s->setAttribute(Qt::WA_DeleteOnClose, false);
+    // It grows with its child (a page with more controls), never squeezing it.
+    s->installEventFilter(this);
     // A child unloaded by its own code takes its frame with it.
     connect(figlia, &QObject::destroyed, s, &QObject::deleteLater);
     return s;
@@ -347,7 +357,8 @@ void frm1::StatusBar1_PanelClick(int pannello) {
     const QString risposta =
         InputBox(QStringLiteral("Vai al Record numero:"), QStringLiteral("Vai a..."), {});
     bool numero = false;
-    QLocale::system().toDouble(risposta.trimmed(), &numero);
+    // The program's own locale (the one dates and numbers are shown in), not the system's.
+    QLocale().toDouble(risposta.trimmed(), &numero);
     if (!numero)
         QLocale::c().toDouble(risposta.trimmed(), &numero);
     if (!numero)
@@ -533,7 +544,8 @@ void frm1::mnuGuida_Click() {
     QString cartella = PercorsoProgramma;
     if (cartella.endsWith('/'))
         cartella.chop(1);
-    const QString guida = cartella + QStringLiteral("/guida.chm");
+    // The user guide ships in the program folder as an HTML page, opened by the desktop.
+    const QString guida = cartella + QStringLiteral("/guida.html");
     const QFileInfo fi(guida);
     if (fi.isFile() && !fi.isHidden()) {
         ShellOpen(guida);
@@ -593,6 +605,10 @@ void frm1::closeEvent(QCloseEvent* e) {
 }
 
 bool frm1::eventFilter(QObject* o, QEvent* e) {
+    // A child window is never smaller than its contents: the window area scrolls instead.
+    if (e->type() == QEvent::LayoutRequest)
+        if (auto* s = qobject_cast<QMdiSubWindow*>(o); s && !s->isMaximized() && !s->isMinimized())
+            s->resize(s->size().expandedTo(s->minimumSizeHint()));
     if (e->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < 2; ++i)
             if (o == m_pannelli[i] && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
