@@ -54,7 +54,7 @@ QString ProgrammaInfoSistema() {
     QString cartella;
     if (GetKeyValue(registry::Hive::LocalMachine, "SOFTWARE\\Microsoft\\Shared Tools Location",
                     "MSINFO", cartella)) {
-        const QString programma = cartella + "/MSINFO32.EXE";
+        QString programma = cartella + "/MSINFO32.EXE";
         if (FileEsiste(programma))
             return programma;
     }

@@ -74,7 +74,7 @@ Legame genere(const char* controllo, int bottoni) {
 void aggiungiCaselle(std::vector<Legame>& out, int indice, int da, int a, bool tollerante = false) {
     const auto& schema = SchemaCollezione(indice);
     for (int k = da; k <= a; ++k) {
-        Legame l = legame(TipoLegame::Casella, schema[static_cast<size_t>(k + 1)].Name);
+        Legame l = legame(TipoLegame::Casella, schema[static_cast<size_t>(k) + 1].Name);
         l.casella = k;
         l.controllo = NomeCaselle(indice);
         l.tollerante = tollerante;

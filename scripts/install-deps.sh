@@ -14,7 +14,7 @@ packages=(
   pulseaudio gstreamer1.0-pulseaudio
   libreoffice-writer-nogui
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang-format
+  clang-format clang-tidy
   clang libclang-rt-14-dev
   xvfb xauth
 )

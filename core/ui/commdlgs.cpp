@@ -50,14 +50,14 @@ QString DialogoFile(QWidget* finestraProprietaria, qint16 modo, const QString& t
         richiesta.DefaultExtension.remove(0, 1);
 
     for (;;) {
-        const QString scelta = TroncaAlNull(dialogs::FileDialog(richiesta));
+        QString scelta = TroncaAlNull(dialogs::FileDialog(richiesta));
         if (scelta.isEmpty())
             return {};
         // The Qt dialog appends the extension and confirms the overwrite itself; a dialog
         // that does not (a desktop portal) gets the same treatment here.
         if (richiesta.DefaultExtension.isEmpty() || QFileInfo(scelta).fileName().contains('.'))
             return scelta;
-        const QString conEstensione = scelta + '.' + richiesta.DefaultExtension;
+        QString conEstensione = scelta + '.' + richiesta.DefaultExtension;
         if (!richiesta.Save)
             return QFileInfo(scelta).isFile() || !QFileInfo(conEstensione).isFile() ? scelta
                                                                                     : conEstensione;
