@@ -1022,15 +1022,14 @@ short frmInserimento::CaricaSchedeDaDatabase() {
     short n = 0;
     for (int i = 1; i < Tabs(); ++i)
         setTabVisible(i, false);
-    try {
+    PassaOltre<dao::DaoError>([&] {
         for (const dao::TableDef& td : DatabaseCorrente.TableDefs())
             for (int i = 1; i < Tabs(); ++i)
                 if (td.Name == TabCaption(i)) {
                     setTabVisible(i, true);
                     ++n;
                 }
-    } catch (const dao::DaoError&) {
-    }
+    });
     m_caricamento = false;
     m_tabPrecedente = Tab();
     return n;

@@ -8,6 +8,7 @@
 #include "entry/collegamenti.h"
 #include "entry/ui/frminserimento.h"
 #include "platform/audio.h"
+#include "platform/comandi.h"
 #include "platform/dialogs.h"
 
 #include <QImageReader>
@@ -143,10 +144,7 @@ void frmInserimento::cercaSimili(ImmagineSimili immagine, int indice) {
     std::unique_ptr<dao::Recordset> clone = rs->Clone();
     VisualizzaDATISimili(*clone, {r.colonna, casella->Text()}, r.colonne,
                          static_cast<qint16>(r.frame));
-    try {
-        clone->Close();
-    } catch (const dao::DaoError&) {
-    }
+    PassaOltre<dao::DaoError>([&] { clone->Close(); });
 }
 
 void frmInserimento::ImagePLAYlist_Click(int Index) {

@@ -4,6 +4,7 @@
 #include "entry/nuovorecord.h"
 #include "entry/ui/frminserimento.h"
 #include "entry/ui/visualizzarecord.h"
+#include "platform/comandi.h"
 #include "platform/dao.h"
 #include "platform/dialogs.h"
 
@@ -19,13 +20,6 @@ dao::Recordset& recordset(int k) {
     if (!rs)
         throw dao::DaoError(91, QStringLiteral("Variabile oggetto non impostata"));
     return *rs;
-}
-
-template <class F> void passaOltre(F passo) {
-    try {
-        passo();
-    } catch (const dao::DaoError&) {
-    }
 }
 
 } // namespace
@@ -127,14 +121,14 @@ void frmInserimento::cmdDelRecord_Click() {
             return;
         }
     }
-    passaOltre([&] { rs->MoveNext(); });
-    passaOltre([&] {
+    PassaOltre<dao::DaoError>([&] { rs->MoveNext(); });
+    PassaOltre<dao::DaoError>([&] {
         if (rs->EOF())
             rs->MoveLast();
     });
-    passaOltre([&] {
+    PassaOltre<dao::DaoError>([&] {
         if (rs->RecordCount() < 1)
             NuovoRecord(k);
     });
-    passaOltre([&] { VisualizzaRecord(k); });
+    PassaOltre<dao::DaoError>([&] { VisualizzaRecord(k); });
 }
