@@ -8,6 +8,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libegl-dev libxkbcommon-dev
   libsqlcipher-dev
   libcurl4-openssl-dev
+  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus
+  libsane-dev libsane1
+  python3-pyftpdlib
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   pulseaudio gstreamer1.0-pulseaudio
   googletest libgtest-dev libgmock-dev libbenchmark-dev
