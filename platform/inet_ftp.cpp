@@ -37,6 +37,8 @@ Ftp::Ftp() {
 Ftp::~Ftp() {
     if (m_easy)
         curl_easy_cleanup(static_cast<CURL*>(m_easy));
+    if (m_multi)
+        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
 }
 
 void Ftp::Cancel() {
@@ -162,7 +164,9 @@ FtpResult Ftp::run(const QString& folder, const QString* localFile, const QStrin
 
     m_running = true;
     m_result = FtpResult::None;
-    CURLM* multi = curl_multi_init();
+    if (!m_multi)
+        m_multi = curl_multi_init();
+    CURLM* multi = static_cast<CURLM*>(m_multi);
     curl_multi_add_handle(multi, easy);
     int running = 1;
     CURLcode code = CURLE_OK;
@@ -183,7 +187,6 @@ FtpResult Ftp::run(const QString& folder, const QString* localFile, const QStrin
             code = msg->data.result;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &m_responseCode);
     curl_multi_remove_handle(multi, easy);
-    curl_multi_cleanup(multi);
 
     if (m_cancel) {
         m_result = FtpResult::Cancelled;
@@ -197,7 +200,9 @@ FtpResult Ftp::run(const QString& folder, const QString* localFile, const QStrin
     if (m_result != FtpResult::Complete) {
         // A broken or cancelled exchange starts the next command on a new connection.
         curl_easy_cleanup(easy);
+        curl_multi_cleanup(multi);
         m_easy = nullptr;
+        m_multi = nullptr;
     }
     m_running = false;
     m_cancel = false;

@@ -34,6 +34,7 @@ def main():
 
     Handler.authorizer = authorizer
     Handler.passive_ports = None
+    Handler.auth_failed_timeout = 0.1
     server = FTPServer(("127.0.0.1", 0), Handler)
     print(server.address[1], flush=True)
 
