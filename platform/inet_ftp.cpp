@@ -104,9 +104,8 @@ FtpResult Ftp::run(const QString& folder, const QString* localFile, const QStrin
     bool okBase = false, okFolder = false;
     const QString base = EncodedPath(m_basePath, &okBase);
     const QString dir = EncodedPath(folder, &okFolder);
-    const bool badName =
-        localFile && (remoteName.isEmpty() || remoteName.contains(QChar('/')) ||
-                      hasLineBreak(remoteName));
+    const bool badName = localFile && (remoteName.isEmpty() || remoteName.contains(QChar('/')) ||
+                                       hasLineBreak(remoteName));
     if (m_host.isEmpty() || !okBase || !okFolder || badName || hasLineBreak(m_user) ||
         hasLineBreak(m_password)) {
         m_error = m_host.isEmpty() ? QStringLiteral("indirizzo del server non valido")

@@ -59,7 +59,7 @@ private:
     FtpResult run(const QString& folder, const QString* localFile, const QString& remoteName);
     static int onProgress(void* self, long long, long long, long long total, long long now);
 
-    void* m_easy = nullptr;  // the curl handles, kept so the connection is reused
+    void* m_easy = nullptr; // the curl handles, kept so the connection is reused
     void* m_multi = nullptr;
     QString m_scheme = QStringLiteral("ftp");
     QString m_host;

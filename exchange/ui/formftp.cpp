@@ -120,10 +120,7 @@ bool FormFTP::salvaDati() {
 
 void FormFTP::cmdOK_Click() {
     salvaDati();
-    if (isVisible())
-        accept();
-    else
-        hide();
+    accept(); // hides the window; it stays loaded
 }
 
 void FormFTP::cmdEsci_Click() {

@@ -155,7 +155,8 @@ void frm1::costruisciMenu() {
     mnuEuroConvertitore =
         voce(mnuEsegui, QStringLiteral("&Euro Convertitore"), &frm1::mnuEuroConvertitore_Click);
     mnuEsegui->addSeparator();
-    mnuUploadFTP = voce(mnuEsegui, QStringLiteral("&Pubblica su Internet"), &frm1::mnuUploadFTP_Click);
+    mnuUploadFTP =
+        voce(mnuEsegui, QStringLiteral("&Pubblica su Internet"), &frm1::mnuUploadFTP_Click);
 
     mnuImport = menuBar()->addMenu(QStringLiteral("&Importa"));
     mnuImportaCanzoni = mnuImport->addMenu(QStringLiteral("Importa Canzoni"));

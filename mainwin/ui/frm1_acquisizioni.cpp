@@ -33,8 +33,8 @@ void frm1::mnuAcquisisciImmaginiSRC_Click() {
         Clessidra c;
         dispositivi = scanner::Devices();
     }
-    const int scelta = ScegliSorgente ? ScegliSorgente(dispositivi)
-                                      : SceltaSorgente::Scegli(dispositivi, this);
+    const int scelta =
+        ScegliSorgente ? ScegliSorgente(dispositivi) : SceltaSorgente::Scegli(dispositivi, this);
     if (scelta < 0 || scelta >= static_cast<int>(dispositivi.size()))
         return; // a cancelled choice keeps the earlier one
     Sorgente = dispositivi[static_cast<size_t>(scelta)].name;
@@ -73,7 +73,8 @@ QString frm1::ACQUISISCI(bool& annullato) {
 void frm1::mnuAcquisisciImmagini_Click() {
     bool annullato = false;
     if (ACQUISISCI(annullato).isEmpty() && !annullato)
-        MsgBox(frmInserimento::TestoScansioneFallita, vbOKOnly | vbCritical, QStringLiteral("Attenzione..."));
+        MsgBox(frmInserimento::TestoScansioneFallita, vbOKOnly | vbCritical,
+               QStringLiteral("Attenzione..."));
 }
 
 void frm1::PubblicaCollezioneSuFTP(QString& cartella) {
@@ -83,7 +84,8 @@ void frm1::PubblicaCollezioneSuFTP(QString& cartella) {
         return;
     }
     if (cartella.isEmpty())
-        cartella = SfogliaCartella(this, QStringLiteral("Seleziona la cartella da pubblicare sul WEB:"));
+        cartella =
+            SfogliaCartella(this, QStringLiteral("Seleziona la cartella da pubblicare sul WEB:"));
     if (cartella.isEmpty())
         return;
     FormFTP& finestra = FormFTP::Carica();

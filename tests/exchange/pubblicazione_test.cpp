@@ -9,12 +9,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QPushButton>
-#include <QRegularExpression>
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -47,8 +47,11 @@ protected:
         testenv::writeFile(QStringLiteral("sito/.nascosto"), "x");
         testenv::writeFile(QStringLiteral("sito/sotto/4.htm"), "x");
         QDir(server.radice()).mkpath(QStringLiteral("www"));
-        impostazioni = {server.indirizzo(), QStringLiteral("mario"), QStringLiteral("segreta"),
-                        {}, QStringLiteral("www")};
+        impostazioni = {server.indirizzo(),
+                        QStringLiteral("mario"),
+                        QStringLiteral("segreta"),
+                        {},
+                        QStringLiteral("www")};
     }
     void TearDown() override {
         FormFTP::Scarica();
@@ -110,8 +113,7 @@ TEST_F(Pubblicazione, EveryFailureStopsWithTheConnectionError) {
         {"wrong password", [](ImpostazioniFTP& i) { i.password = "errata"; }, 0},
         {"unknown folder", [](ImpostazioniFTP& i) { i.cartellaRemota = "manca"; }, 0},
         {"empty server", [](ImpostazioniFTP& i) { i.server.clear(); }, 0},
-        {"line break in folder", [](ImpostazioniFTP& i) { i.cartellaRemota = "www\r\nDELE x"; },
-         0},
+        {"line break in folder", [](ImpostazioniFTP& i) { i.cartellaRemota = "www\r\nDELE x"; }, 0},
     };
     for (const Caso& c : casi) {
         ImpostazioniFTP buone = impostazioni;

@@ -45,8 +45,10 @@ TEST_F(FtpReale, FilesArriveWithTheirBytesInTheChosenFolder) {
         dati.append(char(i * 7));
     const QString locale = testenv::writeFile(QStringLiteral("locale/1.htm"), dati);
 
-    EXPECT_EQ(ftp.ChangeDir(QStringLiteral("sito web")), FtpResult::Complete) << ftp.ErrorText().toStdString();
-    EXPECT_EQ(ftp.Put(locale, QStringLiteral("1.htm")), FtpResult::Complete) << ftp.ErrorText().toStdString();
+    EXPECT_EQ(ftp.ChangeDir(QStringLiteral("sito web")), FtpResult::Complete)
+        << ftp.ErrorText().toStdString();
+    EXPECT_EQ(ftp.Put(locale, QStringLiteral("1.htm")), FtpResult::Complete)
+        << ftp.ErrorText().toStdString();
     EXPECT_EQ(ftp.Put(locale, QStringLiteral("copia è.htm")), FtpResult::Complete);
     EXPECT_EQ(leggi(server.radice() + "/sito web/1.htm"), dati);
     EXPECT_EQ(leggi(server.radice() + QStringLiteral("/sito web/copia è.htm")), dati);

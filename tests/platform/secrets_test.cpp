@@ -21,8 +21,8 @@ TEST(Secrets, KeptInTheSecretStore) {
 TEST(Secrets, NothingIsKeptWithoutAStore) {
     if (!testenv::SenzaSegreti())
         GTEST_SKIP() << "this process already talks to a secret store";
-    EXPECT_FALSE(secrets::Store(QStringLiteral("VelmoraProva"), QStringLiteral("k"),
-                                QStringLiteral("v")));
+    EXPECT_FALSE(
+        secrets::Store(QStringLiteral("VelmoraProva"), QStringLiteral("k"), QStringLiteral("v")));
     EXPECT_EQ(secrets::Read(QStringLiteral("VelmoraProva"), QStringLiteral("k")), std::nullopt);
 }
 

@@ -29,8 +29,7 @@ QProcess* g_sessione = nullptr;
 
 } // namespace
 
-ServerFtp::ServerFtp(const QString& utente, const QString& password)
-    : m_processo(new QProcess) {
+ServerFtp::ServerFtp(const QString& utente, const QString& password) : m_processo(new QProcess) {
     m_radice = root() + QStringLiteral("/ftp");
     m_log = root() + QStringLiteral("/ftp-comandi.log");
     QDir().mkpath(m_radice);
@@ -95,7 +94,8 @@ void ScannerDiProva(const QByteArray& impostazioni) {
             f.write(testo);
     };
     scrivi(QStringLiteral("dll.conf"), "test\n");
-    scrivi(QStringLiteral("test.conf"), "number_of_devices 2\nresolution 25.0\n" + impostazioni + "\n");
+    scrivi(QStringLiteral("test.conf"),
+           "number_of_devices 2\nresolution 25.0\n" + impostazioni + "\n");
     qputenv("SANE_CONFIG_DIR", cartella.path().toUtf8());
 }
 
