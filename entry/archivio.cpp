@@ -16,10 +16,7 @@ dao::Recordset& ApriRecordsetCollezione(int indice, const QString& nomeTabella) 
 }
 
 int ContaRecordCollezione(const QString& nomeTabella) {
-    std::unique_ptr<dao::Recordset> rs = DatabaseCorrente.OpenRecordset(nomeTabella);
-    const int n = rs->RecordCount();
-    rs->Close();
-    return n;
+    return static_cast<int>(DatabaseCorrente.CountRows(nomeTabella));
 }
 
 SalvataggioRifiutato::SalvataggioRifiutato(QString colonna_, QString valore_, int numero_,

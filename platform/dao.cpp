@@ -2,10 +2,13 @@
 
 #include "platform/dao_p.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <array>
 
 namespace dao {
 
@@ -237,6 +240,22 @@ QString Connection::tableName(const QString& name) {
                                  "name = ?1 COLLATE NOCASE"));
     s.bind(1, name);
     return s.step() ? s.column(0).toString() : QString();
+}
+
+QString orderIndexName(const QString& storedName) {
+    return QStringLiteral("MSysOrder ") + storedName;
+}
+
+QString orderIndexStatement(const QString& storedName, const QString& counter) {
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(QuoteName(orderIndexName(storedName)), QuoteName(storedName), QuoteName(counter));
+}
+
+QString counterColumn(const std::vector<FieldDef>& fields) {
+    for (const FieldDef& f : fields)
+        if ((f.Attributes & dbAutoIncrField) != 0)
+            return f.Name;
+    return {};
 }
 
 TableDef Connection::tableDef(const QString& storedName) {
@@ -559,6 +578,9 @@ void Database::AppendTableDef(const TableDef& def) {
     atomically(c, [&] {
         createColumnsTable(c);
         c.exec(create);
+        const QString counter = counterColumn(def.Fields);
+        if (!counter.isEmpty())
+            c.exec(orderIndexStatement(def.Name, counter));
         Stmt ins(c, QStringLiteral("INSERT INTO MSysColumns (TableName, Ordinal, Name, Type, "
                                    "Size, Attributes, AllowZeroLength) "
                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
@@ -610,6 +632,16 @@ void Database::Execute(const QString& sql, const QVariantList& params) {
     m_recordsAffected = sqlite3_total_changes(c.db) - before;
 }
 
+qint64 Database::CountRows(const QString& table) const {
+    Connection& c = open(m_conn);
+    const QString stored = c.tableName(table);
+    if (stored.isEmpty())
+        raise(err::TableNotFound, table);
+    Stmt s(c, QStringLiteral("SELECT count(*) FROM %1").arg(QuoteName(stored)));
+    s.step();
+    return s.int64(0);
+}
+
 int Database::RecordsAffected() const {
     return m_recordsAffected;
 }
@@ -632,21 +664,48 @@ QString DBEngine::PasswordFromConnect(const QString& connect) {
 
 namespace {
 
+// A database being created is built under its name with this and a random tail.
+const QString kCreationSuffix = QStringLiteral(".new-");
+
 enum class FileKind { Plain, Encrypted, NotADatabase };
 
+// Every encrypted file is made of whole pages of at least this size (the engine's default).
+constexpr qint64 kCipherPageSize = 1024;
+
 // A plain file starts with the engine's header; an encrypted one is whole pages of noise.
+// What cannot be such pages under any key (empty, a partial page, text or zeros: any
+// structure in the first page) is not a database, so it is never taken for a wrong key
+// nor opened as a new, empty one.
 FileKind kindOf(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return FileKind::Plain; // the engine reports why it cannot open it
-    const QByteArray head = f.read(16);
-    if (head.isEmpty() || head == QByteArray("SQLite format 3", 16))
+    const QByteArray page = f.read(kCipherPageSize);
+    if (page.isEmpty())
+        return FileKind::NotADatabase;
+    if (page.startsWith(QByteArray("SQLite format 3", 16)))
         return FileKind::Plain;
-    return f.size() % 512 == 0 ? FileKind::Encrypted : FileKind::NotADatabase;
+    if (f.size() % kCipherPageSize != 0 || page.size() < kCipherPageSize)
+        return FileKind::NotADatabase;
+    // A page of cipher text shows every byte value (the chance of fewer than 128 distinct
+    // ones in 1024 random bytes is nil); text, zeros and most other files show few.
+    std::array<bool, 256> seen{};
+    int distinct = 0;
+    for (const char ch : page) {
+        bool& s = seen[static_cast<unsigned char>(ch)];
+        distinct += s ? 0 : 1;
+        s = true;
+    }
+    return distinct >= 128 ? FileKind::Encrypted : FileKind::NotADatabase;
 }
 
+// Protected files made by this version use 4 KiB pages: the cipher's cost is mostly per
+// page, and large collections open several times faster. Older ones have the engine's
+// default of 1 KiB.
+constexpr int kProtectedPageSize = 4096;
+
 std::shared_ptr<Connection> connect(const QString& path, int flags, const QString& password,
-                                    bool useKey, int wrongKeyError) {
+                                    bool useKey, int wrongKeyError, int pageSize = 0) {
     auto c = std::make_shared<Connection>();
     c->path = path;
     c->readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
@@ -660,6 +719,10 @@ std::shared_ptr<Connection> connect(const QString& path, int flags, const QStrin
     if (useKey && !password.isEmpty()) {
         const QByteArray key = password.toUtf8();
         sqlite3_key(c->db, key.constData(), int(key.size()));
+        if (pageSize > 0) {
+            const QByteArray pragma = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize);
+            sqlite3_exec(c->db, pragma.constData(), nullptr, nullptr, nullptr);
+        }
     }
     // Reading the schema proves the key (or that no key is needed).
     rc = sqlite3_exec(c->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -679,28 +742,53 @@ std::shared_ptr<Connection> connect(const QString& path, int flags, const QStrin
 
 } // namespace
 
+namespace {
+
+// What a creation killed half-way left beside the file: its temporary and that one's journal.
+void removeStaleTemporaries(const QString& path) {
+    const QFileInfo target(path);
+    QDir dir = target.absoluteDir();
+    const QStringList left = dir.entryList({target.fileName() + kCreationSuffix + "*"},
+                                           QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : left)
+        dir.remove(name);
+}
+
+} // namespace
+
 Database DBEngine::CreateDatabase(const QString& path, const QString& connect) {
-    QFile f(path);
     if (QFileInfo::exists(path))
         raise(err::AlreadyExists, path);
-    // Created here, exclusively, so an existing file is never touched.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (QFileInfo::exists(path))
-            raise(err::AlreadyExists, path);
-        raise(err::CannotOpen, path);
-    }
-    f.close();
     const QString password = PasswordFromConnect(connect);
+    removeStaleTemporaries(path);
+    // Built whole under a temporary name (key, first pages, columns table) and renamed into
+    // place only then: a creation killed half-way never leaves a file that opens without
+    // its key. The rename never replaces a file that appeared meanwhile.
+    QString temporary;
+    {
+        QTemporaryFile t(path + kCreationSuffix + "XXXXXX");
+        t.setAutoRemove(false);
+        if (!t.open())
+            raise(err::CannotOpen, path);
+        temporary = t.fileName();
+    }
     try {
-        Database db;
-        db.m_conn =
-            dao::connect(path, SQLITE_OPEN_READWRITE, password, true, err::NotValidPassword);
-        createColumnsTable(*db.m_conn);
-        return db;
+        auto built = dao::connect(temporary, SQLITE_OPEN_READWRITE, password, true,
+                                  err::NotValidPassword, kProtectedPageSize);
+        createColumnsTable(*built);
+        built->close();
     } catch (...) {
-        QFile::remove(path);
+        QFile::remove(temporary);
         throw;
     }
+    if (!QFile::rename(temporary, path)) {
+        QFile::remove(temporary);
+        raise(QFileInfo::exists(path) ? err::AlreadyExists : err::CannotOpen, path);
+    }
+    Database db;
+    db.m_conn = dao::connect(path, SQLITE_OPEN_READWRITE, password, true, err::NotValidPassword,
+                             kProtectedPageSize);
+    return db;
 }
 
 Database DBEngine::OpenDatabase(const QString& path, bool exclusive, bool readOnly,
@@ -712,10 +800,23 @@ Database DBEngine::OpenDatabase(const QString& path, bool exclusive, bool readOn
         raise(err::NotAValidDatabase, path);
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     Database db;
-    // A file made without a password opens whatever password is given.
-    db.m_conn =
-        dao::connect(path, flags, PasswordFromConnect(connect), kind == FileKind::Encrypted,
-                     kind == FileKind::Encrypted ? err::NotValidPassword : err::NotAValidDatabase);
+    const QString password = PasswordFromConnect(connect);
+    if (kind == FileKind::Encrypted && !password.isEmpty()) {
+        // Today's page size first, then the older files' default.
+        try {
+            db.m_conn = dao::connect(path, flags, password, true, err::NotValidPassword,
+                                     kProtectedPageSize);
+        } catch (const DaoError& e) {
+            if (e.Number() != err::NotValidPassword)
+                throw;
+            db.m_conn = dao::connect(path, flags, password, true, err::NotValidPassword);
+        }
+    } else {
+        // A file made without a password opens whatever password is given.
+        db.m_conn = dao::connect(path, flags, password, kind == FileKind::Encrypted,
+                                 kind == FileKind::Encrypted ? err::NotValidPassword
+                                                             : err::NotAValidDatabase);
+    }
     if (exclusive)
         db.m_conn->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
     return db;

@@ -142,6 +142,9 @@ public:
     // the stored form, which sorts and compares as text. Text compares without regard to
     // case, and LIKE takes "*", "?", "#" and "[...]" (with "%" and "_" as plain characters).
     void Execute(const QString& sql, const QVariantList& params = {});
+    // The number of rows of a table (3078 when it does not exist), counted without reading
+    // the rows themselves.
+    qint64 CountRows(const QString& table) const;
     int RecordsAffected() const;
 
 private:

@@ -22,7 +22,7 @@ namespace detail {
 inline const QString kColumnsTable = QStringLiteral("MSysColumns");
 // Collation of every Text and Memo column: case-insensitive, accents significant.
 inline constexpr const char* kCollation = "GENERAL_CI";
-// The function that the columns' checks call (see columnDeclaration).
+// The function that the columns' checks of files made by earlier versions call.
 inline constexpr const char* kCheckFunction = "dao_check";
 
 [[noreturn]] void raise(int number, const QString& description = {});
@@ -49,6 +49,7 @@ bool storedEqual(const QVariant& a, const QVariant& b);
 
 QString dateToText(const QDate& d, const QTime& t);
 QDateTime dateFromText(const QString& s); // invalid when the text is no stored date
+bool datePartsFromText(const QString& s, QDate& d, QTime& t); // false: no stored date
 
 // The column type described by a declared type (for tables made outside this layer).
 FieldDef fieldFromDeclaration(const QString& name, const QString& decl, bool integerKey);
@@ -82,6 +83,13 @@ struct Connection {
     QString tableName(const QString& name);
     TableDef tableDef(const QString& storedName);
 };
+
+// A narrow index over a table's counter column. Counting the rows and listing them in order
+// read it instead of every page of the table, which matters for large protected files.
+QString orderIndexName(const QString& storedName);
+QString orderIndexStatement(const QString& storedName, const QString& counter);
+// The table's counter column ("" when it has none).
+QString counterColumn(const std::vector<FieldDef>& fields);
 
 // A statement borrowed from the connection's cache; reset and unbound at scope end.
 class Stmt {
@@ -150,6 +158,8 @@ struct Recordset::Impl {
     qint64 editKey = 0;
     std::vector<QVariant> buffer;
     std::vector<char> dirty;
+    std::vector<char> insertColumns; // the columns of insertSql, as dirty marks them
+    QString insertSql;
     bool hasLastModified = false;
     qint64 lastModified = 0;
     bool noMatch = false;

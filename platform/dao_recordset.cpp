@@ -53,8 +53,19 @@ std::unique_ptr<Recordset::Impl> openTable(const std::shared_ptr<Connection>& co
                                  "ORDER BY rowid")
                       .arg(cols.join(", "), table);
     d->keyset = std::make_shared<Keyset>();
+    // The counter is the row id; its index lists the ids without reading the rows. A file
+    // made before the index existed gets it on first use when it can be written.
+    const QString counter = counterColumn(d->defs);
+    if (!counter.isEmpty() && !c.readOnly) {
+        try {
+            c.exec(orderIndexStatement(storedName, counter));
+        } catch (const DaoError&) {
+            // Locked by another writer or read-only media: the rows are listed the slow way.
+        }
+    }
     {
-        Stmt s(c, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(table));
+        const QString key = counter.isEmpty() ? QStringLiteral("rowid") : QuoteName(counter);
+        Stmt s(c, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(key, table));
         std::vector<qint64>& keys = d->keyset->keys;
         while (s.step())
             keys.push_back(s.int64(0));
@@ -508,23 +519,28 @@ void Recordset::Update() {
     const QString table = QuoteName(d->name);
     QStringList cols;
     QVariantList values;
+    // Rows added one after another write the same columns: their statement is made once.
+    const bool sameInsert = d->editMode == dbEditAdd && d->dirty == d->insertColumns;
     for (size_t i = 0; i < d->defs.size(); ++i)
         if (d->dirty[i]) {
-            cols << QuoteName(d->defs[i].Name);
+            if (!sameInsert)
+                cols << QuoteName(d->defs[i].Name);
             values << d->buffer[i];
         }
     if (d->editMode == dbEditAdd) {
-        QString sql;
-        if (cols.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
-        } else {
-            QStringList marks;
-            for (int i = 1; i <= cols.size(); ++i)
-                marks << QStringLiteral("?%1").arg(i);
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(table, cols.join(", "), marks.join(", "));
+        if (!sameInsert) {
+            if (cols.isEmpty()) {
+                d->insertSql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+            } else {
+                QStringList marks;
+                for (int i = 1; i <= cols.size(); ++i)
+                    marks << QStringLiteral("?%1").arg(i);
+                d->insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(table, cols.join(", "), marks.join(", "));
+            }
+            d->insertColumns = d->dirty;
         }
-        Stmt s(c, sql);
+        Stmt s(c, d->insertSql);
         s.bindAll(values);
         s.step();
         const qint64 rowid = sqlite3_last_insert_rowid(c.db);

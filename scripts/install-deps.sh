@@ -6,15 +6,19 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev libegl-dev libxkbcommon-dev
-  libsqlcipher-dev
+  libsqlcipher-dev sqlcipher
   libcurl4-openssl-dev
+  libcdio-dev
+  libtag1-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus
   libsane-dev libsane1
   python3-pyftpdlib
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   pulseaudio gstreamer1.0-pulseaudio
+  libreoffice-writer-nogui
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
+  clang libclang-rt-14-dev
   xvfb xauth
 )
 

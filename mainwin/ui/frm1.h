@@ -55,6 +55,16 @@ public:
     void mnuAggiornaVelmora_Click();
     // Creates the songs table when missing (any letter case counts as existing).
     void PreparaCanzoni();
+    void mnuImportaArchiviodaFile_Click();
+    void mnuImportaRubricaWin_Click();
+    // Adds the contacts of an address book exported as text to the address-book collection.
+    void ImportaRubricaWin(const QString& percorso);
+    void mnuImportaCDPlayer_Click();
+    void mnuImportaImmagini_Click();
+    void mnuImportaMp3_Click();
+    // The MP3 import window, installed by the music part before the window is built; its
+    // menu entry and toolbar button stay disabled while it is unset.
+    static inline std::function<void(frm1&)> ApriImportazioneMp3;
 
     // Places the window above the others or releases it.
     void ImpostaPrimoPiano(bool sopra);
@@ -65,6 +75,10 @@ public:
 
     // Replaces the entry window's save before a jump (tests count the saves).
     static inline std::function<bool(int pagina)> SalvaPagina;
+
+    // Opens the CD lookup window, which sits above this library; unset, its menu is off.
+    static inline std::function<void()> FinestraCDDB;
+    void mnuCddb_Click();
 
     // Where programs are started from; tests replace it.
     static inline std::function<bool(const QString& programma, qint64* pid)> AvviaProgramma;
@@ -139,6 +153,7 @@ private:
     void costruisciMenu();
     void costruisciToolbar();
     void aggiornaElencoFinestre();
+    void mostraImportate(int indice);
     void MDIForm_Unload();
 
     QMdiArea* m_mdi;
