@@ -94,6 +94,10 @@ public:
     // Asks for the FTP settings and sends every file of the folder (asked for first when
     // empty; the folder chosen comes back in the argument).
     void PubblicaCollezioneSuFTP(QString& cartella);
+    // The multi-page site of a collection (then the offer to publish it) or of the last
+    // search; errors end them without a word, as for every export.
+    void EsportaCollezioneHtmlPlus(int indice, const QString& file);
+    void EsportaRicercaHtmlPlus(int indice, const QString& file);
     void mnuUploadFTP_Click();
 
     double IdTaskPlus = 0;

@@ -2,7 +2,11 @@
 #include "core/statologin.h"
 #include "core/ui/commdlgs.h"
 #include "entry/ui/frminserimento.h"
+#include "core/impostazioni.h"
+#include "core/valore.h"
 #include "exchange/pubblicazione.h"
+#include "exchange/sitohtml.h"
+#include "search/risultatiricerca.h"
 #include "exchange/ui/formftp.h"
 #include "mainwin/acquisizione.h"
 #include "mainwin/ui/frm1.h"
@@ -11,6 +15,7 @@
 #include "platform/scanner.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 
 using namespace dialogs;
@@ -99,6 +104,64 @@ void frm1::PubblicaCollezioneSuFTP(QString& cartella) {
     mnuUploadFTP->setEnabled(false);
     Pubblica(parametri, cartella, [this](const QString& testo) { SBAR(1, testo); });
     mnuUploadFTP->setEnabled(true);
+}
+
+namespace {
+
+SitoHtml sitoConDomande(int indice, const QString& file) {
+    SitoHtml sito;
+    sito.Indice = indice;
+    sito.FileIndice = file;
+    sito.Pulsanti = ValoreNumerico(LeggiImpostazione(ChiaveEsportaHtmlPulsanti)) != 0;
+    sito.SovrascriviPagina = [](const QString& pagina) {
+        return MsgBox(QStringLiteral("Impossibile generare File ") + pagina +
+                          QStringLiteral("\r\nFile già esistente.\r\nProvare a sovrascriverlo?"),
+                      vbYesNo | vbQuestion, applicationTitle()) == vbYes;
+    };
+    sito.SovrascriviImmagine = [](const QString& destinazione) {
+        return MsgBox(QStringLiteral("File ") + destinazione +
+                          QStringLiteral(" già esistente.\r\nScegli OK per sovrascrivere il file, "
+                                         "CANCEL per mantenere il file originale."),
+                      vbOKCancel | vbQuestion, applicationTitle()) == vbOK;
+    };
+    return sito;
+}
+
+} // namespace
+
+void frm1::EsportaCollezioneHtmlPlus(int indice, const QString& file) {
+    SBAR(1, QStringLiteral("Esportazione in corso..."));
+    GetCurrentRSbyTab(indice);
+    dao::Recordset* rs = RecordsetCorrente();
+    if (!rs)
+        return;
+    SitoHtml sito = sitoConDomande(indice, file);
+    sito.Ambito = AmbitoEsportazione::Collezione;
+    sito.NomeCollezione = frmInserimento::Istanza().TabCaption(indice);
+    if (EsportaSitoHtml(sito, *rs) != EsitoEsportazione::Ok)
+        return;
+    SBAR(1, QStringLiteral("Esportazione Collezione Terminata"));
+    const int risposta =
+        MsgBox(QStringLiteral("Esportazione Collezione Terminata!\rDesideri pubblicarla su "
+                              "Internet?\rSceglindi SI potrai impostare i parametri che ti "
+                              "consentiranno di spedire la tua collezione\ral server FTP del tuo "
+                              "internet provider."),
+               vbYesNo | vbQuestion, QStringLiteral("Pubblicare Collezione sul WEB?"));
+    if (risposta == vbYes) {
+        QString cartella = QFileInfo(file).absolutePath();
+        PubblicaCollezioneSuFTP(cartella);
+    }
+}
+
+void frm1::EsportaRicercaHtmlPlus(int indice, const QString& file) {
+    SBAR(1, QStringLiteral("Esportazione in corso..."));
+    dao::Recordset* rs = RisultatiRicerca::Recordset();
+    if (!rs)
+        return;
+    SitoHtml sito = sitoConDomande(indice, file);
+    sito.Ambito = AmbitoEsportazione::Ricerca;
+    if (EsportaSitoHtml(sito, *rs) == EsitoEsportazione::Ok)
+        SBAR(1, QStringLiteral("Esportazione Ricerca Terminata"));
 }
 
 void frm1::mnuUploadFTP_Click() {

@@ -1,3 +1,4 @@
+#include "core/collezioni.h"
 #include "core/databaseutente.h"
 #include "core/impostazioni.h"
 #include "core/recordsetcollezione.h"
@@ -8,10 +9,12 @@
 #include "mainwin/acquisizione.h"
 #include "mainwin/ui/frm1.h"
 #include "mainwin/ui/sceltasorgente.h"
+#include "search/risultatiricerca.h"
 #include "platform/dialogs.h"
 #include "support/serviziprova.h"
 #include "support/testenv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -188,6 +191,48 @@ TEST_F(Acquisizioni, PublishingFromTheMenu) {
     ASSERT_TRUE(arrivato.open(QIODevice::ReadOnly));
     EXPECT_EQ(arrivato.readAll(), "uno");
     EXPECT_TRUE(w->mnuUploadFTP->isEnabled());
+}
+
+TEST_F(Acquisizioni, CollectionSiteOffersPublishing) {
+    CreaTabellaCollezione(colLibri, NomeCollezione(colLibri));
+    {
+        auto rs = DatabaseCorrente.OpenRecordset(NomeCollezione(colLibri));
+        rs->AddNew();
+        rs->Fields(1) = QStringLiteral("Il libro");
+        rs->Update();
+    }
+    frmInserimento& entry = *frmInserimento::Caricato();
+    entry.setTabVisible(colLibri, true);
+    entry.setTab(colLibri);
+    const QString indice = testenv::root() + "/sito/indice.htm";
+    QDir().mkpath(testenv::root() + "/sito");
+
+    script->msgAnswers = {vbNo};
+    w->EsportaCollezioneHtmlPlus(colLibri, indice);
+    EXPECT_EQ(w->TestoPannello(1), QStringLiteral("Esportazione Collezione Terminata"));
+    ASSERT_EQ(script->count("msgbox"), 1);
+    EXPECT_EQ(script->last("msgbox")->Title, QStringLiteral("Pubblicare Collezione sul WEB?"));
+    EXPECT_TRUE(QFile::exists(testenv::root() + "/sito/1.htm"));
+    EXPECT_EQ(FormFTP::Caricato(), nullptr);
+
+    // Yes shows the settings window for the site's folder; a search site never asks.
+    script->msgAnswers = {vbYes, vbYes};
+    QString mostrata;
+    FormFTP::MostraModaleScript = [&](FormFTP& f) {
+        mostrata = f.txtDirLocal->text();
+        f.cmdEsci_Click();
+    };
+    w->EsportaCollezioneHtmlPlus(colLibri, indice);
+    EXPECT_EQ(mostrata, testenv::root() + "/sito");
+    const int domande = script->count("msgbox");
+    EXPECT_EQ(domande, 3) << "the page already there, then the publishing question";
+    RisultatiRicerca::Imposta(DatabaseCorrente.OpenRecordset(NomeCollezione(colLibri)),
+                              NomeCollezione(colLibri));
+    QDir().mkpath(testenv::root() + "/ricerca");
+    w->EsportaRicercaHtmlPlus(colLibri, testenv::root() + "/ricerca/indice.htm");
+    EXPECT_EQ(w->TestoPannello(1), QStringLiteral("Esportazione Ricerca Terminata"));
+    EXPECT_EQ(script->count("msgbox"), domande);
+    RisultatiRicerca::Invalida();
 }
 
 } // namespace
