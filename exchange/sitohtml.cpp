@@ -41,15 +41,17 @@ QString ScriviPulsantiHtml(qint32 alto, qint32 basso, qint32 corrente, bool test
     const QString a = QString::number(alto), b = QString::number(basso);
     QString t = QStringLiteral("\r\n");
     if (testa) {
-        t += QStringLiteral("<head>\r\n<script>\r\n<!--\r\nfunction ControllaeVai(expression)\r\n{\r\n"
-                            "var t;\r\nminimo=") +
-             b + QStringLiteral("\r\nmassimo=") + a +
-             QStringLiteral("\r\nt=parseInt(expression,10);\r\nif(t>=") + b +
-             QStringLiteral(" && t<=") + a +
-             QStringLiteral(" && t!=NaN)document.location=t +'.htm';\r\n"
-                            "else alert('Record non esistente!\\nAmmessi Record compresi tra ' + ") +
-             b + QStringLiteral(" + ' e ' + ") + a +
-             QStringLiteral(");return;\r\n}\r\n// -->\r\n</script>\r\n</head>\r\n");
+        t +=
+            QStringLiteral(
+                "<head>\r\n<script>\r\n<!--\r\nfunction ControllaeVai(expression)\r\n{\r\n"
+                "var t;\r\nminimo=") +
+            b + QStringLiteral("\r\nmassimo=") + a +
+            QStringLiteral("\r\nt=parseInt(expression,10);\r\nif(t>=") + b +
+            QStringLiteral(" && t<=") + a +
+            QStringLiteral(" && t!=NaN)document.location=t +'.htm';\r\n"
+                           "else alert('Record non esistente!\\nAmmessi Record compresi tra ' + ") +
+            b + QStringLiteral(" + ' e ' + ") + a +
+            QStringLiteral(");return;\r\n}\r\n// -->\r\n</script>\r\n</head>\r\n");
         return t;
     }
     t += QStringLiteral("<form name=\"modulo\">\r\n<p align=\"center\">");
@@ -83,12 +85,14 @@ EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs) {
     } else {
         indice += QByteArrayView("<head>");
         indice += Charset;
-        indice += QByteArrayView("<title>La mia collezione...</title>\r\n<style>\r\n<!--\r\n"
-                                 "A {text-decoration: none; color: blue}\r\nA:hover {color: red}\r\n"
-                                 "-->\r\n</style></head>\r\n<center><h1>La mia Collezione di ");
+        indice +=
+            QByteArrayView("<title>La mia collezione...</title>\r\n<style>\r\n<!--\r\n"
+                           "A {text-decoration: none; color: blue}\r\nA:hover {color: red}\r\n"
+                           "-->\r\n</style></head>\r\n<center><h1>La mia Collezione di ");
         ConEntitaHtml(indice, sito.NomeCollezione, false);
-        indice += QByteArrayView("</h1></center>\r\n"
-                                 "<center><table border=\"0\" width=\"350\" cellspacing=\"2\">\r\n");
+        indice +=
+            QByteArrayView("</h1></center>\r\n"
+                           "<center><table border=\"0\" width=\"350\" cellspacing=\"2\">\r\n");
     }
 
     bool scritto = true;

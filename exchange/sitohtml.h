@@ -16,10 +16,10 @@ QString ScriviPulsantiHtml(qint32 alto, qint32 basso, qint32 corrente, bool test
 
 struct SitoHtml {
     AmbitoEsportazione Ambito = AmbitoEsportazione::Collezione; // or Ricerca
-    int Indice = 0;         // the collection, for genre words
-    QString NomeCollezione; // heading of a collection's index
-    QString FileIndice;     // the chosen path; the pages go in its folder
-    bool Pulsanti = false;  // navigation on every page
+    int Indice = 0;                                             // the collection, for genre words
+    QString NomeCollezione;                                     // heading of a collection's index
+    QString FileIndice;    // the chosen path; the pages go in its folder
+    bool Pulsanti = false; // navigation on every page
     // A page of that path is already there: true replaces it, false skips the record
     // (no page, no index row; the next record keeps its own number).
     std::function<bool(const QString& pagina)> SovrascriviPagina;

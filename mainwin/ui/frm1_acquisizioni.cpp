@@ -1,18 +1,18 @@
 // The main window's scanning and publishing commands.
+#include "core/impostazioni.h"
 #include "core/statologin.h"
 #include "core/ui/commdlgs.h"
-#include "entry/ui/frminserimento.h"
-#include "core/impostazioni.h"
 #include "core/valore.h"
+#include "entry/ui/frminserimento.h"
 #include "exchange/pubblicazione.h"
 #include "exchange/sitohtml.h"
-#include "search/risultatiricerca.h"
 #include "exchange/ui/formftp.h"
 #include "mainwin/acquisizione.h"
 #include "mainwin/ui/frm1.h"
 #include "mainwin/ui/sceltasorgente.h"
 #include "platform/dialogs.h"
 #include "platform/scanner.h"
+#include "search/risultatiricerca.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -87,7 +87,8 @@ TEST_P(SitoAtteso, PagineEsatte) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(dati);
         }
-        EXPECT_EQ(dati.toStdString(), leggiFile(attesi + "/" + p).toStdString()) << c.nome << p.toStdString();
+        EXPECT_EQ(dati.toStdString(), leggiFile(attesi + "/" + p).toStdString())
+            << c.nome << p.toStdString();
     }
 }
 
@@ -154,10 +155,12 @@ TEST(Sito, ButtonsFollowThePage) {
                   r.successivo)
             << r.nome;
         EXPECT_TRUE(f.contains(QStringLiteral("Vai al Record n°"))) << r.nome;
-        EXPECT_TRUE(f.startsWith(QStringLiteral("\r\n")) && f.endsWith(QStringLiteral("</form>\r\n")))
+        EXPECT_TRUE(f.startsWith(QStringLiteral("\r\n")) &&
+                    f.endsWith(QStringLiteral("</form>\r\n")))
             << r.nome;
     }
-    EXPECT_TRUE(ScriviPulsantiHtml(3, 1, 3, false).endsWith(QStringLiteral("size=\"5\">\r\n</form>\r\n")));
+    EXPECT_TRUE(
+        ScriviPulsantiHtml(3, 1, 3, false).endsWith(QStringLiteral("size=\"5\">\r\n</form>\r\n")));
     const QString testa = ScriviPulsantiHtml(3, 1, 2, true);
     EXPECT_TRUE(testa.contains(QStringLiteral("\r\nminimo=1\r\nmassimo=3\r\n")));
     EXPECT_TRUE(testa.contains(QStringLiteral("if(t>=1 && t<=3 && t!=NaN)")));

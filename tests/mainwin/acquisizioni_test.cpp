@@ -9,8 +9,8 @@
 #include "mainwin/acquisizione.h"
 #include "mainwin/ui/frm1.h"
 #include "mainwin/ui/sceltasorgente.h"
-#include "search/risultatiricerca.h"
 #include "platform/dialogs.h"
+#include "search/risultatiricerca.h"
 #include "support/serviziprova.h"
 #include "support/testenv.h"
 
