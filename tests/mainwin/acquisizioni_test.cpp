@@ -216,7 +216,7 @@ TEST_F(Acquisizioni, CollectionSiteOffersPublishing) {
     EXPECT_EQ(FormFTP::Caricato(), nullptr);
 
     // Yes shows the settings window for the site's folder; a search site never asks.
-    script->msgAnswers = {vbYes, vbYes};
+    script->msgAnswers.insert(script->msgAnswers.end(), {vbYes, vbYes});
     QString mostrata;
     FormFTP::MostraModaleScript = [&](FormFTP& f) {
         mostrata = f.txtDirLocal->text();
