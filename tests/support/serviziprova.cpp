@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
+
 namespace testenv {
 
 namespace {
@@ -84,6 +86,11 @@ bool SenzaSegreti() {
 }
 
 void ScannerDiProva(const QByteArray& impostazioni) {
+    // The test backend may leave its reader's buffer behind when a scan ends; kept loaded,
+    // that leak is named after it and passed over (tests/lsan.supp), not after a closed
+    // library that could be anything.
+    static void* tenuto = dlopen(SANE_BACKENDS_DIR "/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
+    Q_UNUSED(tenuto);
     // SANE looks its configuration folder up once per process: one folder serves every
     // test, its files rewritten each time.
     static QTemporaryDir cartella;
