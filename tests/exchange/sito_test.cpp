@@ -44,6 +44,7 @@ struct Caso {
     const char* nome;
     AmbitoEsportazione ambito;
     bool pulsanti;
+    const char* pagine; // the case whose record pages this one shares (its own: nullptr)
 };
 
 class SitoAtteso : public testing::TestWithParam<Caso> {
@@ -81,22 +82,25 @@ TEST_P(SitoAtteso, PagineEsatte) {
               (QStringList{"1.htm", "2.htm", "3.htm", "indice.html", "locandina.jpg"}));
     for (const QString& p : pagine) {
         const QByteArray dati = leggiFile(cartella + "/" + p);
+        const QString atteso =
+            c.pagine && p != QLatin1String("indice.html")
+                ? cartellaFixture() + "/sito/" + QString::fromLatin1(c.pagine) + "/" + p
+                : attesi + "/" + p;
         if (qEnvironmentVariableIntValue("VELMORA_UPDATE_GOLDEN")) {
-            QDir().mkpath(attesi);
-            QFile f(attesi + "/" + p);
+            QDir().mkpath(QFileInfo(atteso).absolutePath());
+            QFile f(atteso);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(dati);
         }
-        EXPECT_EQ(dati.toStdString(), leggiFile(attesi + "/" + p).toStdString())
-            << c.nome << p.toStdString();
+        EXPECT_EQ(dati.toStdString(), leggiFile(atteso).toStdString()) << c.nome << p.toStdString();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fixture, SitoAtteso,
-    testing::Values(Caso{"collezione_pulsanti", AmbitoEsportazione::Collezione, true},
-                    Caso{"collezione_semplice", AmbitoEsportazione::Collezione, false},
-                    Caso{"ricerca", AmbitoEsportazione::Ricerca, true}),
+    testing::Values(Caso{"collezione_pulsanti", AmbitoEsportazione::Collezione, true, nullptr},
+                    Caso{"collezione_semplice", AmbitoEsportazione::Collezione, false, nullptr},
+                    Caso{"ricerca", AmbitoEsportazione::Ricerca, true, "collezione_pulsanti"}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST(Sito, ExistingPagesAreAskedAboutAndSkippedOnNo) {
