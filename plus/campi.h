@@ -48,3 +48,12 @@ qint32 AggiungiRecord(qint32 idCollezione, const std::vector<std::pair<qint32, Q
 // Writes values into record n in one transaction; a field without a row for the record is
 // skipped. A failure leaves the record as it was and is raised.
 void AggiornaRecord(qint32 numeroRecord, const std::vector<std::pair<qint32, QString>>& valori);
+
+// Whether record n of the collection has any value row.
+bool EsisteRecord(qint32 idCollezione, qint32 numeroRecord);
+// Removes record n and closes the gap (every later record moves down by one) in one
+// transaction; a failure leaves the collection as it was and is raised.
+void EliminaRecord(qint32 idCollezione, qint32 numeroRecord);
+// The record as two tab-separated lines joined by CR LF: the names of the fields that have
+// a value row, in order of name, then their stored values; empty for a record without rows.
+QString RecordComeTesto(qint32 idCollezione, qint32 numeroRecord);

@@ -1,6 +1,267 @@
 #include "plus/ui/frmrecord.h"
 
+#include "core/statologin.h"
+#include "platform/dialogs.h"
+#include "plus/ambiente.h"
+#include "plus/campi.h"
+#include "plus/modello.h"
+#include "plus/ui/comando.h"
+#include "plus/ui/frmmain.h"
+#include "plus/ui/valorirecord.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+QPointer<frmRecord>& finestraCaricata() {
+    static QPointer<frmRecord> f;
+    return f;
+}
+
+const QString InserimentoDati = QStringLiteral("Inserimento Dati");
+
+} // namespace
+
+frmRecord* FinestraRecordCaricata() {
+    return finestraCaricata();
+}
+
 frmRecord::frmRecord(QWidget* parent) : FinestraCampi(QStringLiteral("frmRecord"), parent) {
     ModoConsultazione = true;
+    setWindowTitle(InserimentoDati);
+    setAttribute(Qt::WA_DeleteOnClose);
+    const struct {
+        const char* chiave;
+        const char* suggerimento;
+        QStyle::StandardPixmap icona;
+    } bottoni[] = {
+        {"first", "Vai al Primo Record", QStyle::SP_MediaSkipBackward},
+        {"prev", "Vai al Record Precedente", QStyle::SP_MediaSeekBackward},
+        {"next", "Vai al Record Successivo", QStyle::SP_MediaSeekForward},
+        {"last", "Vai all'Ultimo Record", QStyle::SP_MediaSkipForward},
+        {"new", "Inserisci un Nuovo Record", QStyle::SP_FileIcon},
+        {"del", "Elimina il Record Corrente", QStyle::SP_TrashIcon},
+        {"edit", "Modifica il Record Corrente", QStyle::SP_FileDialogDetailedView},
+        {"ok", "Conferma", QStyle::SP_DialogApplyButton},
+        {"no", "Annulla", QStyle::SP_DialogCancelButton},
+    };
+    for (const auto& b : bottoni) {
+        const QString chiave = QString::fromLatin1(b.chiave);
+        QAction* a = Toolbar1->addAction(style()->standardIcon(b.icona),
+                                         QString::fromUtf8(b.suggerimento));
+        a->setToolTip(QString::fromUtf8(b.suggerimento));
+        a->setObjectName(chiave);
+        if (QWidget* w = Toolbar1->widgetForAction(a))
+            w->setAccessibleName(a->toolTip());
+        connect(a, &QAction::triggered, this,
+                [this, chiave] { EseguiComando([&] { Toolbar1_ButtonClick(chiave); }); });
+        m_bottoni.insert(chiave, a);
+    }
+
+    auto voce = [this](QMenu* menu, const QString& testo, void (frmRecord::*slot)() = nullptr) {
+        QAction* a = menu->addAction(testo);
+        if (slot)
+            connect(a, &QAction::triggered, this,
+                    [this, slot] { EseguiComando([this, slot] { (this->*slot)(); }); });
+        else
+            a->setEnabled(false); // not available in this version yet
+        return a;
+    };
+    mnuFile = new QMenu(QStringLiteral("File"), this);
+    mnuTrova = voce(mnuFile, QStringLiteral("Trova..."));
+    mnuClipBoard =
+        voce(mnuFile, QStringLiteral("Copia negli Appunti"), &frmRecord::mnuClipBoard_Click);
+    mnuStampa = voce(mnuFile, QStringLiteral("Stampa"));
+    mnuFile->addSeparator();
+    mnuEsci = voce(mnuFile, QStringLiteral("Esci"), &frmRecord::mnuEsci_Click);
+    mnuOpzioni = new QMenu(QStringLiteral("Opzioni"), this);
+    mnuColori = mnuOpzioni->addMenu(QStringLiteral("Imposta Colori"));
+    mnuColoreTestoEtichette = voce(mnuColori, QStringLiteral("Colore Testo Etichette"));
+    mnuColoreSfondoEtichette = voce(mnuColori, QStringLiteral("Colore Sfondo Etichette"));
+    mnuColoreSfondo = voce(mnuColori, QStringLiteral("Colore Sfondo Finestra"));
+    mnuColoreTestoControlli = voce(mnuColori, QStringLiteral("Colore Testo Controlli"));
+    mnuImmagineSfondo = mnuOpzioni->addMenu(QStringLiteral("Immagine di Sfondo"));
+    mnuScegliImmagine = voce(mnuImmagineSfondo, QStringLiteral("Imposta Immagine"));
+    mnuRimuovi = voce(mnuImmagineSfondo, QStringLiteral("Rimuovi Immagine"));
+
+    ImpostaStatoBottoni();
     resize(640, 480);
+}
+
+void frmRecord::Carica(qint32 idCollezione, qint32 numeroRecord) {
+    CaricaControlliCollezione(*this, idCollezione);
+    for (size_t i = 1; i < Image1.size(); ++i)
+        Image1[i]->installEventFilter(this);
+    m_nuovo = m_modifica = false;
+    CurrRecord = numeroRecord;
+    CurrTabella = idCollezione;
+    CaricaValoriRecord(*this, CurrRecord, CurrTabella);
+    ImpostaStatoControlli();
+    ImpostaStatoBottoni();
+}
+
+bool frmRecord::eventFilter(QObject* oggetto, QEvent* evento) {
+    if (evento->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton)
+        if (auto* w = qobject_cast<QLabel*>(oggetto); w && w->isEnabled())
+            EseguiComando([&] { Image1_Click(w); });
+    return FinestraCampi::eventFilter(oggetto, evento);
+}
+
+void frmRecord::ImpostaStatoBottoni() {
+    const bool modo = m_nuovo || m_modifica;
+    for (auto it = m_bottoni.cbegin(); it != m_bottoni.cend(); ++it) {
+        const bool conferma = it.key() == QLatin1String("ok") || it.key() == QLatin1String("no");
+        it.value()->setVisible(!conferma || modo);
+        it.value()->setEnabled(conferma == modo);
+    }
+}
+
+void frmRecord::ImpostaStatoControlli() {
+    const bool modifica = m_nuovo || m_modifica;
+    for (QWidget* x : ControlliDati()) {
+        if (auto* t = qobject_cast<QLineEdit*>(x))
+            t->setReadOnly(!modifica);
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(x))
+            m->setReadOnly(!modifica);
+        else
+            x->setEnabled(modifica);
+    }
+}
+
+void frmRecord::mostra() {
+    CaricaValoriRecord(*this, CurrRecord, CurrTabella);
+}
+
+void frmRecord::Toolbar1_ButtonClick(const QString& tasto) {
+    const QString chiave = tasto.toLower();
+    if (chiave == QLatin1String("new")) {
+        PulisciControlli(*this);
+        m_nuovo = true;
+    } else if (chiave == QLatin1String("edit")) {
+        m_modifica = true;
+    } else if (chiave == QLatin1String("ok")) {
+        if (!VerificaCampiObbligatori(*this, CurrTabella))
+            return;
+        if (m_modifica) {
+            // A record deleted meanwhile (another window, a search) is not saved as done.
+            if (!EsisteRecord(CurrTabella, CurrRecord)) {
+                dialogs::MsgBox(QStringLiteral("Il record N. ") + QString::number(CurrRecord) +
+                                    QStringLiteral(" non esiste più: modifiche non salvate!"),
+                                dialogs::vbExclamation, TitoloPlus);
+                return;
+            }
+            if (!SalvaModificheRecord(*this, CurrTabella, CurrRecord))
+                return;
+        } else {
+            qint32 numero = 0;
+            if (!SalvaNuovoRecord(*this, CurrTabella, numero))
+                return;
+            CurrRecord = numero;
+        }
+        m_nuovo = m_modifica = false;
+    } else if (chiave == QLatin1String("no")) {
+        m_nuovo = m_modifica = false;
+        // The stored record comes back in place of what was typed.
+        mostra();
+    } else if (chiave == QLatin1String("del")) {
+        if (dialogs::MsgBox(QStringLiteral("Sicuro di voler eliminare il record corrente?"),
+                            dialogs::vbYesNoCancel | dialogs::vbQuestion |
+                                dialogs::vbDefaultButton2,
+                            QStringLiteral("Attenzione")) != dialogs::vbYes)
+            return;
+        EliminaRecord(CurrTabella, CurrRecord);
+        const qint32 ultimo = ContaRecord(CurrTabella);
+        if (CurrRecord > ultimo)
+            CurrRecord = ultimo;
+        if (CurrRecord < 1) {
+            // Nothing left to show: an empty window rather than the deleted values.
+            PulisciControlli(*this);
+            for (QWidget* x : ControlliDati())
+                if (qobject_cast<QListWidget*>(x) || qobject_cast<QComboBox*>(x))
+                    ImpostaValoreControllo(x, QStringLiteral("-1"));
+            setWindowTitle(InserimentoDati);
+        } else {
+            mostra();
+        }
+    } else if (chiave == QLatin1String("first")) {
+        CurrRecord = 1;
+        mostra();
+    } else if (chiave == QLatin1String("prev")) {
+        CurrRecord = std::max(1, CurrRecord - 1);
+        mostra();
+    } else if (chiave == QLatin1String("next")) {
+        if (ContaRecord(CurrTabella) > CurrRecord) {
+            ++CurrRecord;
+            mostra();
+        }
+    } else if (chiave == QLatin1String("last")) {
+        CurrRecord = ContaRecord(CurrTabella);
+        mostra();
+    } else {
+        return;
+    }
+    ImpostaStatoControlli();
+    ImpostaStatoBottoni();
+}
+
+void frmRecord::Image1_Click(QWidget* immagine) {
+    dialogs::FileRequest r;
+    r.Title = QStringLiteral("Scegli Immagine...");
+    r.Filters = {{QStringLiteral("Immagini Supportate"), QStringLiteral("*.bmp;*.gif;*.jpg;*.wmf")},
+                 {QStringLiteral("Tutti i files"), QStringLiteral("*.*")}};
+    r.InitialFolder = PercorsoProgramma;
+    const QString percorso = dialogs::FileDialog(r);
+    if (!percorso.isEmpty())
+        ImpostaValoreControllo(immagine, percorso);
+}
+
+void frmRecord::mnuTrova_Click() {}
+
+void frmRecord::mnuClipBoard_Click() {
+    QApplication::clipboard()->setText(RecordComeTesto(CurrTabella, CurrRecord));
+}
+
+void frmRecord::mnuEsci_Click() {
+    close();
+}
+
+frmRecord* ApriFinestraRecord(QWidget* apertoDa, qint32 idCollezione, qint32 numeroRecord) {
+    // Building for a collection always starts from a fresh window.
+    if (frmRecord* vecchia = finestraCaricata())
+        delete vecchia;
+    auto* w = new frmRecord;
+    finestraCaricata() = w;
+    try {
+        w->Carica(idCollezione, numeroRecord);
+    } catch (...) {
+        delete w;
+        throw;
+    }
+    frmMAIN* frame = nullptr;
+    for (QWidget* p = apertoDa; p && !frame; p = p->parentWidget())
+        frame = qobject_cast<frmMAIN*>(p);
+    if (frame) {
+        QMdiSubWindow* s = frame->Ospita(w);
+        s->resize(w->size());
+        s->show();
+        frame->Mdi()->setActiveSubWindow(s);
+    } else {
+        w->show();
+    }
+    return w;
 }

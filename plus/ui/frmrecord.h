@@ -4,10 +4,65 @@
 
 #include "plus/ui/finestracampi.h"
 
+#include <QHash>
+#include <QPointer>
+
+class QAction;
+class QMenu;
+
 class frmRecord : public FinestraCampi {
     Q_OBJECT
 public:
     explicit frmRecord(QWidget* parent = nullptr);
     qint32 CurrRecord = 0;
     qint32 CurrTabella = -1;
+
+    // Builds the window for the collection and shows the record on it.
+    void Carica(qint32 idCollezione, qint32 numeroRecord);
+
+    // The toolbar's commands by key ("first", "prev", "next", "last", "new", "del", "edit",
+    // "ok", "no"); the key is compared in lower case and any other does nothing.
+    void Toolbar1_ButtonClick(const QString& chiave);
+    void ImpostaStatoBottoni();
+    void ImpostaStatoControlli();
+    bool ModalitaNuovo() const { return m_nuovo; }
+    bool ModalitaModifica() const { return m_modifica; }
+    // The toolbar button of a key.
+    QAction* Bottone(const QString& chiave) const { return m_bottoni.value(chiave); }
+
+    void mnuTrova_Click();
+    void mnuClipBoard_Click();
+    void mnuEsci_Click();
+    // A click on a picture field (only while editing): a picture chosen from a file.
+    void Image1_Click(QWidget* immagine);
+
+    QMenu* mnuFile;
+    QAction* mnuTrova;
+    QAction* mnuClipBoard;
+    QAction* mnuStampa;
+    QAction* mnuEsci;
+    QMenu* mnuOpzioni;
+    QMenu* mnuColori;
+    QAction* mnuColoreTestoEtichette;
+    QAction* mnuColoreSfondoEtichette;
+    QAction* mnuColoreSfondo;
+    QAction* mnuColoreTestoControlli;
+    QMenu* mnuImmagineSfondo;
+    QAction* mnuScegliImmagine;
+    QAction* mnuRimuovi;
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
+private:
+    void mostra();
+    bool m_nuovo = false;
+    bool m_modifica = false;
+    QHash<QString, QAction*> m_bottoni;
 };
+
+// The record window now loaded, if any (there is at most one).
+frmRecord* FinestraRecordCaricata();
+// Builds the one record window for the collection on record n and shows it as a child of
+// the frame that holds the opener (a window of its own when there is none).
+frmRecord* ApriFinestraRecord(QWidget* apertoDa, qint32 idCollezione, qint32 numeroRecord);

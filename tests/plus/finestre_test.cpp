@@ -7,6 +7,7 @@
 #include "plus/ui/avvioplus.h"
 #include "plus/ui/form1.h"
 #include "plus/ui/frmmain.h"
+#include "plus_fixture.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -54,6 +55,7 @@ protected:
         return out;
     }
     dialogs::ScriptGuard script;
+    ModaliScriptati modali;
     std::unique_ptr<frmMAIN> principale;
 };
 
