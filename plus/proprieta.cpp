@@ -68,7 +68,8 @@ bool ProprietaNumerica(const QString& proprieta) {
 }
 
 bool TestoNumerico(const QString& testo) {
-    static const QRegularExpression numero(QStringLiteral(R"(^\s*[+-]?(\d+([.,]\d*)?|[.,]\d+)\s*$)"));
+    static const QRegularExpression numero(
+        QStringLiteral(R"(^\s*[+-]?(\d+([.,]\d*)?|[.,]\d+)\s*$)"));
     return numero.match(testo).hasMatch();
 }
 
@@ -112,16 +113,16 @@ std::vector<RigaNuovoCampo> RigheNuovoCampo(const QString& tipo, int n) {
         {"Width", "200", "Larghezza (in pixel) del controllo"},
     };
     if (tipo == QLatin1String("textbox")) {
-        r.push_back({"Formula", "",
-                     QStringList{
-                         "Campo di testo nel quale viene visualizzato un risultato di una "
+        r.push_back(
+            {"Formula", "",
+             QStringList{"Campo di testo nel quale viene visualizzato un risultato di una "
                          "formula matematica.",
                          "Ad Es. se abbiamo già inserito un campo denominato IMPONIBILE possiamo "
                          "utilizzare una formula per visualizzare in un altro campo il 20% del "
                          "valore contenuto nel campo imponibile. In questo caso dobbiamo "
                          "impostare il seguente valore:",
                          "Imponibile X 20 / 100"}
-                         .join("\r\n")});
+                 .join("\r\n")});
         r.push_back({"Default", "",
                      "Valore predefinito. Se non specifichi alcun valore in fase di inserimento "
                      "dati questo diverrà il valore del campo lasciato vuoto"});
@@ -150,11 +151,11 @@ std::vector<RigaNuovoCampo> RigheNuovoCampo(const QString& tipo, int n) {
                      premessa + "impostare gli elementi facenti parte della lista a discesa (gli "
                                 "elementi vanno separati dal carattere | )"});
     else if (tipo == QLatin1String("image"))
-        r.push_back(
-            {special, "TRUE",
-             premessa + "specificare se l'immagine deve o meno essere automaticamente "
-                        "ridimensionata a seconda della dimensione del controllo contenitore "
-                        "(valore consigliato TRUE)"});
+        r.push_back({special, "TRUE",
+                     premessa +
+                         "specificare se l'immagine deve o meno essere automaticamente "
+                         "ridimensionata a seconda della dimensione del controllo contenitore "
+                         "(valore consigliato TRUE)"});
     return r;
 }
 

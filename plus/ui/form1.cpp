@@ -118,7 +118,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     mnuElliminaCampo =
         voce(mnuCampi, QStringLiteral("Elimina Campo"), &Form1::mnuElliminaCampo_Click);
     mnuCampi->addSeparator();
-    mnuPermettiModifichePropCampi = mnuCampi->addAction(QStringLiteral("Consenti Modifica Proprietà"));
+    mnuPermettiModifichePropCampi =
+        mnuCampi->addAction(QStringLiteral("Consenti Modifica Proprietà"));
     mnuPermettiModifichePropCampi->setCheckable(true);
     mnuAnteprima = voce(mnuCampi, QStringLiteral("Visualizza in Anteprima"));
 

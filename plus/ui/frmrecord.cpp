@@ -61,8 +61,8 @@ frmRecord::frmRecord(QWidget* parent) : FinestraCampi(QStringLiteral("frmRecord"
     };
     for (const auto& b : bottoni) {
         const QString chiave = QString::fromLatin1(b.chiave);
-        QAction* a = Toolbar1->addAction(style()->standardIcon(b.icona),
-                                         QString::fromUtf8(b.suggerimento));
+        QAction* a =
+            Toolbar1->addAction(style()->standardIcon(b.icona), QString::fromUtf8(b.suggerimento));
         a->setToolTip(QString::fromUtf8(b.suggerimento));
         a->setObjectName(chiave);
         if (QWidget* w = Toolbar1->widgetForAction(a))
@@ -242,8 +242,10 @@ void frmRecord::mnuEsci_Click() {
 
 frmRecord* ApriFinestraRecord(QWidget* apertoDa, qint32 idCollezione, qint32 numeroRecord) {
     // Building for a collection always starts from a fresh window.
-    if (frmRecord* vecchia = finestraCaricata())
-        delete vecchia;
+    if (frmRecord* vecchia = finestraCaricata()) {
+        QWidget* cornice = qobject_cast<QMdiSubWindow*>(vecchia->parentWidget());
+        delete (cornice ? cornice : static_cast<QWidget*>(vecchia));
+    }
     auto* w = new frmRecord;
     finestraCaricata() = w;
     try {

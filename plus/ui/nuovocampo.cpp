@@ -45,8 +45,9 @@ FrmScegliCampi::FrmScegliCampi(QWidget* parent) : QDialog(parent) {
     Image1 = new QLabel;
     Image1->setPixmap(style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(32, 32));
     QWidget* campioni[7] = {Text1, Combo1, Check1, Slider1, Text2, List1, Image1};
-    const char* etichette[7] = {"Casella di Testo", "ComboBox", nullptr, "Slider",
-                                "Casella di testo  multiriga", "ListBox", "Immagine"};
+    const char* etichette[7] = {
+        "Casella di Testo", "ComboBox", nullptr, "Slider", "Casella di testo  multiriga",
+        "ListBox",          "Immagine"};
     auto* griglia = new QGridLayout;
     for (int i = 0; i < 7; ++i) {
         Option[i] = new QRadioButton(QString::number(i + 1));
@@ -98,9 +99,9 @@ void FrmScegliCampi::SetTipo() {
 
 void FrmScegliCampi::Seleziona(QFrame* cornice) {
     for (QFrame* f : Shape1)
-        f->setStyleSheet(QStringLiteral("QFrame { border: 2px solid %1; }")
-                             .arg(f == cornice ? QStringLiteral("darkred")
-                                               : QStringLiteral("transparent")));
+        f->setStyleSheet(
+            QStringLiteral("QFrame { border: 2px solid %1; }")
+                .arg(f == cornice ? QStringLiteral("darkred") : QStringLiteral("transparent")));
 }
 
 void FrmScegliCampi::cmdSCEGLI_Click() {
