@@ -1,11 +1,14 @@
 #include "plus/ui/form1.h"
 
+#include "core/statologin.h"
 #include "platform/dialogs.h"
 #include "plus/ambiente.h"
+#include "plus/importazioni.h"
 #include "plus/modello.h"
 #include "plus/proprieta.h"
 #include "plus/ui/comando.h"
 #include "plus/ui/frmrecord.h"
+#include "plus/ui/importa.h"
 #include "plus/ui/nuovocampo.h"
 
 #include <QComboBox>
@@ -103,9 +106,10 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
         voce(mnuCollezioni, QStringLiteral("Inserisci Record"), &Form1::mnuInserisciRecord_Click);
     mnuCollezioni->addSeparator();
     mnuEsporta1 = mnuCollezioni->addMenu(QStringLiteral("Esporta"));
-    mnuEsporta = voce(mnuEsporta1, QStringLiteral("Esporta &Collezione"));
+    mnuEsporta = voce(mnuEsporta1, QStringLiteral("Esporta &Collezione"), &Form1::mnuEsporta_Click);
     mnuEsportaModello = voce(mnuEsporta1, QStringLiteral("Esporta &Modello"));
-    mnuImportaStrutturaeDati = voce(mnuCollezioni, QStringLiteral("Importa..."));
+    mnuImportaStrutturaeDati =
+        voce(mnuCollezioni, QStringLiteral("Importa..."), &Form1::mnuImportaStrutturaeDati_Click);
     mnuStampa = voce(mnuCollezioni, QStringLiteral("Stampa..."));
     mnuCollezioni->addSeparator();
     mnuEseguiRicerca = voce(mnuCollezioni, QStringLiteral("Esegui Ricerca"));
@@ -402,6 +406,19 @@ void Form1::mnuStampa_Click() {
 }
 
 void Form1::mnuEsporta_Click() {
-    if (Idtabella < 0 || !mnuEsporta->isEnabled())
+    if (Idtabella < 0)
         return;
+    FileRequest r;
+    r.Save = true;
+    r.Title = QStringLiteral("Esporta File...");
+    r.Filters = {{QStringLiteral("Tutti i files"), QStringLiteral("*.*")}};
+    r.InitialFolder = PercorsoProgramma;
+    r.DefaultExtension = QStringLiteral("txt");
+    const QString percorso = FileDialog(r);
+    if (!percorso.isEmpty())
+        EsportaCollezioneTesto(Idtabella, percorso);
+}
+
+void Form1::mnuImportaStrutturaeDati_Click() {
+    ImportaStrutturaEDati(*this);
 }

@@ -38,6 +38,7 @@ public:
     void mnuEseguiRicerca_Click();
     void mnuStampa_Click();
     void mnuEsporta_Click();
+    void mnuImportaStrutturaeDati_Click();
     void mnuNewCampo_Click();
     void mnuElliminaCampo_Click();
 
