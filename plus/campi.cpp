@@ -152,3 +152,23 @@ QString RecordComeTesto(qint32 idCollezione, qint32 numeroRecord) {
         return {};
     return nomi.join('\t') + QStringLiteral("\r\n") + valori.join('\t');
 }
+
+qint32 IdCampoPerNome(qint32 idCollezione, const QString& nome) {
+    auto rs = DatabaseCollezioni.OpenRecordset(
+        QStringLiteral("select id from campi where id_collezione=? and nome=?"),
+        {idCollezione, nome});
+    return rs->EOF() ? -1 : rs->Fields(0).Value().toInt();
+}
+
+std::vector<ValoreTrovato> CercaValori(qint32 idCampo, const QString& testo, bool esatta) {
+    std::vector<ValoreTrovato> out;
+    auto rs = DatabaseCollezioni.OpenRecordset(
+        QStringLiteral("select valore, numerorecord, data_ins, data_mod from valori where "
+                       "id_campo=? and valore ") +
+            (esatta ? QStringLiteral("=?") : QStringLiteral("like ?")),
+        {idCampo, esatta ? testo : QLatin1Char('*') + testo + QLatin1Char('*')});
+    for (; !rs->EOF(); rs->MoveNext())
+        out.push_back({rs->Fields(0).Value().toString(), rs->Fields(1).Value().toInt(),
+                       rs->Fields(2).Value().toDate(), rs->Fields(3).Value().toDate()});
+    return out;
+}

@@ -7,6 +7,7 @@
 #include "plus/modello.h"
 #include "plus/proprieta.h"
 #include "plus/ui/comando.h"
+#include "plus/ui/frmfind.h"
 #include "plus/ui/frmrecord.h"
 #include "plus/ui/importa.h"
 #include "plus/ui/nuovocampo.h"
@@ -112,7 +113,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
         voce(mnuCollezioni, QStringLiteral("Importa..."), &Form1::mnuImportaStrutturaeDati_Click);
     mnuStampa = voce(mnuCollezioni, QStringLiteral("Stampa..."));
     mnuCollezioni->addSeparator();
-    mnuEseguiRicerca = voce(mnuCollezioni, QStringLiteral("Esegui Ricerca"));
+    mnuEseguiRicerca =
+        voce(mnuCollezioni, QStringLiteral("Esegui Ricerca"), &Form1::mnuEseguiRicerca_Click);
     mnuCollezioni->addSeparator();
     mnuBackup = voce(mnuCollezioni, QStringLiteral("Backup"));
     mnuRestore = voce(mnuCollezioni, QStringLiteral("Restore"));
@@ -397,6 +399,7 @@ void Form1::mnuEseguiRicerca_Click() {
                TitoloPlus);
         return;
     }
+    ApriRicerca(this, Idtabella);
 }
 
 void Form1::mnuStampa_Click() {

@@ -6,6 +6,7 @@
 #include "plus/campi.h"
 #include "plus/modello.h"
 #include "plus/ui/comando.h"
+#include "plus/ui/frmfind.h"
 #include "plus/ui/frmmain.h"
 #include "plus/ui/valorirecord.h"
 
@@ -82,7 +83,7 @@ frmRecord::frmRecord(QWidget* parent) : FinestraCampi(QStringLiteral("frmRecord"
         return a;
     };
     mnuFile = new QMenu(QStringLiteral("File"), this);
-    mnuTrova = voce(mnuFile, QStringLiteral("Trova..."));
+    mnuTrova = voce(mnuFile, QStringLiteral("Trova..."), &frmRecord::mnuTrova_Click);
     mnuClipBoard =
         voce(mnuFile, QStringLiteral("Copia negli Appunti"), &frmRecord::mnuClipBoard_Click);
     mnuStampa = voce(mnuFile, QStringLiteral("Stampa"));
@@ -230,7 +231,9 @@ void frmRecord::Image1_Click(QWidget* immagine) {
         ImpostaValoreControllo(immagine, percorso);
 }
 
-void frmRecord::mnuTrova_Click() {}
+void frmRecord::mnuTrova_Click() {
+    ApriRicerca(this, CurrTabella);
+}
 
 void frmRecord::mnuClipBoard_Click() {
     QApplication::clipboard()->setText(RecordComeTesto(CurrTabella, CurrRecord));
@@ -242,10 +245,7 @@ void frmRecord::mnuEsci_Click() {
 
 frmRecord* ApriFinestraRecord(QWidget* apertoDa, qint32 idCollezione, qint32 numeroRecord) {
     // Building for a collection always starts from a fresh window.
-    if (frmRecord* vecchia = finestraCaricata()) {
-        QWidget* cornice = qobject_cast<QMdiSubWindow*>(vecchia->parentWidget());
-        delete (cornice ? cornice : static_cast<QWidget*>(vecchia));
-    }
+    ScaricaFiglia(finestraCaricata());
     auto* w = new frmRecord;
     finestraCaricata() = w;
     try {
@@ -254,16 +254,27 @@ frmRecord* ApriFinestraRecord(QWidget* apertoDa, qint32 idCollezione, qint32 num
         delete w;
         throw;
     }
+    MostraFiglia(apertoDa, w);
+    return w;
+}
+
+void MostraFiglia(QWidget* apertoDa, QWidget* figlia) {
     frmMAIN* frame = nullptr;
     for (QWidget* p = apertoDa; p && !frame; p = p->parentWidget())
         frame = qobject_cast<frmMAIN*>(p);
-    if (frame) {
-        QMdiSubWindow* s = frame->Ospita(w);
-        s->resize(w->size());
-        s->show();
-        frame->Mdi()->setActiveSubWindow(s);
-    } else {
-        w->show();
+    if (!frame) {
+        figlia->show();
+        return;
     }
-    return w;
+    QMdiSubWindow* s = frame->Ospita(figlia);
+    s->resize(figlia->size());
+    s->show();
+    frame->Mdi()->setActiveSubWindow(s);
+}
+
+void ScaricaFiglia(QWidget* figlia) {
+    if (!figlia)
+        return;
+    QWidget* cornice = qobject_cast<QMdiSubWindow*>(figlia->parentWidget());
+    delete (cornice ? cornice : figlia);
 }

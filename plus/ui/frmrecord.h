@@ -66,3 +66,7 @@ frmRecord* FinestraRecordCaricata();
 // Builds the one record window for the collection on record n and shows it as a child of
 // the frame that holds the opener (a window of its own when there is none).
 frmRecord* ApriFinestraRecord(QWidget* apertoDa, qint32 idCollezione, qint32 numeroRecord);
+// Shows a child window in the frame that holds the opener (on its own without one).
+void MostraFiglia(QWidget* apertoDa, QWidget* figlia);
+// Unloads a child window with its frame in the main window.
+void ScaricaFiglia(QWidget* figlia);
