@@ -4,10 +4,12 @@
 #include "platform/dialogs.h"
 #include "plus/ambiente.h"
 #include "plus/importazioni.h"
+#include "plus/modelli.h"
 #include "plus/modello.h"
 #include "plus/proprieta.h"
 #include "plus/ui/comando.h"
 #include "plus/ui/frmfind.h"
+#include "plus/ui/frmmodelli.h"
 #include "plus/ui/frmrecord.h"
 #include "plus/ui/importa.h"
 #include "plus/ui/nuovocampo.h"
@@ -97,7 +99,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     };
     mnuCollezioni = new QMenu(QStringLiteral("Collezione"), this);
     mnuNewCollection = voce(mnuCollezioni, QStringLiteral("Nuova"), &Form1::mnuNewCollection_Click);
-    mnuNuovaColleazioneDaModello = voce(mnuCollezioni, QStringLiteral("Nuova da Modello..."));
+    mnuNuovaColleazioneDaModello = voce(mnuCollezioni, QStringLiteral("Nuova da Modello..."),
+                                        &Form1::mnuNuovaColleazioneDaModello_Click);
     mnuRinominaCollezione =
         voce(mnuCollezioni, QStringLiteral("Rinomina"), &Form1::mnuRinominaCollezione_Click);
     mnuDelCollection =
@@ -108,7 +111,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     mnuCollezioni->addSeparator();
     mnuEsporta1 = mnuCollezioni->addMenu(QStringLiteral("Esporta"));
     mnuEsporta = voce(mnuEsporta1, QStringLiteral("Esporta &Collezione"), &Form1::mnuEsporta_Click);
-    mnuEsportaModello = voce(mnuEsporta1, QStringLiteral("Esporta &Modello"));
+    mnuEsportaModello =
+        voce(mnuEsporta1, QStringLiteral("Esporta &Modello"), &Form1::mnuEsportaModello_Click);
     mnuImportaStrutturaeDati =
         voce(mnuCollezioni, QStringLiteral("Importa..."), &Form1::mnuImportaStrutturaeDati_Click);
     mnuStampa = voce(mnuCollezioni, QStringLiteral("Stampa..."));
@@ -420,6 +424,40 @@ void Form1::mnuEsporta_Click() {
     const QString percorso = FileDialog(r);
     if (!percorso.isEmpty())
         EsportaCollezioneTesto(Idtabella, percorso);
+}
+
+void Form1::mnuEsportaModello_Click() {
+    FileRequest r;
+    r.Save = true;
+    r.Title = QStringLiteral("Esporta Modello...");
+    r.Filters = {{QStringLiteral("File di Modello"), QStringLiteral("*.wzd")}};
+    r.InitialFolder = PercorsoProgramma;
+    r.DefaultExtension = QStringLiteral("wzd");
+    const QString percorso = FileDialog(r);
+    if (percorso.isEmpty())
+        return;
+    switch (EsportaModello(Idtabella, percorso)) {
+    case EsitoModello::TabellaNonTrovata:
+        MsgBox(QStringLiteral("Tabella non trovata."), vbOKOnly, TitoloPlus);
+        break;
+    case EsitoModello::CampiNonTrovati:
+        MsgBox(QStringLiteral("Campi non trovati."), vbOKOnly, TitoloPlus);
+        break;
+    case EsitoModello::Scritto:
+        break;
+    }
+}
+
+void Form1::mnuNuovaColleazioneDaModello_Click() {
+    // A fresh chooser each time: no choice of an earlier opening is taken again.
+    frmModelli scelta(this);
+    if (MostraModale(scelta) != QDialog::Accepted || scelta.FileModelloDaImportare.isEmpty())
+        return;
+    const Collezione c = CreaCollezioneDaModello(scelta.FileModelloDaImportare);
+    if (c.id < 1)
+        return;
+    (new QListWidgetItem(c.nome, List1))->setData(Qt::UserRole, c.id);
+    Idtabella = c.id;
 }
 
 void Form1::mnuImportaStrutturaeDati_Click() {

@@ -39,6 +39,8 @@ public:
     void mnuStampa_Click();
     void mnuEsporta_Click();
     void mnuImportaStrutturaeDati_Click();
+    void mnuEsportaModello_Click();
+    void mnuNuovaColleazioneDaModello_Click();
     void mnuNewCampo_Click();
     void mnuElliminaCampo_Click();
 
