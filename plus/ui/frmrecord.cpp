@@ -3,6 +3,7 @@
 #include "core/statologin.h"
 #include "platform/dialogs.h"
 #include "plus/ambiente.h"
+#include "plus/aspetto.h"
 #include "plus/campi.h"
 #include "plus/modello.h"
 #include "plus/ui/comando.h"
@@ -11,7 +12,9 @@
 #include "plus/ui/valorirecord.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -21,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolBar>
@@ -34,6 +38,16 @@ QPointer<frmRecord>& finestraCaricata() {
 }
 
 const QString InserimentoDati = QStringLiteral("Inserimento Dati");
+
+// The picture chooser of picture fields and of the background.
+dialogs::FileRequest richiestaImmagine() {
+    dialogs::FileRequest r;
+    r.Title = QStringLiteral("Scegli Immagine...");
+    r.Filters = {{QStringLiteral("Immagini Supportate"), QStringLiteral("*.bmp;*.gif;*.jpg;*.wmf")},
+                 {QStringLiteral("Tutti i files"), QStringLiteral("*.*")}};
+    r.InitialFolder = PercorsoProgramma;
+    return r;
+}
 
 } // namespace
 
@@ -91,13 +105,24 @@ frmRecord::frmRecord(QWidget* parent) : FinestraCampi(QStringLiteral("frmRecord"
     mnuEsci = voce(mnuFile, QStringLiteral("Esci"), &frmRecord::mnuEsci_Click);
     mnuOpzioni = new QMenu(QStringLiteral("Opzioni"), this);
     mnuColori = mnuOpzioni->addMenu(QStringLiteral("Imposta Colori"));
-    mnuColoreTestoEtichette = voce(mnuColori, QStringLiteral("Colore Testo Etichette"));
-    mnuColoreSfondoEtichette = voce(mnuColori, QStringLiteral("Colore Sfondo Etichette"));
-    mnuColoreSfondo = voce(mnuColori, QStringLiteral("Colore Sfondo Finestra"));
-    mnuColoreTestoControlli = voce(mnuColori, QStringLiteral("Colore Testo Controlli"));
+    auto colore = [this](const QString& testo, const QString& chiave) {
+        QAction* a = mnuColori->addAction(testo);
+        connect(a, &QAction::triggered, this,
+                [this, chiave] { EseguiComando([&] { mnuColore_Click(chiave); }); });
+        return a;
+    };
+    mnuColoreTestoEtichette =
+        colore(QStringLiteral("Colore Testo Etichette"), ChiaveColoreTestoEtichette);
+    mnuColoreSfondoEtichette =
+        colore(QStringLiteral("Colore Sfondo Etichette"), ChiaveColoreSfondoEtichette);
+    mnuColoreSfondo = colore(QStringLiteral("Colore Sfondo Finestra"), ChiaveColoreSfondo);
+    mnuColoreTestoControlli =
+        colore(QStringLiteral("Colore Testo Controlli"), ChiaveColoreTestoControlli);
     mnuImmagineSfondo = mnuOpzioni->addMenu(QStringLiteral("Immagine di Sfondo"));
-    mnuScegliImmagine = voce(mnuImmagineSfondo, QStringLiteral("Imposta Immagine"));
-    mnuRimuovi = voce(mnuImmagineSfondo, QStringLiteral("Rimuovi Immagine"));
+    mnuScegliImmagine = voce(mnuImmagineSfondo, QStringLiteral("Imposta Immagine"),
+                             &frmRecord::mnuScegliImmagine_Click);
+    mnuRimuovi =
+        voce(mnuImmagineSfondo, QStringLiteral("Rimuovi Immagine"), &frmRecord::mnuRimuovi_Click);
 
     ImpostaStatoBottoni();
     resize(640, 480);
@@ -113,6 +138,97 @@ void frmRecord::Carica(qint32 idCollezione, qint32 numeroRecord) {
     CaricaValoriRecord(*this, CurrRecord, CurrTabella);
     ImpostaStatoControlli();
     ImpostaStatoBottoni();
+    ApplicaAspetto();
+}
+
+bool frmRecord::event(QEvent* evento) {
+    if (evento->type() == QEvent::WindowActivate && CurrTabella >= 0)
+        EseguiComando([this] { ApplicaAspetto(); });
+    return FinestraCampi::event(evento);
+}
+
+void frmRecord::paintEvent(QPaintEvent* evento) {
+    FinestraCampi::paintEvent(evento);
+    if (!m_sfondo.isNull())
+        QPainter(this).drawPixmap(0, 0, m_sfondo);
+}
+
+namespace {
+
+void coloraSfondo(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void coloraTesto(QWidget* w, const QColor& c, QPalette::ColorRole ruolo) {
+    QPalette p = w->palette();
+    p.setColor(ruolo, c);
+    w->setPalette(p);
+}
+
+} // namespace
+
+void frmRecord::ApplicaAspetto() {
+    const AspettoCollezione a = LeggiAspetto(CurrTabella);
+    // A picture that is gone shows nothing; its setting stays for when it comes back.
+    m_sfondo = a.immagineSfondo.isEmpty() ? QPixmap() : QPixmap(a.immagineSfondo);
+    if (a.coloreSfondo.isValid())
+        coloraSfondo(this, a.coloreSfondo);
+    std::vector<QWidget*> etichette, controlli;
+    for (size_t i = 1; i < Label1.size(); ++i)
+        etichette.push_back(Label1[i]);
+    for (size_t i = 1; i < Check1.size(); ++i)
+        etichette.push_back(Check1[i]);
+    for (size_t i = 1; i < Text1.size(); ++i)
+        controlli.push_back(Text1[i]);
+    for (size_t i = 1; i < Memo1.size(); ++i)
+        controlli.push_back(Memo1[i]);
+    for (size_t i = 1; i < Combo1.size(); ++i)
+        controlli.push_back(Combo1[i]);
+    for (size_t i = 1; i < List1.size(); ++i)
+        controlli.push_back(List1[i]);
+    for (QWidget* e : etichette) {
+        if (a.coloreSfondoEtichette.isValid())
+            coloraSfondo(e, a.coloreSfondoEtichette);
+        if (a.coloreTestoEtichette.isValid())
+            coloraTesto(e, a.coloreTestoEtichette, QPalette::WindowText);
+    }
+    if (a.coloreTestoControlli.isValid())
+        for (QWidget* c : controlli) {
+            coloraTesto(c, a.coloreTestoControlli, QPalette::Text);
+            coloraTesto(c, a.coloreTestoControlli, QPalette::ButtonText);
+        }
+    update();
+}
+
+void frmRecord::mnuColore_Click(const QString& chiave) {
+    const QColor c = ScegliColore(this);
+    if (!c.isValid())
+        return;
+    ScriviColore(CurrTabella, chiave, c);
+    ApplicaAspetto();
+}
+
+void frmRecord::mnuScegliImmagine_Click() {
+    const QString percorso = dialogs::FileDialog(richiestaImmagine());
+    if (percorso.isEmpty())
+        return;
+    ScriviImmagineSfondo(CurrTabella, percorso);
+    ApplicaAspetto();
+}
+
+void frmRecord::mnuRimuovi_Click() {
+    ScriviImmagineSfondo(CurrTabella, QString());
+    ApplicaAspetto();
+}
+
+QColor ScegliColore(QWidget* proprietario) {
+    QColorDialog d(proprietario);
+    if (MostraModale(d) != QDialog::Accepted)
+        return {};
+    return d.selectedColor().isValid() ? d.selectedColor() : d.currentColor();
 }
 
 bool frmRecord::eventFilter(QObject* oggetto, QEvent* evento) {
@@ -221,12 +337,7 @@ void frmRecord::Toolbar1_ButtonClick(const QString& tasto) {
 }
 
 void frmRecord::Image1_Click(QWidget* immagine) {
-    dialogs::FileRequest r;
-    r.Title = QStringLiteral("Scegli Immagine...");
-    r.Filters = {{QStringLiteral("Immagini Supportate"), QStringLiteral("*.bmp;*.gif;*.jpg;*.wmf")},
-                 {QStringLiteral("Tutti i files"), QStringLiteral("*.*")}};
-    r.InitialFolder = PercorsoProgramma;
-    const QString percorso = dialogs::FileDialog(r);
+    const QString percorso = dialogs::FileDialog(richiestaImmagine());
     if (!percorso.isEmpty())
         ImpostaValoreControllo(immagine, percorso);
 }

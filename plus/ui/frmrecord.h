@@ -5,6 +5,7 @@
 #include "plus/ui/finestracampi.h"
 
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
 
 class QAction;
@@ -35,6 +36,13 @@ public:
     void mnuEsci_Click();
     // A click on a picture field (only while editing): a picture chosen from a file.
     void Image1_Click(QWidget* immagine);
+    // The collection's stored look, applied whenever the window becomes active.
+    void ApplicaAspetto();
+    void mnuColore_Click(const QString& chiave);
+    void mnuScegliImmagine_Click();
+    void mnuRimuovi_Click();
+    // The background picture on show (null for none).
+    const QPixmap& ImmagineSfondo() const { return m_sfondo; }
 
     QMenu* mnuFile;
     QAction* mnuTrova;
@@ -53,12 +61,15 @@ public:
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
+    bool event(QEvent* evento) override;
+    void paintEvent(QPaintEvent* evento) override;
 
 private:
     void mostra();
     bool m_nuovo = false;
     bool m_modifica = false;
     QHash<QString, QAction*> m_bottoni;
+    QPixmap m_sfondo;
 };
 
 // The record window now loaded, if any (there is at most one).
@@ -70,3 +81,6 @@ frmRecord* ApriFinestraRecord(QWidget* apertoDa, qint32 idCollezione, qint32 num
 void MostraFiglia(QWidget* apertoDa, QWidget* figlia);
 // Unloads a child window with its frame in the main window.
 void ScaricaFiglia(QWidget* figlia);
+
+// The colour the user picks, invalid when the dialog is cancelled.
+QColor ScegliColore(QWidget* proprietario);
