@@ -3,6 +3,7 @@
 #include "core/statologin.h"
 #include "platform/dialogs.h"
 #include "plus/ambiente.h"
+#include "plus/backup.h"
 #include "plus/importazioni.h"
 #include "plus/modelli.h"
 #include "plus/modello.h"
@@ -120,8 +121,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     mnuEseguiRicerca =
         voce(mnuCollezioni, QStringLiteral("Esegui Ricerca"), &Form1::mnuEseguiRicerca_Click);
     mnuCollezioni->addSeparator();
-    mnuBackup = voce(mnuCollezioni, QStringLiteral("Backup"));
-    mnuRestore = voce(mnuCollezioni, QStringLiteral("Restore"));
+    mnuBackup = voce(mnuCollezioni, QStringLiteral("Backup"), &Form1::mnuBackup_Click);
+    mnuRestore = voce(mnuCollezioni, QStringLiteral("Restore"), &Form1::mnuRestore_Click);
 
     mnuCampi = new QMenu(QStringLiteral("Campi"), this);
     mnuNewCampo = voce(mnuCampi, QStringLiteral("Crea Nuovo Campo"), &Form1::mnuNewCampo_Click);
@@ -458,6 +459,60 @@ void Form1::mnuNuovaColleazioneDaModello_Click() {
         return;
     (new QListWidgetItem(c.nome, List1))->setData(Qt::UserRole, c.id);
     Idtabella = c.id;
+}
+
+namespace {
+
+FileRequest richiestaBackup(bool salva) {
+    FileRequest r;
+    r.Save = salva;
+    r.Title = QStringLiteral("File di Backup...");
+    r.Filters = {{QStringLiteral("Files di Backup..."), QStringLiteral("*.dat")},
+                 {QStringLiteral("Tutti i files"), QStringLiteral("*.*")}};
+    r.InitialFolder = PercorsoProgramma;
+    r.DefaultExtension = QStringLiteral("dat");
+    return r;
+}
+
+} // namespace
+
+void Form1::mnuBackup_Click() {
+    const QString percorso = FileDialog(richiestaBackup(true));
+    if (!percorso.isEmpty())
+        SalvaBackup(percorso);
+}
+
+void Form1::mnuRestore_Click() {
+    if (FinestraRecordCaricata() &&
+        MsgBox(QStringLiteral("La finestra INSERIMENTO RECORD deve essere chiusa prima di "
+                              "procedere con l'operazione di RESTORE.\r\nSi desidera proseguire "
+                              "ugualmente chiudendo tale finestra automaticamente?"),
+               vbYesNoCancel, TitoloPlus) != vbYes)
+        return;
+    const QString percorso = FileDialog(richiestaBackup(false));
+    if (percorso.isEmpty())
+        return;
+    // A file that is no collections database never takes the place of the working one.
+    if (const QString errore = VerificaBackup(percorso); !errore.isEmpty()) {
+        MsgBox(QStringLiteral("Impossibile ripristinare il backup:\r\n") + errore, vbCritical,
+               TitoloPlus);
+        return;
+    }
+    RipristinaDatabase(percorso);
+}
+
+void Form1::RipristinaDatabase(const QString& percorso) {
+    ScaricaFiglia(FinestraRicercaCaricata());
+    ScaricaFiglia(FinestraRecordCaricata());
+    RipristinaBackup(percorso);
+    // The manager starts again as after loading: nothing selected, no field, no grid.
+    Form_Load();
+    mnuPermettiModifichePropCampi->setChecked(false);
+    List2->clear();
+    Lv1->clear();
+    CaricaListaCollezioni(List1);
+    if (List1->count() == 0)
+        mnuNewCollection_Click();
 }
 
 void Form1::mnuImportaStrutturaeDati_Click() {

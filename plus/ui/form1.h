@@ -39,6 +39,10 @@ public:
     void mnuStampa_Click();
     void mnuEsporta_Click();
     void mnuImportaStrutturaeDati_Click();
+    void mnuBackup_Click();
+    void mnuRestore_Click();
+    // Closes the record and search windows, puts the backup in place and starts afresh.
+    void RipristinaDatabase(const QString& percorso);
     void mnuEsportaModello_Click();
     void mnuNuovaColleazioneDaModello_Click();
     void mnuNewCampo_Click();
