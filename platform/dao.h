@@ -146,6 +146,10 @@ public:
     // the rows themselves.
     qint64 CountRows(const QString& table) const;
     int RecordsAffected() const;
+    // A consistent copy of the whole open database, with the same key (from the connect
+    // text), written through the engine's online backup while the database stays open. The
+    // copy replaces `path` only once complete.
+    void Backup(const QString& path, const QString& connect) const;
 
 private:
     friend class DBEngine;
