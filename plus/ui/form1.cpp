@@ -4,6 +4,7 @@
 #include "plus/ambiente.h"
 #include "plus/modello.h"
 #include "plus/ui/comando.h"
+#include "plus/ui/frmanteprima.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -94,7 +95,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     mnuEsporta = voce(mnuEsporta1, QStringLiteral("Esporta &Collezione"));
     mnuEsportaModello = voce(mnuEsporta1, QStringLiteral("Esporta &Modello"));
     mnuImportaStrutturaeDati = voce(mnuCollezioni, QStringLiteral("Importa..."));
-    mnuStampa = voce(mnuCollezioni, QStringLiteral("Stampa..."));
+    mnuStampa = voce(mnuCollezioni, QStringLiteral("Stampa..."), &Form1::mnuStampa_Click);
     mnuCollezioni->addSeparator();
     mnuEseguiRicerca = voce(mnuCollezioni, QStringLiteral("Esegui Ricerca"));
     mnuCollezioni->addSeparator();
@@ -107,7 +108,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     mnuCampi->addSeparator();
     mnuPermettiModifichePropCampi = voce(mnuCampi, QStringLiteral("Consenti Modifica Proprietà"));
     mnuPermettiModifichePropCampi->setCheckable(true);
-    mnuAnteprima = voce(mnuCampi, QStringLiteral("Visualizza in Anteprima"));
+    mnuAnteprima =
+        voce(mnuCampi, QStringLiteral("Visualizza in Anteprima"), &Form1::mnuAnteprima_Click);
 
     connect(List1, &QListWidget::itemClicked, this,
             [this] { EseguiComando([this] { List1_Click(); }); });
@@ -242,8 +244,13 @@ void Form1::mnuInserisciRecord_Click() {
 }
 
 void Form1::mnuAnteprima_Click() {
-    if (collezioneSelezionata(SelezionareCollezione) < 0 || !mnuAnteprima->isEnabled())
+    const qint32 c = collezioneSelezionata(SelezionareCollezione);
+    if (c < 0)
         return;
+    frmAnteprima designer(this);
+    CaricaControlliCollezione(*designer.Area, c);
+    designer.currentTab = c;
+    designer.exec();
 }
 
 void Form1::mnuEseguiRicerca_Click() {
