@@ -5,6 +5,7 @@
 #include "plus/modello.h"
 #include "plus/ui/comando.h"
 #include "plus/ui/frmanteprima.h"
+#include "plus/ui/frmpreview.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -266,9 +267,15 @@ void Form1::mnuEseguiRicerca_Click() {
 }
 
 void Form1::mnuStampa_Click() {
-    if (Idtabella < 0)
+    if (Idtabella < 0) {
         MsgBox(QStringLiteral("Selezionare una Collezione dall'apposita Lista!"), vbOKOnly,
                TitoloPlus);
+        return;
+    }
+    frmPreview anteprima(this);
+    anteprima.CurrTabella = Idtabella;
+    anteprima.Ridisegna();
+    anteprima.exec();
 }
 
 void Form1::mnuEsporta_Click() {
