@@ -61,8 +61,9 @@ bool SuperficieDisegno::pronta() {
     if (!m_stampante)
         return m_iniziata;
     if (!m_iniziata) {
-        if (m_stampante->outputFormat() == QPrinter::NativeFormat &&
-            m_stampante->printerName().isEmpty()) {
+        // Neither a printer nor a file: Qt falls back to PDF without a file name.
+        const bool pdf = m_stampante->outputFormat() == QPrinter::PdfFormat;
+        if (pdf ? m_stampante->outputFileName().isEmpty() : m_stampante->printerName().isEmpty()) {
             m_errore = EsitoStampa::NessunaStampante;
             return false;
         }

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMenu>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -257,6 +258,16 @@ TEST_F(Stampa, PrintingToPdfGivesOnePagePerRecordAndReportsFailures) {
     ASSERT_EQ(script->count("msgbox"), 1);
     EXPECT_EQ(script->last()->Title, "Errore...");
     EXPECT_TRUE(script->last()->Prompt.startsWith("La stampa non è riuscita"));
+
+    // Without any printer and no file chosen the user is told where to choose one.
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        p.Stampante().setOutputFileName({});
+        p.Stampante().setOutputFormat(QPrinter::NativeFormat);
+        p.cmdStampa->click();
+        ASSERT_EQ(script->count("msgbox"), 2);
+        EXPECT_EQ(script->last()->Title, "Attenzione...");
+        EXPECT_TRUE(script->last()->Prompt.startsWith("Nessuna stampante disponibile"));
+    }
 }
 
 TEST_F(Stampa, ThePreviewRedrawsForEachChoiceAndTheManagerOpensIt) {
