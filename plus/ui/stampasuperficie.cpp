@@ -31,6 +31,9 @@ SuperficieDisegno::SuperficieDisegno(QPrinter& stampante)
       m_unitaPerPollice(TwipPerPollice), m_scala(stampante.resolution() / TwipPerPollice) {}
 
 SuperficieDisegno::~SuperficieDisegno() {
+    // A job left without its end (a failure while printing) is dropped, not half sent.
+    if (m_stampante && m_painter.isActive())
+        m_stampante->abort();
     if (m_painter.isActive())
         m_painter.end();
 }
