@@ -20,6 +20,7 @@ packages=(
   clang-format clang-tidy
   clang libclang-rt-14-dev
   xvfb xauth
+  poppler-utils
 )
 
 missing=()

@@ -9,8 +9,10 @@
 #include "plus/modello.h"
 #include "plus/proprieta.h"
 #include "plus/ui/comando.h"
+#include "plus/ui/frmanteprima.h"
 #include "plus/ui/frmfind.h"
 #include "plus/ui/frmmodelli.h"
+#include "plus/ui/frmpreview.h"
 #include "plus/ui/frmrecord.h"
 #include "plus/ui/importa.h"
 #include "plus/ui/nuovocampo.h"
@@ -116,7 +118,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
         voce(mnuEsporta1, QStringLiteral("Esporta &Modello"), &Form1::mnuEsportaModello_Click);
     mnuImportaStrutturaeDati =
         voce(mnuCollezioni, QStringLiteral("Importa..."), &Form1::mnuImportaStrutturaeDati_Click);
-    mnuStampa = voce(mnuCollezioni, QStringLiteral("Stampa..."));
+    mnuStampa = voce(mnuCollezioni, QStringLiteral("Stampa..."), &Form1::mnuStampa_Click);
     mnuCollezioni->addSeparator();
     mnuEseguiRicerca =
         voce(mnuCollezioni, QStringLiteral("Esegui Ricerca"), &Form1::mnuEseguiRicerca_Click);
@@ -132,7 +134,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     mnuPermettiModifichePropCampi =
         mnuCampi->addAction(QStringLiteral("Consenti Modifica Proprietà"));
     mnuPermettiModifichePropCampi->setCheckable(true);
-    mnuAnteprima = voce(mnuCampi, QStringLiteral("Visualizza in Anteprima"));
+    mnuAnteprima =
+        voce(mnuCampi, QStringLiteral("Visualizza in Anteprima"), &Form1::mnuAnteprima_Click);
 
     connect(List1, &QListWidget::itemClicked, this,
             [this] { EseguiComando([this] { List1_Click(); }); });
@@ -390,8 +393,13 @@ void Form1::mnuNewCampo_Click() {
 }
 
 void Form1::mnuAnteprima_Click() {
-    if (collezioneSelezionata(SelezionareCollezione) < 0 || !mnuAnteprima->isEnabled())
+    const qint32 c = collezioneSelezionata(SelezionareCollezione);
+    if (c < 0)
         return;
+    frmAnteprima designer(this);
+    CaricaControlliCollezione(*designer.Area, c);
+    designer.currentTab = c;
+    designer.exec();
 }
 
 void Form1::mnuEseguiRicerca_Click() {
@@ -408,9 +416,15 @@ void Form1::mnuEseguiRicerca_Click() {
 }
 
 void Form1::mnuStampa_Click() {
-    if (Idtabella < 0)
+    if (Idtabella < 0) {
         MsgBox(QStringLiteral("Selezionare una Collezione dall'apposita Lista!"), vbOKOnly,
                TitoloPlus);
+        return;
+    }
+    frmPreview anteprima(this);
+    anteprima.CurrTabella = Idtabella;
+    anteprima.Ridisegna();
+    anteprima.exec();
 }
 
 void Form1::mnuEsporta_Click() {

@@ -1,0 +1,138 @@
+#include "plus/stampa.h"
+
+#include "plus/ambiente.h"
+#include "plus/modello.h"
+
+namespace {
+
+// Record numbers and captions start a little in from the left edge.
+constexpr double Rientro = 20;
+constexpr int ColonnaValori = 30;
+constexpr int LarghezzaColonnaTabella = 25;
+
+bool Immagine(const RigaStampa& r) {
+    return r.tipo.compare(QLatin1String("image"), Qt::CaseInsensitive) == 0;
+}
+
+// A picture's file name: what follows the last folder separator (either kind, so paths
+// written on any system read alike).
+QString NomeFile(const QString& percorso) {
+    const qsizetype barra = std::max(percorso.lastIndexOf('\\'), percorso.lastIndexOf('/'));
+    return percorso.mid(barra + 1);
+}
+
+} // namespace
+
+void SuperficieStampa::Print(const QString& testo, bool fineRiga) {
+    if (!testo.isEmpty()) {
+        if (Stampante() && CurrentY > 0 && CurrentY + TextHeight() > ScaleHeight()) {
+            const double x = CurrentX;
+            const EsitoStampa e = NewPage();
+            if (m_errore == EsitoStampa::Ok)
+                m_errore = e;
+            CurrentX = x;
+            CurrentY = 0;
+        }
+        disegnaTesto(CurrentX, CurrentY, testo);
+        CurrentX += TextWidth(testo);
+    }
+    if (fineRiga) {
+        CurrentX = 0;
+        CurrentY += TextHeight();
+    }
+}
+
+void SuperficieStampa::Tab(int colonna) {
+    const double x = (colonna - 1) * LarghezzaColonna();
+    if (CurrentX > x + 1e-9)
+        Print({}, true);
+    CurrentX = x;
+}
+
+void SuperficieStampa::Linea(double x, double x2) {
+    disegnaLinea(x, CurrentY, x2);
+}
+
+qint32 NumeroRecordStampa(qint32 idCollezione) {
+    return ContaRecord(idCollezione);
+}
+
+std::vector<RigaStampa> RigheRecord(qint32 idCollezione, qint32 numeroRecord) {
+    std::vector<RigaStampa> out;
+    auto rs = DatabaseCollezioni.OpenRecordset(
+        QStringLiteral("select c.nome, c.etichetta, c.tipo, v.valore from valori v inner join "
+                       "campi c on c.id = v.id_campo where c.id_collezione=? and "
+                       "v.numerorecord=? order by c.nome"),
+        {idCollezione, numeroRecord});
+    for (; !rs->EOF(); rs->MoveNext())
+        out.push_back({rs->Fields(0).Value().toString(), rs->Fields(1).Value().toString(),
+                       rs->Fields(2).Value().toString(), rs->Fields(3).Value().toString()});
+    return out;
+}
+
+QString EtichettaStampa(const RigaStampa& riga) {
+    return riga.etichetta.isEmpty() ? riga.nome : riga.etichetta;
+}
+
+void StampaLineaOrizzontale(SuperficieStampa& target, double x) {
+    target.Linea(x, target.ScaleWidth());
+}
+
+void AllineaTestoADestra(SuperficieStampa& target, const QString& testo) {
+    target.CurrentX = target.ScaleWidth() - target.TextWidth(testo);
+}
+
+EsitoStampa StampaCollezioneSchede(SuperficieStampa& target, qint32 idCollezione, bool immagini,
+                                   bool numeroRecord) {
+    const qint32 n = NumeroRecordStampa(idCollezione);
+    for (qint32 i = 1; i <= n; ++i) {
+        if (numeroRecord) {
+            const QString testo = QStringLiteral("Record %1 di %2").arg(i).arg(n);
+            AllineaTestoADestra(target, testo);
+            target.Print(testo);
+            StampaLineaOrizzontale(target, Rientro);
+        }
+        target.Print({});
+        for (const RigaStampa& r : RigheRecord(idCollezione, i)) {
+            target.CurrentX = Rientro;
+            target.Print(EtichettaStampa(r) + ':', false);
+            target.Tab(ColonnaValori);
+            if (immagini && Immagine(r) && !r.valore.isEmpty()) {
+                if (const auto altezza = target.Immagine(r.valore)) {
+                    target.CurrentY += *altezza;
+                    target.Print({});
+                    continue;
+                }
+            }
+            target.Print(r.valore);
+        }
+        if (!target.Stampante())
+            return EsitoStampa::Ok;
+        if (const EsitoStampa e = target.NewPage(); e != EsitoStampa::Ok)
+            return e;
+    }
+    return target.Stampante() ? target.EndDoc() : EsitoStampa::Ok;
+}
+
+EsitoStampa StampaCollezioneTabulare(SuperficieStampa& target, qint32 idCollezione) {
+    const qint32 n = NumeroRecordStampa(idCollezione);
+    for (qint32 i = 1; i <= n; ++i) {
+        const std::vector<RigaStampa> righe = RigheRecord(idCollezione, i);
+        if (i == 1) {
+            for (size_t k = 0; k < righe.size(); ++k) {
+                target.Print(EtichettaStampa(righe[k]), false);
+                target.Tab(LarghezzaColonnaTabella * int(k + 1));
+            }
+            target.Print({});
+            StampaLineaOrizzontale(target, 0);
+            target.Print({});
+        }
+        for (size_t k = 0; k < righe.size(); ++k) {
+            const RigaStampa& r = righe[k];
+            target.Print(Immagine(r) ? NomeFile(r.valore) : r.valore, false);
+            target.Tab(LarghezzaColonnaTabella * int(k + 1));
+        }
+        target.Print({});
+    }
+    return target.Stampante() ? target.EndDoc() : EsitoStampa::Ok;
+}
