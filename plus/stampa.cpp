@@ -136,3 +136,14 @@ EsitoStampa StampaCollezioneTabulare(SuperficieStampa& target, qint32 idCollezio
     }
     return target.Stampante() ? target.EndDoc() : EsitoStampa::Ok;
 }
+
+EsitoStampa StampaTestoRecord(SuperficieStampa& target, const QString& testo) {
+    if (testo.isEmpty())
+        return EsitoStampa::Ok;
+    target.Print({});
+    QString righe = testo;
+    righe.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (const QString& riga : righe.split(QLatin1Char('\n')))
+        target.Print(riga);
+    return target.EndDoc();
+}

@@ -86,3 +86,7 @@ EsitoStampa StampaCollezioneSchede(SuperficieStampa& target, qint32 idCollezione
                                    bool numeroRecord);
 // A header of field captions and one line per record, in columns 25 print positions apart.
 EsitoStampa StampaCollezioneTabulare(SuperficieStampa& target, qint32 idCollezione);
+
+// The record window's print: an empty line, then the record's text line by line, as one job;
+// an empty text prints nothing.
+EsitoStampa StampaTestoRecord(SuperficieStampa& target, const QString& testo);

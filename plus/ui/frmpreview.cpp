@@ -108,14 +108,7 @@ void frmPreview::cmdStampa_Click() {
                     : StampaCollezioneSchede(stampante, CurrTabella, Immagini->isChecked(),
                                              NumeroRecord->isChecked());
     }
-    if (esito == EsitoStampa::NessunaStampante)
-        dialogs::MsgBox(QStringLiteral("Nessuna stampante disponibile: scegliere con \"Imposta "
-                                       "Stampante\" una stampante o un file PDF."),
-                        dialogs::vbExclamation, QStringLiteral("Attenzione..."));
-    else if (esito == EsitoStampa::ErroreStampante)
-        dialogs::MsgBox(QStringLiteral("La stampa non è riuscita: la stampante o il file di "
-                                       "destinazione non ha accettato il documento."),
-                        dialogs::vbCritical, QStringLiteral("Errore..."));
+    SegnalaEsitoStampa(esito);
 }
 
 void frmPreview::cmdImpostaStampante_Click() {

@@ -6,9 +6,11 @@
 #include "plus/aspetto.h"
 #include "plus/campi.h"
 #include "plus/modello.h"
+#include "plus/stampa.h"
 #include "plus/ui/comando.h"
 #include "plus/ui/frmfind.h"
 #include "plus/ui/frmmain.h"
+#include "plus/ui/stampasuperficie.h"
 #include "plus/ui/valorirecord.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -100,7 +103,7 @@ frmRecord::frmRecord(QWidget* parent) : FinestraCampi(QStringLiteral("frmRecord"
     mnuTrova = voce(mnuFile, QStringLiteral("Trova..."), &frmRecord::mnuTrova_Click);
     mnuClipBoard =
         voce(mnuFile, QStringLiteral("Copia negli Appunti"), &frmRecord::mnuClipBoard_Click);
-    mnuStampa = voce(mnuFile, QStringLiteral("Stampa"));
+    mnuStampa = voce(mnuFile, QStringLiteral("Stampa"), &frmRecord::mnuStampa_Click);
     mnuFile->addSeparator();
     mnuEsci = voce(mnuFile, QStringLiteral("Esci"), &frmRecord::mnuEsci_Click);
     mnuOpzioni = new QMenu(QStringLiteral("Opzioni"), this);
@@ -348,6 +351,18 @@ void frmRecord::mnuTrova_Click() {
 
 void frmRecord::mnuClipBoard_Click() {
     QApplication::clipboard()->setText(RecordComeTesto(CurrTabella, CurrRecord));
+}
+
+void frmRecord::mnuStampa_Click() {
+    QPrinter stampante(QPrinter::HighResolution);
+    if (StampaPdf)
+        StampaPdf(stampante);
+    EsitoStampa esito = EsitoStampa::Ok;
+    {
+        SuperficieDisegno superficie(stampante);
+        esito = StampaTestoRecord(superficie, RecordComeTesto(CurrTabella, CurrRecord));
+    }
+    SegnalaEsitoStampa(esito);
 }
 
 void frmRecord::mnuEsci_Click() {

@@ -8,7 +8,10 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <functional>
+
 class QAction;
+class QPrinter;
 class QMenu;
 
 class frmRecord : public FinestraCampi {
@@ -33,6 +36,10 @@ public:
 
     void mnuTrova_Click();
     void mnuClipBoard_Click();
+    // Prints the current record as text on the default printer.
+    void mnuStampa_Click();
+    // Tests point the record print at a PDF file.
+    static inline std::function<void(QPrinter&)> StampaPdf;
     void mnuEsci_Click();
     // A click on a picture field (only while editing): a picture chosen from a file.
     void Image1_Click(QWidget* immagine);

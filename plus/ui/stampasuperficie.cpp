@@ -1,5 +1,7 @@
 #include "plus/ui/stampasuperficie.h"
 
+#include "platform/dialogs.h"
+
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -138,4 +140,15 @@ EsitoStampa SuperficieDisegno::EndDoc() {
     m_iniziata = false;
     m_paginaInSospeso = false;
     return m_errore;
+}
+
+void SegnalaEsitoStampa(EsitoStampa esito) {
+    if (esito == EsitoStampa::NessunaStampante)
+        dialogs::MsgBox(QStringLiteral("Nessuna stampante disponibile: scegliere con \"Imposta "
+                                       "Stampante\" una stampante o un file PDF."),
+                        dialogs::vbExclamation, QStringLiteral("Attenzione..."));
+    else if (esito == EsitoStampa::ErroreStampante)
+        dialogs::MsgBox(QStringLiteral("La stampa non è riuscita: la stampante o il file di "
+                                       "destinazione non ha accettato il documento."),
+                        dialogs::vbCritical, QStringLiteral("Errore..."));
 }

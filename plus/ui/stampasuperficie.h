@@ -11,6 +11,9 @@
 class QImage;
 class QPrinter;
 
+// Says how a print to a printer or a file failed; nothing for one that succeeded.
+void SegnalaEsitoStampa(EsitoStampa esito);
+
 class SuperficieDisegno : public SuperficieStampa {
 public:
     // The preview: draws on the sheet, in its pixels; text past its end is cut off.

@@ -3,6 +3,7 @@
 #include "plus/stampa.h"
 #include "plus/ui/form1.h"
 #include "plus/ui/frmpreview.h"
+#include "plus/ui/frmrecord.h"
 #include "plus_fixture.h"
 #include "support/testenv.h"
 
@@ -314,4 +315,34 @@ TEST_F(Stampa, ThePreviewRedrawsForEachChoiceAndTheManagerOpensIt) {
     vuota.CurrTabella = CreaCollezione("Vuota", "");
     vuota.Ridisegna();
     EXPECT_EQ(inchiostro(vuota.Pic1->Immagine()), 0);
+}
+
+TEST_F(Stampa, TheRecordWindowPrintsTheRecordAsTextAfterAnEmptyLine) {
+    Registratore r;
+    EXPECT_EQ(StampaTestoRecord(r, {}), EsitoStampa::Ok);
+    EXPECT_TRUE(r.tratti.empty());
+    EXPECT_FALSE(r.finito) << "an empty text starts no job";
+
+    EXPECT_EQ(StampaTestoRecord(r, "Titolo: Dune\r\nDi: Herbert"), EsitoStampa::Ok);
+    const std::vector<Registratore::Tratto> attesi = {{1, 0, 10, "Titolo: Dune"},
+                                                      {1, 0, 20, "Di: Herbert"}};
+    EXPECT_EQ(r.testi(), attesi);
+    EXPECT_TRUE(r.finito);
+
+    // Through the window's menu, to a PDF file.
+    const QString pdf = testenv::root() + "/record.pdf";
+    frmRecord::StampaPdf = [&](QPrinter& p) { p.setOutputFileName(pdf); };
+    Form1 m;
+    frmRecord* finestra = ApriFinestraRecord(&m, c, 2);
+    finestra->setAttribute(Qt::WA_DeleteOnClose, false);
+    finestra->mnuStampa->trigger();
+    frmRecord::StampaPdf = nullptr;
+    EXPECT_EQ(script->count("msgbox"), 0);
+    QProcess testo;
+    testo.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(testo.waitForFinished(30000));
+    const QString letto = QString::fromUtf8(testo.readAllStandardOutput());
+    EXPECT_TRUE(letto.contains("Solaris")) << letto.toStdString();
+    EXPECT_TRUE(letto.contains("Stanislaw Lem")) << letto.toStdString();
+    delete finestra;
 }
