@@ -328,13 +328,19 @@ void Stmt::bind(int index, const QVariant& value) {
                                  SQLITE_TRANSIENT);
         break;
     }
-    default: {
-        const QByteArray u = v.toString().toUtf8();
-        rc = sqlite3_bind_text64(m_s, index, u.constData(), sqlite3_uint64(u.size()),
-                                 SQLITE_TRANSIENT, SQLITE_UTF8);
-        break;
+    default:
+        bindText(index, v.toString());
+        return;
     }
-    }
+    if (rc != SQLITE_OK)
+        m_c.fail(rc);
+}
+
+void Stmt::bindText(int index, const QString& text) {
+    m_texts.push_back(text.toUtf8());
+    const QByteArray& u = m_texts.back();
+    const int rc = sqlite3_bind_text64(m_s, index, u.constData(), sqlite3_uint64(u.size()),
+                                       SQLITE_STATIC, SQLITE_UTF8);
     if (rc != SQLITE_OK)
         m_c.fail(rc);
 }
@@ -362,13 +368,9 @@ void Stmt::bindStored(int index, const QVariant& stored) {
     case QMetaType::Double:
         rc = sqlite3_bind_double(m_s, index, stored.toDouble());
         break;
-    case QMetaType::QString: {
-        m_texts.push_back(stored.toString().toUtf8());
-        const QByteArray& u = m_texts.back();
-        rc = sqlite3_bind_text64(m_s, index, u.constData(), sqlite3_uint64(u.size()),
-                                 SQLITE_STATIC, SQLITE_UTF8);
-        break;
-    }
+    case QMetaType::QString:
+        bindText(index, stored.toString());
+        return;
     default:
         bind(index, stored);
         return;
@@ -858,7 +860,9 @@ std::shared_ptr<Connection> connect(const QString& path, int flags, const QStrin
     c->path = path;
     c->readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
     const QByteArray file = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(file.constData(), &c->db, flags, nullptr);
+    // A connection is only ever used by the thread that opened it: the engine's own lock
+    // around every call (three per value read) is left out.
+    int rc = sqlite3_open_v2(file.constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(c->db);
         c->db = nullptr;

@@ -104,6 +104,7 @@ public:
     // Binds a stored form as it stands (see isNull): no conversion, its text kept until
     // the statement is released.
     void bindStored(int index, const QVariant& stored);
+    void bindText(int index, const QString& text);
     bool step();                  // true while a row is available; raises on engine errors
     QVariant column(int i) const; // the stored form
     qint64 int64(int i) const { return sqlite3_column_int64(m_s, i); }
@@ -116,7 +117,8 @@ private:
     bool m_transient = false;
     Connection& m_c;
     sqlite3_stmt* m_s;
-    std::vector<QByteArray> m_texts; // bound without a copy; released after the reset
+    // Texts bound without a copy by the engine: kept until the statement is reset.
+    std::vector<QByteArray> m_texts;
 };
 
 // The rows of a recordset: row ids of a table (ascending, which is insertion order) or

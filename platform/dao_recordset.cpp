@@ -563,9 +563,9 @@ void Recordset::Update() {
             QStringList sets;
             for (int i = 0; i < cols.size(); ++i)
                 sets << QStringLiteral("%1 = ?%2").arg(cols[i]).arg(i + 1);
-            Stmt s(c, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                          .arg(QuoteName(d->name), sets.join(", "),
-                               QString::number(cols.size() + 1)));
+            Stmt s(c,
+                   QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                       .arg(QuoteName(d->name), sets.join(", "), QString::number(cols.size() + 1)));
             const int last = bindDirty(s);
             s.bindStored(last + 1, QVariant(d->editKey));
             s.step();
