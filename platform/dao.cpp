@@ -337,10 +337,24 @@ void Stmt::bind(int index, const QVariant& value) {
 }
 
 void Stmt::bindText(int index, const QString& text) {
-    m_texts.push_back(text.toUtf8());
-    const QByteArray& u = m_texts.back();
-    const int rc = sqlite3_bind_text64(m_s, index, u.constData(), sqlite3_uint64(u.size()),
-                                       SQLITE_STATIC, SQLITE_UTF8);
+    // The engine takes the text's own UTF-16 and encodes it in its small-block memory;
+    // only a text with surrogates goes through Qt's encoder, which also mends lone ones.
+    bool plain = true;
+    for (const QChar c : text)
+        if (c.isSurrogate()) {
+            plain = false;
+            break;
+        }
+    int rc = SQLITE_OK;
+    if (plain) {
+        rc = sqlite3_bind_text64(m_s, index, reinterpret_cast<const char*>(text.utf16()),
+                                 sqlite3_uint64(text.size()) * sizeof(char16_t), SQLITE_TRANSIENT,
+                                 SQLITE_UTF16);
+    } else {
+        const QByteArray u = text.toUtf8();
+        rc = sqlite3_bind_text64(m_s, index, u.constData(), sqlite3_uint64(u.size()),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
     if (rc != SQLITE_OK)
         m_c.fail(rc);
 }

@@ -101,8 +101,7 @@ public:
     // Binds a program value or a stored form; 1-based index.
     void bind(int index, const QVariant& value);
     void bindAll(const QVariantList& params);
-    // Binds a stored form as it stands (see isNull): no conversion, its text kept until
-    // the statement is released.
+    // Binds a stored form as it stands (see isNull), without converting it again.
     void bindStored(int index, const QVariant& stored);
     void bindText(int index, const QString& text);
     bool step();                  // true while a row is available; raises on engine errors
@@ -117,8 +116,6 @@ private:
     bool m_transient = false;
     Connection& m_c;
     sqlite3_stmt* m_s;
-    // Texts bound without a copy by the engine: kept until the statement is reset.
-    std::vector<QByteArray> m_texts;
 };
 
 // The rows of a recordset: row ids of a table (ascending, which is insertion order) or

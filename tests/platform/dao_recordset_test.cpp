@@ -352,6 +352,35 @@ TEST(DaoRecordsetValues, ColumnsHoldOnlyWhatTheirTypeAllows) {
     EXPECT_EQ(empties->Fields(0).Value().toInt(), 2);
 }
 
+// Texts reach the file as UTF-8 whichever way they are written: through a recordset or as
+// a bound value, with accents, characters beyond the BMP and a lone surrogate (mended as
+// the encoder mends it).
+TEST(DaoRecordsetValues, TextsAreStoredAsTheirUtf8) {
+    Database db = fixtureDb();
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"ascii", "Rosso e blu"},
+        {"accents", QString::fromUtf8("città più")},
+        {"beyond the BMP", QString::fromUtf8("note 😀")},
+        {"lone surrogate", QString(QChar(0xD800)) + "x"},
+    };
+    auto rs = db.OpenRecordset(kTable);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray utf8 = c.text.toUtf8();
+        rs->AddNew();
+        rs->Fields("note") = c.text;
+        rs->Update();
+        db.Execute("INSERT INTO " + QuoteName(kTable) + " (note) VALUES (?)", {c.text});
+        auto stored = db.OpenRecordset("SELECT CAST(note AS BLOB) AS b FROM " + QuoteName(kTable) +
+                                       " ORDER BY id DESC LIMIT 2");
+        for (int row = 0; row < 2; ++row, stored->MoveNext())
+            EXPECT_EQ(stored->Fields("b").Value().toByteArray(), utf8);
+    }
+}
+
 // A query's rows hand back every kind of stored value exactly, whichever row is visited
 // first, in a clone too, and Find compares them as stored.
 TEST(DaoRecordsetQuery, EveryKindOfValueReadsBackFromAnyRow) {
