@@ -479,7 +479,7 @@ namespace {
 
 // The packed value at p, and where the next one starts.
 QVariant unpack(const char*& p) {
-    const int kind = *p++;
+    const int kind = static_cast<unsigned char>(*p++);
     switch (kind) {
     case SQLITE_INTEGER: {
         qint64 v = 0;
@@ -514,7 +514,7 @@ QVariant unpack(const char*& p) {
 const char* Snapshot::at(size_t row, int column) const {
     const char* p = m_data.data() + m_start[row];
     for (int i = 0; i < column; ++i) {
-        const int kind = *p++;
+        const int kind = static_cast<unsigned char>(*p++);
         if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) {
             p += 8;
         } else if (kind == SQLITE_TEXT || kind == SQLITE_BLOB) {
@@ -527,7 +527,7 @@ const char* Snapshot::at(size_t row, int column) const {
 }
 
 int Snapshot::kind(size_t row, int column) const {
-    return *at(row, column);
+    return static_cast<unsigned char>(*at(row, column));
 }
 
 QVariant Snapshot::value(size_t row, int column) const {
