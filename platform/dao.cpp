@@ -310,30 +310,7 @@ Stmt::~Stmt() {
 }
 
 void Stmt::bind(int index, const QVariant& value) {
-    const QVariant v = toParameter(value);
-    int rc = SQLITE_OK;
-    switch (v.metaType().id()) {
-    case QMetaType::UnknownType:
-        rc = sqlite3_bind_null(m_s, index);
-        break;
-    case QMetaType::LongLong:
-        rc = sqlite3_bind_int64(m_s, index, v.toLongLong());
-        break;
-    case QMetaType::Double:
-        rc = sqlite3_bind_double(m_s, index, v.toDouble());
-        break;
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        rc = sqlite3_bind_blob64(m_s, index, b.constData(), sqlite3_uint64(b.size()),
-                                 SQLITE_TRANSIENT);
-        break;
-    }
-    default:
-        bindText(index, v.toString());
-        return;
-    }
-    if (rc != SQLITE_OK)
-        m_c.fail(rc);
+    bindStored(index, toParameter(value));
 }
 
 void Stmt::bindText(int index, const QString& text) {
@@ -382,11 +359,14 @@ void Stmt::bindStored(int index, const QVariant& stored) {
     case QMetaType::Double:
         rc = sqlite3_bind_double(m_s, index, stored.toDouble());
         break;
-    case QMetaType::QString:
-        bindText(index, stored.toString());
-        return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = stored.toByteArray();
+        rc = sqlite3_bind_blob64(m_s, index, b.constData(), sqlite3_uint64(b.size()),
+                                 SQLITE_TRANSIENT);
+        break;
+    }
     default:
-        bind(index, stored);
+        bindText(index, stored.toString());
         return;
     }
     if (rc != SQLITE_OK)

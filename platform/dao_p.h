@@ -101,7 +101,7 @@ public:
     // Binds a program value or a stored form; 1-based index.
     void bind(int index, const QVariant& value);
     void bindAll(const QVariantList& params);
-    // Binds a stored form as it stands (see isNull), without converting it again.
+    // Binds a stored form (see isNull) as it stands, without converting it again.
     void bindStored(int index, const QVariant& stored);
     void bindText(int index, const QString& text);
     bool step();                  // true while a row is available; raises on engine errors
