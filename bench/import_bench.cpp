@@ -8,10 +8,8 @@
 #include "exchange/importadelimitato.h"
 #include "exchange/importarecord.h"
 #include "exchange/importarighe.h"
-#include "platform/dao.h"
-
-#define SQLITE_HAS_CODEC 1
-#include <sqlite3.h>
+// The layer's collation and functions, registered on the bare connection too.
+#include "platform/dao_p.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -110,29 +108,33 @@ void BM_ImportaDelimitato(benchmark::State& state) {
 }
 
 // The engine alone: the same file read line by line and split, its rows inserted with one
-// prepared statement in one transaction into a table of the same columns.
+// prepared statement in one transaction into the same table (its column checks and its
+// counter index included), on a file made by the layer with the layer's functions registered.
 void BM_SQLiteStesseRighe(benchmark::State& state) {
     const std::string sorgente = file(state.range(0)).toStdString();
     for (auto _ : state) {
         state.PauseTiming();
         const QString percorso = nuovoDatabase();
+        {
+            dao::Database vuoto = dao::DBEngine::CreateDatabase(percorso, ";pwd=");
+            CreaTabellaCollezione(vuoto, colLibri, NomeCollezione(colLibri));
+            vuoto.OpenRecordset(NomeCollezione(colLibri)); // makes the counter's index
+            vuoto.Close();
+        }
         state.ResumeTiming();
         sqlite3* db = nullptr;
         sqlite3_open(percorso.toUtf8().constData(), &db);
-        sqlite3_exec(db,
-                     "CREATE TABLE Libri (id INTEGER PRIMARY KEY AUTOINCREMENT, titolo TEXT, "
-                     "autore TEXT, editore TEXT, anno INTEGER, isbn TEXT, collana TEXT, riassunto "
-                     "TEXT, immagine TEXT, giudizio INTEGER, data_inserimento TEXT)",
-                     nullptr, nullptr, nullptr);
+        dao::detail::registerFunctions(db);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db,
                            "INSERT INTO Libri (titolo, autore, editore, anno, isbn, collana, "
                            "riassunto, immagine, giudizio, data_inserimento) VALUES "
-                           "(?, ?, ?, ?, ?, ?, ?, '', 0, date('now'))",
+                           "(?, ?, ?, ?, ?, ?, ?, '', 0, datetime('now', 'start of day'))",
                            -1, &s, nullptr);
         std::ifstream in(sorgente, std::ios::binary);
         std::string riga;
+        qint64 rifiutate = 0;
         std::getline(in, riga); // header
         while (std::getline(in, riga)) {
             if (!riga.empty() && riga.back() == '\r')
@@ -147,12 +149,15 @@ void BM_SQLiteStesseRighe(benchmark::State& state) {
                                       SQLITE_TRANSIENT);
                 inizio = fine + 1;
             }
-            sqlite3_step(s);
+            if (sqlite3_step(s) != SQLITE_DONE)
+                ++rifiutate;
             sqlite3_reset(s);
         }
         sqlite3_finalize(s);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(db);
+        if (rifiutate > 0)
+            state.SkipWithError("righe rifiutate");
         state.PauseTiming();
         QFile::remove(percorso);
         state.ResumeTiming();

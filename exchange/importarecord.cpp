@@ -51,11 +51,20 @@ EsitoImport AggiungiRecord(dao::Database& db, int indice,
     QHash<QString, int> ordinali;
     for (int i = 0; i < rs->FieldCount(); ++i)
         ordinali.insert(rs->Fields(i).Name().toLower(), i);
-    auto ordinale = [&](const QString& nome) {
+    // Records of one import name their columns in the same order: each place remembers the
+    // last name seen there and its ordinal.
+    std::vector<std::pair<QString, int>> perPosto;
+    auto ordinale = [&](size_t posto, const QString& nome) {
+        if (posto < perPosto.size() && perPosto[posto].first == nome)
+            return perPosto[posto].second;
         auto it = ordinali.constFind(nome);
         if (it == ordinali.constEnd())
             it = ordinali.constFind(nome.toLower());
-        return it == ordinali.constEnd() ? -1 : it.value();
+        const int i = it == ordinali.constEnd() ? -1 : it.value();
+        if (posto >= perPosto.size())
+            perPosto.resize(posto + 1);
+        perPosto[posto] = {nome, i};
+        return i;
     };
 
     try {
@@ -65,8 +74,9 @@ EsitoImport AggiungiRecord(dao::Database& db, int indice,
         while (prossimo(record)) {
             rs->AddNew();
             bool scarta = false;
-            for (const auto& [colonna, valore] : record) {
-                const int i = ordinale(colonna);
+            for (size_t posto = 0; posto < record.size(); ++posto) {
+                const auto& [colonna, valore] = record[posto];
+                const int i = ordinale(posto, colonna);
                 try {
                     if (i < 0)
                         throw dao::DaoError(dao::err::ItemNotFound, colonna);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace dao {
 
@@ -309,30 +310,27 @@ Stmt::~Stmt() {
 }
 
 void Stmt::bind(int index, const QVariant& value) {
-    const QVariant v = toParameter(value);
+    bindStored(index, toParameter(value));
+}
+
+void Stmt::bindText(int index, const QString& text) {
+    // The engine takes the text's own UTF-16 and encodes it in its small-block memory;
+    // only a text with surrogates goes through Qt's encoder, which also mends lone ones.
+    bool plain = true;
+    for (const QChar c : text)
+        if (c.isSurrogate()) {
+            plain = false;
+            break;
+        }
     int rc = SQLITE_OK;
-    switch (v.metaType().id()) {
-    case QMetaType::UnknownType:
-        rc = sqlite3_bind_null(m_s, index);
-        break;
-    case QMetaType::LongLong:
-        rc = sqlite3_bind_int64(m_s, index, v.toLongLong());
-        break;
-    case QMetaType::Double:
-        rc = sqlite3_bind_double(m_s, index, v.toDouble());
-        break;
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        rc = sqlite3_bind_blob64(m_s, index, b.constData(), sqlite3_uint64(b.size()),
-                                 SQLITE_TRANSIENT);
-        break;
-    }
-    default: {
-        const QByteArray u = v.toString().toUtf8();
+    if (plain) {
+        rc = sqlite3_bind_text64(m_s, index, reinterpret_cast<const char*>(text.utf16()),
+                                 sqlite3_uint64(text.size()) * sizeof(char16_t), SQLITE_TRANSIENT,
+                                 SQLITE_UTF16);
+    } else {
+        const QByteArray u = text.toUtf8();
         rc = sqlite3_bind_text64(m_s, index, u.constData(), sqlite3_uint64(u.size()),
                                  SQLITE_TRANSIENT, SQLITE_UTF8);
-        break;
-    }
     }
     if (rc != SQLITE_OK)
         m_c.fail(rc);
@@ -347,6 +345,32 @@ void Stmt::bindAll(const QVariantList& params) {
                            .arg(params.size()));
     for (int i = 0; i < expected; ++i)
         bind(i + 1, params[i]);
+}
+
+void Stmt::bindStored(int index, const QVariant& stored) {
+    int rc = SQLITE_OK;
+    switch (stored.metaType().id()) {
+    case QMetaType::UnknownType:
+        rc = sqlite3_bind_null(m_s, index);
+        break;
+    case QMetaType::LongLong:
+        rc = sqlite3_bind_int64(m_s, index, stored.toLongLong());
+        break;
+    case QMetaType::Double:
+        rc = sqlite3_bind_double(m_s, index, stored.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = stored.toByteArray();
+        rc = sqlite3_bind_blob64(m_s, index, b.constData(), sqlite3_uint64(b.size()),
+                                 SQLITE_TRANSIENT);
+        break;
+    }
+    default:
+        bindText(index, stored.toString());
+        return;
+    }
+    if (rc != SQLITE_OK)
+        m_c.fail(rc);
 }
 
 bool Stmt::step() {
@@ -376,6 +400,126 @@ QVariant Stmt::column(int i) const {
     default:
         return {};
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// Snapshot
+
+void Snapshot::append(sqlite3_stmt* s) {
+    // One hold of the connection's lock for the row: the values are read through the
+    // unlocked accessors instead of three locking calls per value.
+    sqlite3_mutex* lock = sqlite3_db_mutex(sqlite3_db_handle(s));
+    sqlite3_mutex_enter(lock);
+    m_start.push_back(m_data.size());
+    for (int i = 0; i < m_columns; ++i) {
+        sqlite3_value* v = sqlite3_column_value(s, i);
+        const int kind = sqlite3_value_type(v);
+        const char* p = nullptr;
+        size_t n = 0;
+        qint64 number = 0;
+        switch (kind) {
+        case SQLITE_INTEGER:
+            number = sqlite3_value_int64(v);
+            p = reinterpret_cast<const char*>(&number);
+            n = sizeof number;
+            break;
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(v);
+            std::memcpy(&number, &d, sizeof d);
+            p = reinterpret_cast<const char*>(&number);
+            n = sizeof number;
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            p = kind == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v))
+                                    : static_cast<const char*>(sqlite3_value_blob(v));
+            n = size_t(sqlite3_value_bytes(v));
+            break;
+        default:
+            break;
+        }
+        const bool sized = kind == SQLITE_TEXT || kind == SQLITE_BLOB;
+        const size_t at = m_data.size();
+        m_data.resize(at + 1 + (sized ? sizeof(quint32) : 0) + n);
+        char* out = m_data.data() + at;
+        *out++ = static_cast<char>(kind);
+        if (sized) {
+            const quint32 length = static_cast<quint32>(n);
+            std::memcpy(out, &length, sizeof length);
+            out += sizeof length;
+        }
+        if (n > 0)
+            std::memcpy(out, p, n);
+    }
+    sqlite3_mutex_leave(lock);
+}
+
+namespace {
+
+// The packed value at p, and where the next one starts.
+QVariant unpack(const char*& p) {
+    const int kind = static_cast<unsigned char>(*p++);
+    switch (kind) {
+    case SQLITE_INTEGER: {
+        qint64 v = 0;
+        std::memcpy(&v, p, sizeof v);
+        p += sizeof v;
+        return QVariant(v);
+    }
+    case SQLITE_FLOAT: {
+        double v = 0;
+        std::memcpy(&v, p, sizeof v);
+        p += sizeof v;
+        return QVariant(v);
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        quint32 n = 0;
+        std::memcpy(&n, p, sizeof n);
+        p += sizeof n;
+        const char* bytes = p;
+        p += n;
+        if (kind == SQLITE_TEXT)
+            return QVariant(QString::fromUtf8(bytes, qsizetype(n)));
+        return QVariant(QByteArray(bytes, qsizetype(n)));
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+const char* Snapshot::at(size_t row, int column) const {
+    const char* p = m_data.data() + m_start[row];
+    for (int i = 0; i < column; ++i) {
+        const int kind = static_cast<unsigned char>(*p++);
+        if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) {
+            p += 8;
+        } else if (kind == SQLITE_TEXT || kind == SQLITE_BLOB) {
+            quint32 n = 0;
+            std::memcpy(&n, p, sizeof n);
+            p += sizeof n + n;
+        }
+    }
+    return p;
+}
+
+int Snapshot::kind(size_t row, int column) const {
+    return static_cast<unsigned char>(*at(row, column));
+}
+
+QVariant Snapshot::value(size_t row, int column) const {
+    const char* p = at(row, column);
+    return unpack(p);
+}
+
+void Snapshot::read(size_t row, std::vector<QVariant>& out) const {
+    out.resize(size_t(m_columns));
+    const char* p = m_data.data() + m_start[row];
+    for (int i = 0; i < m_columns; ++i)
+        out[size_t(i)] = unpack(p);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -710,7 +854,9 @@ std::shared_ptr<Connection> connect(const QString& path, int flags, const QStrin
     c->path = path;
     c->readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
     const QByteArray file = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(file.constData(), &c->db, flags, nullptr);
+    // A connection is only ever used by the thread that opened it: the engine's own lock
+    // around every call (three per value read) is left out.
+    int rc = sqlite3_open_v2(file.constData(), &c->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(c->db);
         c->db = nullptr;

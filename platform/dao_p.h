@@ -101,6 +101,9 @@ public:
     // Binds a program value or a stored form; 1-based index.
     void bind(int index, const QVariant& value);
     void bindAll(const QVariantList& params);
+    // Binds a stored form (see isNull) as it stands, without converting it again.
+    void bindStored(int index, const QVariant& stored);
+    void bindText(int index, const QString& text);
     bool step();                  // true while a row is available; raises on engine errors
     QVariant column(int i) const; // the stored form
     qint64 int64(int i) const { return sqlite3_column_int64(m_s, i); }
@@ -125,6 +128,25 @@ struct Keyset {
     void remove(qint64 key);
 };
 
+// A query's rows, packed into one buffer: each value is a kind byte (an SQLITE_ type code)
+// and its bytes (8 for numbers; a 4-byte length and the bytes for texts and blobs). A large
+// result costs a copy of its bytes instead of a QVariant and a QString per value.
+class Snapshot {
+public:
+    explicit Snapshot(int columns) : m_columns(columns) {}
+    size_t size() const { return m_start.size(); }
+    void append(sqlite3_stmt* s); // the statement's current row
+    int kind(size_t row, int column) const;
+    QVariant value(size_t row, int column) const; // the stored form
+    void read(size_t row, std::vector<QVariant>& out) const;
+
+private:
+    const char* at(size_t row, int column) const;
+    int m_columns;
+    std::vector<char> m_data;
+    std::vector<size_t> m_start; // each row's first value in m_data
+};
+
 struct Recordset::Impl {
     std::shared_ptr<Connection> conn;
     QString name;
@@ -133,8 +155,10 @@ struct Recordset::Impl {
     std::vector<FieldDef> defs;
     std::vector<Field> fields; // handed out by Recordset::Fields
     std::shared_ptr<Keyset> keyset;
-    // Snapshot rows in stored form, indexed by key.
-    std::shared_ptr<const std::vector<std::vector<QVariant>>> rows;
+    // Snapshot rows, indexed by key; the current one is unpacked into `unpacked` when read.
+    std::shared_ptr<const Snapshot> rows;
+    std::vector<QVariant> unpacked;
+    qint64 unpackedKey = -1;
     QString rowSql; // table: all columns of one row id
 
     bool bof = true;

@@ -118,7 +118,7 @@ std::unique_ptr<Recordset::Impl> openQuery(const std::shared_ptr<Connection>& co
     d->conn = conn;
     d->name = sql;
     d->isTable = false;
-    auto rows = std::make_shared<std::vector<std::vector<QVariant>>>();
+    std::shared_ptr<Snapshot> rows;
     {
         Stmt s(c, sql);
         if (s.hadTail())
@@ -130,23 +130,19 @@ std::unique_ptr<Recordset::Impl> openQuery(const std::shared_ptr<Connection>& co
         for (int i = 0; i < n; ++i)
             d->defs.push_back(resultField(c, s.get(), i, tables));
         s.bindAll(params);
-        while (s.step()) {
-            std::vector<QVariant> row(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i)
-                row[size_t(i)] = s.column(i);
-            rows->push_back(std::move(row));
-        }
+        rows = std::make_shared<Snapshot>(n);
+        while (s.step())
+            rows->append(s.get());
     }
     for (FieldDef& f : d->defs) {
         if (f.Type != 0)
             continue;
         f.Type = dbText;
-        for (const auto& row : *rows) {
-            const QVariant& v = row[size_t(f.OrdinalPosition)];
-            if (!v.isValid())
+        for (size_t r = 0; r < rows->size(); ++r) {
+            const int t = rows->kind(r, f.OrdinalPosition);
+            if (t == SQLITE_NULL)
                 continue;
-            const int t = v.metaType().id();
-            f.Type = t == QMetaType::LongLong ? dbLong : t == QMetaType::Double ? dbDouble : dbMemo;
+            f.Type = t == SQLITE_INTEGER ? dbLong : t == SQLITE_FLOAT ? dbDouble : dbMemo;
             break;
         }
         f.Size = effectiveSize(f);
@@ -220,8 +216,13 @@ qint64 Recordset::Impl::currentIndex() const {
 const std::vector<QVariant>& Recordset::Impl::currentRow() {
     const qint64 index = currentIndex();
     hint = index;
-    if (!isTable)
-        return (*rows)[size_t(key)];
+    if (!isTable) {
+        if (unpackedKey != key) {
+            rows->read(size_t(key), unpacked);
+            unpackedKey = key;
+        }
+        return unpacked;
+    }
     // Rows read a while ago may have been changed by another program meanwhile.
     const bool fresh = window.generation == conn->generation && window.age.isValid() &&
                        window.age.elapsed() < kWindowLifetimeMs;
@@ -359,7 +360,7 @@ void Recordset::Impl::find(const QString& column, const QVariant& value, bool fo
         qint64 i =
             forward ? (from == kBeforeAll ? 0 : from + 1) : (from == kAfterAll ? n - 1 : from - 1);
         for (; i >= 0 && i < n; i += forward ? 1 : -1)
-            if (storedEqual((*rows)[size_t(i)][size_t(ordinal)], criterion)) {
+            if (storedEqual(rows->value(size_t(i), ordinal), criterion)) {
                 found = i;
                 break;
             }
@@ -516,19 +517,27 @@ void Recordset::Update() {
     if (d->editMode == dbEditNone)
         raise(err::UpdateWithoutEdit);
     Connection& c = *d->conn;
-    const QString table = QuoteName(d->name);
-    QStringList cols;
-    QVariantList values;
-    // Rows added one after another write the same columns: their statement is made once.
-    const bool sameInsert = d->editMode == dbEditAdd && d->dirty == d->insertColumns;
-    for (size_t i = 0; i < d->defs.size(); ++i)
-        if (d->dirty[i]) {
-            if (!sameInsert)
+    // The buffer holds stored forms, already checked against their columns: they are bound
+    // as they stand.
+    auto bindDirty = [&](Stmt& s) {
+        int index = 0;
+        for (size_t i = 0; i < d->defs.size(); ++i)
+            if (d->dirty[i])
+                s.bindStored(++index, d->buffer[i]);
+        return index;
+    };
+    auto dirtyColumns = [&] {
+        QStringList cols;
+        for (size_t i = 0; i < d->defs.size(); ++i)
+            if (d->dirty[i])
                 cols << QuoteName(d->defs[i].Name);
-            values << d->buffer[i];
-        }
+        return cols;
+    };
     if (d->editMode == dbEditAdd) {
-        if (!sameInsert) {
+        // Rows added one after another write the same columns: their statement is made once.
+        if (d->dirty != d->insertColumns || d->insertSql.isEmpty()) {
+            const QStringList cols = dirtyColumns();
+            const QString table = QuoteName(d->name);
             if (cols.isEmpty()) {
                 d->insertSql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
             } else {
@@ -541,7 +550,7 @@ void Recordset::Update() {
             d->insertColumns = d->dirty;
         }
         Stmt s(c, d->insertSql);
-        s.bindAll(values);
+        bindDirty(s);
         s.step();
         const qint64 rowid = sqlite3_last_insert_rowid(c.db);
         // Added rows join the end of this recordset (and of its clones).
@@ -549,14 +558,16 @@ void Recordset::Update() {
         d->lastModified = rowid;
         d->hasLastModified = true;
     } else {
+        const QStringList cols = dirtyColumns();
         if (!cols.isEmpty()) {
             QStringList sets;
             for (int i = 0; i < cols.size(); ++i)
                 sets << QStringLiteral("%1 = ?%2").arg(cols[i]).arg(i + 1);
-            Stmt s(c, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                          .arg(table, sets.join(", "), QString::number(cols.size() + 1)));
-            values << d->editKey;
-            s.bindAll(values);
+            Stmt s(c,
+                   QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                       .arg(QuoteName(d->name), sets.join(", "), QString::number(cols.size() + 1)));
+            const int last = bindDirty(s);
+            s.bindStored(last + 1, QVariant(d->editKey));
             s.step();
             if (sqlite3_changes(c.db) == 0) {
                 d->discardEdit();
@@ -662,6 +673,8 @@ void Recordset::Close() {
     d->closed = true;
     d->keyset.reset();
     d->rows.reset();
+    d->unpacked.clear();
+    d->unpackedKey = -1;
     d->window = {};
     d->conn.reset();
 }

@@ -352,6 +352,81 @@ TEST(DaoRecordsetValues, ColumnsHoldOnlyWhatTheirTypeAllows) {
     EXPECT_EQ(empties->Fields(0).Value().toInt(), 2);
 }
 
+// Texts reach the file as UTF-8 whichever way they are written: through a recordset or as
+// a bound value, with accents, characters beyond the BMP and a lone surrogate (mended as
+// the encoder mends it).
+TEST(DaoRecordsetValues, TextsAreStoredAsTheirUtf8) {
+    Database db = fixtureDb();
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"ascii", "Rosso e blu"},
+        {"accents", QString::fromUtf8("città più")},
+        {"beyond the BMP", QString::fromUtf8("note 😀")},
+        {"lone surrogate", QString(QChar(0xD800)) + "x"},
+    };
+    auto rs = db.OpenRecordset(kTable);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray utf8 = c.text.toUtf8();
+        rs->AddNew();
+        rs->Fields("note") = c.text;
+        rs->Update();
+        db.Execute("INSERT INTO " + QuoteName(kTable) + " (note) VALUES (?)", {c.text});
+        auto stored = db.OpenRecordset("SELECT CAST(note AS BLOB) AS b FROM " + QuoteName(kTable) +
+                                       " ORDER BY id DESC LIMIT 2");
+        for (int row = 0; row < 2; ++row, stored->MoveNext())
+            EXPECT_EQ(stored->Fields("b").Value().toByteArray(), utf8);
+    }
+}
+
+// A query's rows hand back every kind of stored value exactly, whichever row is visited
+// first, in a clone too, and Find compares them as stored.
+TEST(DaoRecordsetQuery, EveryKindOfValueReadsBackFromAnyRow) {
+    Database db = fixtureDb();
+    struct Column {
+        const char* name;
+        const char* expression; // of the row number r (0, 1, 2)
+        QVariant (*expected)(int r);
+    };
+    const Column columns[] = {
+        {"nulla", "NULL", [](int) { return QVariant(); }},
+        {"grande", "CASE WHEN r > 0 THEN r * 10000000000 END",
+         [](int r) { return r > 0 ? QVariant(qint64(r) * 10000000000) : QVariant(); }},
+        {"piccolo", "r - 1", [](int r) { return QVariant(r - 1); }},
+        {"reale", "r + 0.5", [](int r) { return QVariant(r + 0.5); }},
+        {"testo", "'città ✓ 😀 ' || r",
+         [](int r) { return QVariant(QString::fromUtf8("città ✓ 😀 %1").arg(r)); }},
+        {"vuoto", "''", [](int) { return QVariant(QString("")); }},
+        {"dati", "CAST(x'00ff' || printf('%d', r) AS BLOB)",
+         [](int r) { return QVariant(QByteArray("\0\xff", 2) + QByteArray::number(r)); }},
+    };
+    QStringList select;
+    for (const Column& c : columns)
+        select << QString::fromUtf8(c.expression) + " AS " + c.name;
+    auto q = db.OpenRecordset("WITH RECURSIVE n(r) AS (SELECT 0 UNION ALL SELECT r + 1 FROM n "
+                              "WHERE r < 2) SELECT " +
+                              select.join(", ") + " FROM n ORDER BY r");
+    ASSERT_EQ(q->RecordCount(), 3);
+    auto clone = q->Clone();
+    for (int r : {2, 0, 1}) {
+        q->setAbsolutePosition(r);
+        clone->setAbsolutePosition(2 - r);
+        for (const Column& c : columns) {
+            SCOPED_TRACE(std::string(c.name) + " row " + std::to_string(r));
+            EXPECT_EQ(q->Fields(c.name).Value(), c.expected(r));
+            EXPECT_EQ(clone->Fields(c.name).Value(), c.expected(2 - r));
+        }
+    }
+    q->FindFirst("testo", QString::fromUtf8("CITTÀ ✓ 😀 1"));
+    EXPECT_EQ(q->AbsolutePosition(), 1);
+    q->FindLast("grande", 10000000000LL);
+    EXPECT_EQ(q->AbsolutePosition(), 1);
+    q->FindFirst("nulla", QVariant());
+    EXPECT_EQ(q->AbsolutePosition(), 0);
+}
+
 TEST(DaoRecordsetQuery, TextThatIsNoTableRunsAsAReadOnlyQueryWithBoundValues) {
     Database db = fixtureDb();
     addTitles(db, {"L'ora", "Bianco", "nero"});
