@@ -122,14 +122,12 @@ void frm1::costruisciMenu() {
         QAction* a = menu->addAction(testo);
         if (!tasto.isEmpty())
             a->setShortcut(tasto);
-        connect(a, &QAction::triggered, this, [finestra = this, slot] {
-            EseguiComando([&] {
-                if constexpr (std::is_member_function_pointer_v<decltype(slot)>)
-                    (finestra->*slot)();
-                else
-                    slot();
-            });
-        });
+        std::function<void()> comando;
+        if constexpr (std::is_member_function_pointer_v<decltype(slot)>)
+            comando = [this, slot] { (this->*slot)(); };
+        else
+            comando = slot;
+        connect(a, &QAction::triggered, this, [comando] { EseguiComando(comando); });
         return a;
     };
     auto spenta = [](QMenu* menu, const QString& testo, const QKeySequence& tasto = {}) {
