@@ -14,6 +14,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
   xvfb xauth
+  poppler-utils
 )
 
 missing=()
