@@ -3,6 +3,8 @@
 
 #include "platform/registry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -37,6 +39,32 @@ void BM_WriteSetting(benchmark::State& state) {
         registry::SaveSetting("Velmora", "Settings\\UTENTE3", "MainLeft", QString::number(++i));
 }
 BENCHMARK(BM_WriteSetting);
+
+// A hand-edited or restored store with 200,000 values in one key must read in linear time.
+void BM_ReadHiveWith200000Values(benchmark::State& state) {
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    QByteArray text = "Windows Registry Editor Version 5.00\r\n\r\n"
+                      "[HKEY_CURRENT_USER\\Software\\Velmora\\Molti]\r\n";
+    for (int i = 0; i < 200000; ++i)
+        text +=
+            "\"valore" + QByteArray::number(i) + "\"=\"testo " + QByteArray::number(i) + "\"\r\n";
+    QDir().mkpath(registry::StoreFolder());
+    const QString path = registry::HiveFilePath(registry::Hive::CurrentUser);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A file changed since the last read is parsed again.
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text + "\"giro\"=\"" + QByteArray::number(++round) + "\"\r\n");
+        f.close();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(registry::GetSetting("Velmora", "Molti", "VALORE199999"));
+    }
+    state.counters["values"] = 200000;
+}
+BENCHMARK(BM_ReadHiveWith200000Values)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -307,7 +307,12 @@ int StatoModificatori(Qt::KeyboardModifiers modificatori) {
 }
 
 QString SqlSuggerimenti(const QString& tabella, const QString& colonna) {
-    const QString c = dao::QuoteName(colonna);
+    // In brackets the column is a name only: an unknown one raises, where in double quotes
+    // it would be read as a text and offered as its own suggestion.
+    if (colonna.contains(']'))
+        throw dao::DaoError(dao::err::ItemNotFound,
+                            QStringLiteral("Item '%1' not found in this collection.").arg(colonna));
+    const QString c = '[' + colonna + ']';
     return QStringLiteral("SELECT %1 FROM %2 GROUP BY %1 ORDER BY %1")
         .arg(c, dao::QuoteName(tabella));
 }

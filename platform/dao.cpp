@@ -2,10 +2,13 @@
 
 #include "platform/dao_p.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <array>
 
 namespace dao {
 
@@ -661,17 +664,39 @@ QString DBEngine::PasswordFromConnect(const QString& connect) {
 
 namespace {
 
+// A database being created is built under its name with this and a random tail.
+const QString kCreationSuffix = QStringLiteral(".new-");
+
 enum class FileKind { Plain, Encrypted, NotADatabase };
 
+// Every encrypted file is made of whole pages of at least this size (the engine's default).
+constexpr qint64 kCipherPageSize = 1024;
+
 // A plain file starts with the engine's header; an encrypted one is whole pages of noise.
+// What cannot be such pages under any key (empty, a partial page, text or zeros: any
+// structure in the first page) is not a database, so it is never taken for a wrong key
+// nor opened as a new, empty one.
 FileKind kindOf(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return FileKind::Plain; // the engine reports why it cannot open it
-    const QByteArray head = f.read(16);
-    if (head.isEmpty() || head == QByteArray("SQLite format 3", 16))
+    const QByteArray page = f.read(kCipherPageSize);
+    if (page.isEmpty())
+        return FileKind::NotADatabase;
+    if (page.startsWith(QByteArray("SQLite format 3", 16)))
         return FileKind::Plain;
-    return f.size() % 512 == 0 ? FileKind::Encrypted : FileKind::NotADatabase;
+    if (f.size() % kCipherPageSize != 0 || page.size() < kCipherPageSize)
+        return FileKind::NotADatabase;
+    // A page of cipher text shows every byte value (the chance of fewer than 128 distinct
+    // ones in 1024 random bytes is nil); text, zeros and most other files show few.
+    std::array<bool, 256> seen{};
+    int distinct = 0;
+    for (const char ch : page) {
+        bool& s = seen[static_cast<unsigned char>(ch)];
+        distinct += s ? 0 : 1;
+        s = true;
+    }
+    return distinct >= 128 ? FileKind::Encrypted : FileKind::NotADatabase;
 }
 
 // Protected files made by this version use 4 KiB pages: the cipher's cost is mostly per
@@ -717,28 +742,53 @@ std::shared_ptr<Connection> connect(const QString& path, int flags, const QStrin
 
 } // namespace
 
+namespace {
+
+// What a creation killed half-way left beside the file: its temporary and that one's journal.
+void removeStaleTemporaries(const QString& path) {
+    const QFileInfo target(path);
+    QDir dir = target.absoluteDir();
+    const QStringList left = dir.entryList({target.fileName() + kCreationSuffix + "*"},
+                                           QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : left)
+        dir.remove(name);
+}
+
+} // namespace
+
 Database DBEngine::CreateDatabase(const QString& path, const QString& connect) {
-    QFile f(path);
     if (QFileInfo::exists(path))
         raise(err::AlreadyExists, path);
-    // Created here, exclusively, so an existing file is never touched.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (QFileInfo::exists(path))
-            raise(err::AlreadyExists, path);
-        raise(err::CannotOpen, path);
-    }
-    f.close();
     const QString password = PasswordFromConnect(connect);
+    removeStaleTemporaries(path);
+    // Built whole under a temporary name (key, first pages, columns table) and renamed into
+    // place only then: a creation killed half-way never leaves a file that opens without
+    // its key. The rename never replaces a file that appeared meanwhile.
+    QString temporary;
+    {
+        QTemporaryFile t(path + kCreationSuffix + "XXXXXX");
+        t.setAutoRemove(false);
+        if (!t.open())
+            raise(err::CannotOpen, path);
+        temporary = t.fileName();
+    }
     try {
-        Database db;
-        db.m_conn = dao::connect(path, SQLITE_OPEN_READWRITE, password, true, err::NotValidPassword,
-                                 kProtectedPageSize);
-        createColumnsTable(*db.m_conn);
-        return db;
+        auto built = dao::connect(temporary, SQLITE_OPEN_READWRITE, password, true,
+                                  err::NotValidPassword, kProtectedPageSize);
+        createColumnsTable(*built);
+        built->close();
     } catch (...) {
-        QFile::remove(path);
+        QFile::remove(temporary);
         throw;
     }
+    if (!QFile::rename(temporary, path)) {
+        QFile::remove(temporary);
+        raise(QFileInfo::exists(path) ? err::AlreadyExists : err::CannotOpen, path);
+    }
+    Database db;
+    db.m_conn = dao::connect(path, SQLITE_OPEN_READWRITE, password, true, err::NotValidPassword,
+                             kProtectedPageSize);
+    return db;
 }
 
 Database DBEngine::OpenDatabase(const QString& path, bool exclusive, bool readOnly,

@@ -22,7 +22,7 @@ namespace detail {
 inline const QString kColumnsTable = QStringLiteral("MSysColumns");
 // Collation of every Text and Memo column: case-insensitive, accents significant.
 inline constexpr const char* kCollation = "GENERAL_CI";
-// The function that the columns' checks call (see columnDeclaration).
+// The function that the columns' checks of files made by earlier versions call.
 inline constexpr const char* kCheckFunction = "dao_check";
 
 [[noreturn]] void raise(int number, const QString& description = {});
@@ -49,6 +49,7 @@ bool storedEqual(const QVariant& a, const QVariant& b);
 
 QString dateToText(const QDate& d, const QTime& t);
 QDateTime dateFromText(const QString& s); // invalid when the text is no stored date
+bool datePartsFromText(const QString& s, QDate& d, QTime& t); // false: no stored date
 
 // The column type described by a declared type (for tables made outside this layer).
 FieldDef fieldFromDeclaration(const QString& name, const QString& decl, bool integerKey);
@@ -157,6 +158,8 @@ struct Recordset::Impl {
     qint64 editKey = 0;
     std::vector<QVariant> buffer;
     std::vector<char> dirty;
+    std::vector<char> insertColumns; // the columns of insertSql, as dirty marks them
+    QString insertSql;
     bool hasLastModified = false;
     qint64 lastModified = 0;
     bool noMatch = false;

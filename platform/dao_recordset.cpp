@@ -519,23 +519,28 @@ void Recordset::Update() {
     const QString table = QuoteName(d->name);
     QStringList cols;
     QVariantList values;
+    // Rows added one after another write the same columns: their statement is made once.
+    const bool sameInsert = d->editMode == dbEditAdd && d->dirty == d->insertColumns;
     for (size_t i = 0; i < d->defs.size(); ++i)
         if (d->dirty[i]) {
-            cols << QuoteName(d->defs[i].Name);
+            if (!sameInsert)
+                cols << QuoteName(d->defs[i].Name);
             values << d->buffer[i];
         }
     if (d->editMode == dbEditAdd) {
-        QString sql;
-        if (cols.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
-        } else {
-            QStringList marks;
-            for (int i = 1; i <= cols.size(); ++i)
-                marks << QStringLiteral("?%1").arg(i);
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(table, cols.join(", "), marks.join(", "));
+        if (!sameInsert) {
+            if (cols.isEmpty()) {
+                d->insertSql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+            } else {
+                QStringList marks;
+                for (int i = 1; i <= cols.size(); ++i)
+                    marks << QStringLiteral("?%1").arg(i);
+                d->insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(table, cols.join(", "), marks.join(", "));
+            }
+            d->insertColumns = d->dirty;
         }
-        Stmt s(c, sql);
+        Stmt s(c, d->insertSql);
         s.bindAll(values);
         s.step();
         const qint64 rowid = sqlite3_last_insert_rowid(c.db);

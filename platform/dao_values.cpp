@@ -416,7 +416,8 @@ QVariant intVariant(qint64 v) {
     return QVariant(static_cast<qlonglong>(v));
 }
 
-// The rule of a column for a value written by SQL, as the engine error it breaks (0 when
+// Files made before the columns' checks were plain SQL call this from them: the rule of a
+// column for a value written by SQL, as the engine error it breaks (0 when
 // none). The value is seen before the column's affinity applies, so texts that the
 // affinity turns into numbers are taken as those numbers.
 void checkFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -464,10 +465,14 @@ void checkFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
         result = (numeric == SQLITE_INTEGER || numeric == SQLITE_FLOAT) ? 0 : err::TypeConversion;
         break;
     }
-    case dbDate:
+    case dbDate: {
+        // Parts only: a local date-time would consult the time zone for every row.
+        QDate d;
+        QTime t;
         result =
-            kind == SQLITE_TEXT && dateFromText(valueText(v)).isValid() ? 0 : err::TypeConversion;
+            kind == SQLITE_TEXT && datePartsFromText(valueText(v), d, t) ? 0 : err::TypeConversion;
         break;
+    }
     case dbText:
     case dbMemo: {
         if (kind == SQLITE_BLOB) {
@@ -516,15 +521,35 @@ bool isNull(const QVariant& v) {
 }
 
 QString dateToText(const QDate& d, const QTime& t) {
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
-                             t.hour(), t.minute(), t.second());
+    // Written by hand: every date stored passes here.
+    char buf[20];
+    auto put = [&](int at, int value, int digits) {
+        for (int i = at + digits - 1; i >= at; --i, value /= 10)
+            buf[i] = static_cast<char>('0' + value % 10);
+    };
+    const int year = d.year();
+    if (year < 0 || year > 9999)
+        return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", year, d.month(), d.day(),
+                                 t.hour(), t.minute(), t.second());
+    put(0, year, 4);
+    buf[4] = '-';
+    put(5, d.month(), 2);
+    buf[7] = '-';
+    put(8, d.day(), 2);
+    buf[10] = ' ';
+    put(11, t.hour(), 2);
+    buf[13] = ':';
+    put(14, t.minute(), 2);
+    buf[16] = ':';
+    put(17, t.second(), 2);
+    return QString::fromLatin1(buf, 19);
 }
 
-QDateTime dateFromText(const QString& s) {
+bool datePartsFromText(const QString& s, QDate& d, QTime& t) {
     // "yyyy-MM-dd HH:mm:ss", read by hand: every row of a date column passes here.
     if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' ||
         s[16] != ':')
-        return {};
+        return false;
     auto num = [&](int from, int len, bool& ok) {
         int v = 0;
         for (int i = from; i < from + len; ++i) {
@@ -536,9 +561,15 @@ QDateTime dateFromText(const QString& s) {
         return v;
     };
     bool ok = true;
-    const QDate d(num(0, 4, ok), num(5, 2, ok), num(8, 2, ok));
-    const QTime t(num(11, 2, ok), num(14, 2, ok), num(17, 2, ok));
-    if (!ok || !d.isValid() || !t.isValid())
+    d = QDate(num(0, 4, ok), num(5, 2, ok), num(8, 2, ok));
+    t = QTime(num(11, 2, ok), num(14, 2, ok), num(17, 2, ok));
+    return ok && d.isValid() && t.isValid();
+}
+
+QDateTime dateFromText(const QString& s) {
+    QDate d;
+    QTime t;
+    if (!datePartsFromText(s, d, t))
         return {};
     return QDateTime(d, t);
 }
@@ -806,52 +837,79 @@ QString columnDeclaration(const FieldDef& f, bool rowidCounter) {
     const QString q = QuoteName(f.Name);
     if (rowidCounter)
         return q + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+    // The checks are plain SQL, so any SQLite tool can write rows that keep the rules. They
+    // see the value as written, before the column's affinity turns number texts into
+    // numbers, so such texts are taken as the numbers they will become. A text column's
+    // checks never compare the value itself, which would need its collation.
+    const QString type = QStringLiteral("typeof(%1)").arg(q);
+    // A text of digits with at most one point and one leading sign, blanks around.
+    const QString unsigned_ = QStringLiteral("ltrim(trim(%1), '+-')").arg(q);
+    const QString numberText =
+        QStringLiteral("(%1 = 'text' AND %2 GLOB '*[0-9]*' AND NOT %2 GLOB '*[^0-9.]*' AND NOT "
+                       "%2 GLOB '*.*.*' AND length(trim(%3)) - length(%2) <= 1)")
+            .arg(type, unsigned_, q);
+    const QString wholeNumber =
+        QStringLiteral("(%1 IN ('integer', 'real') AND %2 = CAST(%2 AS INTEGER)) OR (%3 AND "
+                       "CAST(%2 AS REAL) = CAST(%2 AS INTEGER))")
+            .arg(type, q, numberText);
     QString out = q;
-    std::vector<int> errors{err::TypeConversion};
+    std::vector<std::pair<int, QString>> checks;
     switch (f.Type) {
     case dbBoolean:
         out += " BIT";
+        checks.emplace_back(
+            err::TypeConversion,
+            QStringLiteral("(%1) AND CAST(%2 AS INTEGER) IN (0, -1)").arg(wholeNumber, q));
         break;
     case dbByte:
-        out += " TINYINT";
-        errors.push_back(err::NumericOverflow);
-        break;
     case dbInteger:
-        out += " SMALLINT";
-        errors.push_back(err::NumericOverflow);
+    case dbLong: {
+        out += f.Type == dbByte ? " TINYINT" : f.Type == dbInteger ? " SMALLINT" : " INTEGER";
+        qint64 lo = 0, hi = 0;
+        rangeFor(f.Type, lo, hi);
+        checks.emplace_back(err::TypeConversion, wholeNumber);
+        checks.emplace_back(
+            err::NumericOverflow,
+            QStringLiteral("CAST(%1 AS INTEGER) BETWEEN %2 AND %3").arg(q).arg(lo).arg(hi));
         break;
-    case dbLong:
-        out += " INTEGER";
-        errors.push_back(err::NumericOverflow);
-        break;
+    }
     case dbDouble:
         out += " DOUBLE";
+        checks.emplace_back(err::TypeConversion, type + " IN ('integer', 'real') OR " + numberText);
         break;
     case dbDate:
+        // The stored form "yyyy-MM-dd HH:mm:ss" of a real date is what the engine's date
+        // arithmetic gives back for it (a day past the month's end moves on).
         out += " DATETIME TEXT";
+        checks.emplace_back(err::TypeConversion,
+                            QStringLiteral("%1 = 'text' AND datetime(%2, '+0 seconds') IS %2 AND "
+                                           "substr(%2, 1, 4) <> '0000'")
+                                .arg(type, q));
         break;
     case dbText:
     case dbMemo:
         out += f.Type == dbText ? QStringLiteral(" VARCHAR(%1)").arg(effectiveSize(f))
                                 : QStringLiteral(" LONGTEXT");
         out += QStringLiteral(" COLLATE ") + kCollation;
+        checks.emplace_back(err::TypeConversion, type + " <> 'blob'");
         if (f.Type == dbText)
-            errors.push_back(err::FieldTooSmall);
+            checks.emplace_back(err::FieldTooSmall,
+                                QStringLiteral("%1 = 'blob' OR length(%2) <= %3")
+                                    .arg(type, q)
+                                    .arg(effectiveSize(f)));
         if (!f.AllowZeroLength)
-            errors.push_back(err::ZeroLengthNotAllowed);
+            checks.emplace_back(
+                err::ZeroLengthNotAllowed,
+                QStringLiteral("%1 <> 'text' OR length(CAST(%2 AS BLOB)) > 0").arg(type, q));
         break;
     default:
         raise(err::InvalidFieldType, f.Name);
     }
     // One named check per error: the engine reports the failing check by its name, which
     // starts with the error number.
-    const QString call =
-        QStringLiteral("%1(%2, %3, %4, %5)")
-            .arg(QLatin1String(kCheckFunction), q, QString::number(f.Type),
-                 QString::number(effectiveSize(f)), QString::number(f.AllowZeroLength ? 1 : 0));
-    for (int e : errors)
-        out += QStringLiteral(" CONSTRAINT %1 CHECK (%2 <> %3)")
-                   .arg(QuoteName(QString::number(e) + ' ' + f.Name), call, QString::number(e));
+    for (const auto& [e, condition] : checks)
+        out += QStringLiteral(" CONSTRAINT %1 CHECK (%2 IS NULL OR %3)")
+                   .arg(QuoteName(QString::number(e) + ' ' + f.Name), q, condition);
     return out;
 }
 

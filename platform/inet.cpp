@@ -45,8 +45,10 @@ size_t Inet::onData(char* data, size_t size, size_t count, void* self) {
     const size_t n = size * count;
     if (me->m_cancel)
         return 0;
-    if (me->m_maxBytes > 0 && me->m_body.size() + qint64(n) > me->m_maxBytes)
+    if (me->m_limit > 0 && me->m_body.size() + qint64(n) > me->m_limit) {
+        me->m_tooBig = true;
         return 0;
+    }
     me->m_body.append(data, qsizetype(n));
     return n;
 }
@@ -67,6 +69,7 @@ QByteArray Inet::OpenURL(const QString& url) {
     m_error.clear();
     m_responseCode = 0;
     m_cancel = false;
+    m_tooBig = false;
     if (!IsHttpUrl(url)) {
         m_result = Result::Failed;
         m_error = QStringLiteral("indirizzo non valido");
@@ -74,6 +77,7 @@ QByteArray Inet::OpenURL(const QString& url) {
     }
     m_running = true;
     m_result = Result::None;
+    m_limit = m_maxBytes;
 
     CURL* easy = curl_easy_init();
     CURLM* multi = curl_multi_init();
@@ -100,6 +104,8 @@ QByteArray Inet::OpenURL(const QString& url) {
     }
     if (m_maxBytes > 0)
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxBytes));
+    if (m_deadline > 0)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(m_deadline));
     curl_multi_add_handle(multi, easy);
 
     int running = 1;
@@ -127,6 +133,13 @@ QByteArray Inet::OpenURL(const QString& url) {
     if (m_cancel) {
         m_result = Result::Cancelled;
         m_error = QStringLiteral("trasferimento annullato");
+    } else if (m_tooBig || code == CURLE_FILESIZE_EXCEEDED) {
+        m_result = Result::Failed;
+        m_error = QStringLiteral("risposta più grande di %1 byte").arg(m_limit);
+    } else if (code == CURLE_OPERATION_TIMEDOUT && m_deadline > 0) {
+        m_result = Result::Failed;
+        m_error = QStringLiteral("tempo massimo di %1 secondi superato")
+                      .arg(QString::number(double(m_deadline) / 1000.0));
     } else if (running || code != CURLE_OK) {
         m_result = Result::Failed;
         m_error = QString::fromUtf8(*errbuf ? errbuf : curl_easy_strerror(code));

@@ -45,8 +45,11 @@ public:
     // Seconds allowed to connect, and to go without receiving anything (0: no limit).
     void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
     void setStallTimeout(int seconds) { m_stallTimeout = seconds; }
-    // Largest body accepted (0: no limit); a larger one fails the transfer.
+    // Largest body accepted (0: no limit); a larger one fails the transfer. This and the
+    // other settings take effect from the next OpenURL.
     void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
+    // Time the whole transfer may take, in milliseconds (0: no limit); past it, it fails.
+    void setDeadline(qint64 milliseconds) { m_deadline = milliseconds; }
     // Called while the transfer runs with the bytes received and announced (0: unknown).
     void setProgress(std::function<void(qint64, qint64)> progress) {
         m_progress = std::move(progress);
@@ -65,6 +68,9 @@ private:
     int m_connectTimeout = 30;
     int m_stallTimeout = 60;
     qint64 m_maxBytes = 0;
+    qint64 m_deadline = 0;
+    qint64 m_limit = 0; // m_maxBytes of the running transfer
+    bool m_tooBig = false;
     std::function<void(qint64, qint64)> m_progress;
 };
 

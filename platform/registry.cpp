@@ -1,8 +1,11 @@
 #include "platform/registry.h"
 #include "platform/testo.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -25,6 +28,9 @@ const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
 const QString kHeader4 = QStringLiteral("REGEDIT4");
 constexpr int kLockTimeoutMs = 10000;
 constexpr int kStaleLockMs = 3000;
+// Deeper than any key the programs use: a deeper one in a file is refused, so no file can
+// make the store's tree arbitrarily deep.
+constexpr qsizetype kMaxDepth = 64;
 
 bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -37,57 +43,73 @@ bool validName(const QString& name) {
     return true;
 }
 
+// Names are looked up through a hash of their case-folded form, so a key with many values
+// or subkeys is read in linear time; the vectors keep the stored order.
+QString foldedName(const QString& n) {
+    return n.toCaseFolded();
+}
+
 struct Node {
     QString name;
     std::vector<std::pair<QString, Value>> values;
     std::vector<std::unique_ptr<Node>> children;
+    QHash<QString, size_t> valueAt; // folded name -> index in values
+    QHash<QString, size_t> childAt; // folded name -> index in children
 
     Node* child(const QString& n) const {
-        for (const auto& c : children)
-            if (sameName(c->name, n))
-                return c.get();
-        return nullptr;
+        const auto it = childAt.constFind(foldedName(n));
+        return it == childAt.cend() ? nullptr : children[*it].get();
     }
     Node* childOrNew(const QString& n) {
         if (Node* c = child(n))
             return c;
+        childAt.insert(foldedName(n), children.size());
         children.push_back(std::make_unique<Node>());
         children.back()->name = n;
         return children.back().get();
     }
     const Value* value(const QString& n) const {
-        for (const auto& [valueName, v] : values)
-            if (sameName(valueName, n))
-                return &v;
-        return nullptr;
+        const auto it = valueAt.constFind(foldedName(n));
+        return it == valueAt.cend() ? nullptr : &values[*it].second;
     }
     // True when something changed.
     bool setValue(const QString& n, const Value& v) {
-        for (auto& [valueName, old] : values)
-            if (sameName(valueName, n)) {
-                if (old == v)
-                    return false;
-                old = v;
-                return true;
-            }
+        const QString folded = foldedName(n);
+        const auto it = valueAt.constFind(folded);
+        if (it != valueAt.cend()) {
+            Value& old = values[*it].second;
+            if (old == v)
+                return false;
+            old = v;
+            return true;
+        }
+        valueAt.insert(folded, values.size());
         values.emplace_back(n, v);
         return true;
     }
     bool removeValue(const QString& n) {
-        for (auto it = values.begin(); it != values.end(); ++it)
-            if (sameName(it->first, n)) {
-                values.erase(it);
-                return true;
-            }
-        return false;
+        const auto it = valueAt.constFind(foldedName(n));
+        if (it == valueAt.cend())
+            return false;
+        values.erase(values.begin() + qsizetype(*it));
+        reindex(values, valueAt, [](const auto& p) { return p.first; });
+        return true;
     }
     bool removeChild(const QString& n) {
-        for (auto it = children.begin(); it != children.end(); ++it)
-            if (sameName((*it)->name, n)) {
-                children.erase(it);
-                return true;
-            }
-        return false;
+        const auto it = childAt.constFind(foldedName(n));
+        if (it == childAt.cend())
+            return false;
+        children.erase(children.begin() + qsizetype(*it));
+        reindex(children, childAt, [](const auto& c) { return c->name; });
+        return true;
+    }
+
+private:
+    template <class V, class F>
+    static void reindex(const V& items, QHash<QString, size_t>& at, F name) {
+        at.clear();
+        for (size_t i = 0; i < items.size(); ++i)
+            at.insert(foldedName(name(items[i])), i);
     }
 };
 
@@ -201,19 +223,27 @@ void writeSection(QString& out, const QString& path, const Node& node,
     out += "\r\n";
 }
 
-void writeSubtree(QString& out, const QString& path, const Node& node,
-                  const QStringList& omitValues) {
-    writeSection(out, path, node, omitValues);
-    for (const auto& c : node.children)
-        writeSubtree(out, path + '\\' + c->name, *c, omitValues);
+// Writes the node's section (unless left out) and those of every key below it, parents
+// first, without recursion: a hive is a file a user can edit, however deep it is.
+void writeTree(QString& out, const QString& path, const Node& top, const QStringList& omitValues,
+               bool topSection = true) {
+    std::vector<std::pair<const Node*, QString>> pending;
+    pending.emplace_back(&top, path);
+    bool first = true;
+    while (!pending.empty()) {
+        auto [node, nodePath] = std::move(pending.back());
+        pending.pop_back();
+        if (!first || topSection)
+            writeSection(out, nodePath, *node, omitValues);
+        first = false;
+        for (auto c = node->children.rbegin(); c != node->children.rend(); ++c)
+            pending.emplace_back(c->get(), nodePath + '\\' + (*c)->name);
+    }
 }
 
 QByteArray serializeHive(Hive hive, const Node& root) {
     QString out = kHeader + "\r\n\r\n";
-    if (!root.values.empty())
-        writeSection(out, HiveName(hive), root, {});
-    for (const auto& c : root.children)
-        writeSubtree(out, HiveName(hive) + '\\' + c->name, *c, {});
+    writeTree(out, HiveName(hive), root, {}, !root.values.empty());
     return out.toUtf8();
 }
 
@@ -336,26 +366,36 @@ std::optional<std::optional<Value>> parseData(const QString& data, bool unicodeF
     return std::nullopt;
 }
 
-// Lines of the file with hex continuations ("\" at the end) joined.
+// Lines of the file with hex continuations ("\\" at the end) joined, each continuation
+// appended in place.
 QStringList logicalLines(const QString& text) {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t.replace(u'\r', u'\n');
     QStringList out;
     QString pending;
+    bool continued = false;
     for (const QString& raw : t.split(u'\n')) {
-        QString line = pending.isEmpty() ? raw : pending + raw.trimmed();
-        pending.clear();
-        const QString right = line.trimmed();
-        const qsizetype eq = right.indexOf(u'=');
-        if (right.endsWith(u'\\') && eq > 0 && !right.startsWith(u'[') &&
-            right.mid(eq + 1).trimmed().startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
-            pending = right.left(right.size() - 1);
+        if (continued) {
+            const QStringView part = QStringView(raw).trimmed();
+            continued = part.endsWith(u'\\');
+            pending += continued ? part.chopped(1) : part;
+            if (!continued)
+                out += std::exchange(pending, {});
             continue;
         }
-        out += line;
+        const QString right = raw.trimmed();
+        const qsizetype eq = right.indexOf(u'=');
+        if (right.endsWith(u'\\') && eq > 0 && !right.startsWith(u'[') &&
+            QStringView(right).mid(eq + 1).trimmed().startsWith(QLatin1String("hex"),
+                                                                Qt::CaseInsensitive)) {
+            pending = right.left(right.size() - 1);
+            continued = true;
+            continue;
+        }
+        out += raw;
     }
-    if (!pending.isEmpty())
+    if (continued)
         out += pending;
     return out;
 }
@@ -394,6 +434,15 @@ ParsedFile parseReg(const QByteArray& bytes, bool requireHeader) {
             const auto hive = hiveFromName(parts.takeFirst());
             if (!hive)
                 continue;
+            if (parts.size() > kMaxDepth) {
+                qWarning().noquote()
+                    << QStringLiteral("Registro: ignorata una chiave di %1 livelli "
+                                      "(al massimo %2): %3...")
+                           .arg(parts.size())
+                           .arg(kMaxDepth)
+                           .arg(path.left(120));
+                continue;
+            }
             parsed.sections.push_back(Section{*hive, parts, remove, {}});
             if (!remove)
                 current = &parsed.sections.back();
@@ -505,6 +554,16 @@ Node& load(Hive hive) {
     return *c.root;
 }
 
+// Temporary copies ("<hive>.reg.XXXXXX") left by writers killed before they could rename
+// them. Only a writer holding the hive's lock makes them, so under the lock all are stale.
+void removeStaleTemporaries(const QString& hivePath) {
+    const QFileInfo hiveFile(hivePath);
+    QDir dir = hiveFile.absoluteDir();
+    for (const QString& name :
+         dir.entryList({hiveFile.fileName() + ".??????"}, QDir::Files | QDir::Hidden))
+        dir.remove(name);
+}
+
 // Runs change(root) -> {code, changed} on the current contents of the hive, holding the
 // file lock, and writes the hive back atomically when something changed.
 template <class F> long modify(Hive hive, F&& change) {
@@ -523,6 +582,7 @@ template <class F> long modify(Hive hive, F&& change) {
     const auto [code, changed] = change(root);
     if (!changed)
         return code;
+    removeStaleTemporaries(path);
     HiveCache& c = cacheOf(hive);
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(serializeHive(hive, root)) < 0 ||
@@ -625,9 +685,9 @@ bool KeyExists(Hive hive, const QString& key) {
 }
 
 long CreateKey(Hive hive, const QString& key) {
-    if (!validName(key))
-        return ERROR_INVALID_PARAMETER;
     const QStringList parts = splitPath(key);
+    if (!validName(key) || parts.size() > kMaxDepth)
+        return ERROR_INVALID_PARAMETER;
     return modify(hive, [&](Node& root) {
         const bool missing = !find(&root, parts);
         findOrCreate(&root, parts);
@@ -711,7 +771,7 @@ bool ExportKey(Hive hive, const QString& key, const QString& filePath,
         for (const QString& p : parts)
             path += '\\' + p;
         text = kHeader + "\r\n\r\n";
-        writeSubtree(text, path, *node, omitValues);
+        writeTree(text, path, *node, omitValues);
     }
     QSaveFile out(filePath);
     return out.open(QIODevice::WriteOnly) && out.write(text.toUtf8()) >= 0 && out.commit();

@@ -13,6 +13,7 @@ packages=(
   pulseaudio gstreamer1.0-pulseaudio
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
+  clang libclang-rt-14-dev
   xvfb xauth
   poppler-utils
 )

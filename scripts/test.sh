@@ -11,5 +11,6 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cd "$builddir"
-ctest --output-on-failure -j "$(nproc)" "$@"
+(cd "$builddir" && ctest --output-on-failure -j "$(nproc)" "$@")
+# The readers of outside input under libFuzzer, briefly: a crash fails the run.
+bash scripts/fuzz.sh

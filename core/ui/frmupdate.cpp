@@ -28,9 +28,6 @@ QPointer<frmUpdate>& istanza() {
     return f;
 }
 
-// The largest package held in memory until it is saved.
-constexpr qint64 pacchettoMassimo = qint64(512) * 1024 * 1024;
-
 } // namespace
 
 // Keeps the window alive while a call waits on the network: a close meanwhile only marks it
@@ -103,13 +100,17 @@ frmUpdate::frmUpdate(QWidget* parent) : QWidget(parent, Qt::Window) {
     tutto->addWidget(Status);
     resize(520, sizeHint().height());
 
-    InetAggiorna.setMaxBytes(pacchettoMassimo);
     connect(cmdUPG, &QPushButton::clicked, this, [this] { cmdUPG_Click(); });
     connect(cmdFULL, &QPushButton::clicked, this, [this] { cmdFULL_Click(); });
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 }
 
 frmUpdate::~frmUpdate() = default;
+
+frmUpdate::Limiti& frmUpdate::LimitiTrasferimenti() {
+    static Limiti limiti;
+    return limiti;
+}
 
 frmUpdate* frmUpdate::Istanza() {
     frmUpdate* f = istanza();
@@ -145,6 +146,8 @@ void frmUpdate::Form_Load() {
     show();
     Pannello1->setText(QStringLiteral("Ricerca informazioni in corso..."));
     InetAggiorna.Cancel();
+    InetAggiorna.setMaxBytes(LimitiTrasferimenti().infoMassima);
+    InetAggiorna.setDeadline(LimitiTrasferimenti().scadenzaInfoMs);
     const QString testo = InetAggiorna.OpenURLText(IndirizzoInfoAggiornamento());
     if (m_annullato)
         return;
@@ -231,6 +234,8 @@ void frmUpdate::GetFile(const QString& url) {
     QCoreApplication::processEvents();
     if (m_annullato)
         return;
+    InetAggiorna.setMaxBytes(LimitiTrasferimenti().pacchettoMassimo);
+    InetAggiorna.setDeadline(LimitiTrasferimenti().scadenzaPacchettoMs);
     const QByteArray dati = InetAggiorna.OpenURL(url);
     if (m_annullato)
         return; // the window was closed: nothing is offered, nothing written

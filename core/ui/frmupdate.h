@@ -35,6 +35,16 @@ public:
     // The loaded window, nullptr when there is none.
     static frmUpdate* Istanza();
 
+    // Size limits and deadlines of the window's transfers: every read ends by itself, with
+    // the failure message, whatever the server does.
+    struct Limiti {
+        qint64 infoMassima = 64 * 1024; // ample for the information line
+        qint64 scadenzaInfoMs = 30 * 1000;
+        qint64 pacchettoMassimo = qint64(512) * 1024 * 1024; // held in memory until saved
+        qint64 scadenzaPacchettoMs = qint64(3) * 60 * 60 * 1000;
+    };
+    static Limiti& LimitiTrasferimenti();
+
     // The check: shows the window, reads the update information and sets every control.
     void Form_Load();
     // Downloads the address and offers to save it.

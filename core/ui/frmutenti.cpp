@@ -246,6 +246,14 @@ void frmUtenti::LabelOK_Click() {
                    QStringLiteral("Attenzione..."));
             return;
         }
+        if (e.Number() == dao::err::NotAValidDatabase) {
+            // Junk or an empty file: no password would open it, and it is never used without.
+            FileUtenteCorrente.clear();
+            MsgBox(QStringLiteral("Il file del profilo è danneggiato o non è un database:\n") +
+                       percorso,
+                   vbCritical, QStringLiteral("Attenzione..."));
+            return;
+        }
         MsgBox(QStringLiteral("Errore Inatteso nell'accesso al Database.\nIl programma verrà "
                               "terminato."),
                vbCritical, QStringLiteral("Errore..."));

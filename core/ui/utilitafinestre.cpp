@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -53,5 +54,44 @@ void PortaDavanti(QWidget* finestra) {
     } else {
         finestra->raise();
         finestra->activateWindow();
+    }
+}
+
+void AffiancaFinestre(QMdiArea* area, bool fiancoAFianco) {
+    QList<QMdiSubWindow*> finestre;
+    for (QMdiSubWindow* s : area->subWindowList())
+        if (s->isVisible() && !s->isMinimized())
+            finestre << s;
+    const QRect r = area->viewport()->rect();
+    const int n = static_cast<int>(finestre.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* s = finestre[i];
+        s->showNormal();
+        if (fiancoAFianco) {
+            const int w = r.width() / n;
+            s->setGeometry(i * w, 0, i == n - 1 ? r.width() - i * w : w, r.height());
+        } else {
+            const int h = r.height() / n;
+            s->setGeometry(0, i * h, r.width(), i == n - 1 ? r.height() - i * h : h);
+        }
+    }
+}
+
+void ElencoFinestreNelMenu(QMenu* menu, QMdiArea* area, QList<QAction*>& voci) {
+    for (QAction* a : voci)
+        menu->removeAction(a);
+    qDeleteAll(voci);
+    voci.clear();
+    const auto finestre = area->subWindowList();
+    if (finestre.isEmpty())
+        return;
+    voci.push_back(menu->addSeparator());
+    int n = 0;
+    for (QMdiSubWindow* s : finestre) {
+        QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(s->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(s == area->activeSubWindow());
+        QObject::connect(a, &QAction::triggered, area, [area, s] { area->setActiveSubWindow(s); });
+        voci.push_back(a);
     }
 }

@@ -1,9 +1,13 @@
 #pragma once
 // Window-related shared procedures.
 
+#include <QList>
 #include <QString>
 
 class QListWidget;
+class QAction;
+class QMdiArea;
+class QMenu;
 class QWidget;
 
 // Whether that very window (by identity) still exists among the program's widgets; a hidden
@@ -23,3 +27,11 @@ bool TrovaFinestra(const QString& testo, bool esatto);
 // The folder search into a list box: matches are appended after the items already there.
 qint64 CercaFileInCartella(QString& cartella, const QString& modello, qint64& contaFile,
                            qint64& contaCartelle, bool ricorsiva, QListWidget* lista);
+
+// Tiles the visible, not minimised child windows in equal shares: side by side (each the
+// whole height) or one above the other (each the whole width).
+void AffiancaFinestre(QMdiArea* area, bool fiancoAFianco);
+
+// Replaces the entries a window menu lists after its own commands (held in voci) with a
+// separator and one checkable entry per child window, which activates it.
+void ElencoFinestreNelMenu(QMenu* menu, QMdiArea* area, QList<QAction*>& voci);

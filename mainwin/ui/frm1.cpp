@@ -15,6 +15,7 @@
 #include "entry/conversioni.h"
 #include "entry/ui/frminserimento.h"
 #include "entry/ui/visualizzarecord.h"
+#include "exchange/ui/importazioni.h"
 #include "platform/audio.h"
 #include "platform/dialogs.h"
 #include "platform/instance.h"
@@ -152,7 +153,8 @@ void frm1::costruisciMenu() {
 
     mnuImport = menuBar()->addMenu(QStringLiteral("&Importa"));
     mnuImportaCanzoni = mnuImport->addMenu(QStringLiteral("Importa Canzoni"));
-    mnuImportaCDPlayer = spenta(mnuImportaCanzoni, QStringLiteral("Importa da CDPlayer.ini"));
+    mnuImportaCDPlayer = voce(mnuImportaCanzoni, QStringLiteral("Importa da CDPlayer.ini"),
+                              &frm1::mnuImportaCDPlayer_Click);
     mnuCddb = FinestraCDDB
                   ? voce(mnuImportaCanzoni, QStringLiteral("Importa CD Audio mediante Cddb"),
                          &frm1::mnuCddb_Click)
@@ -160,7 +162,8 @@ void frm1::costruisciMenu() {
     mnuImportaMp3 = spenta(mnuImportaCanzoni, QStringLiteral("Importazione Automatica file MP3"),
                            QKeySequence(Qt::CTRL | Qt::Key_M));
     mnuImportaImmaginiALL = mnuImport->addMenu(QStringLiteral("Importa Immagini"));
-    mnuImportaImmagini = spenta(mnuImportaImmaginiALL, QStringLiteral("Importa Immagini da Disco"));
+    mnuImportaImmagini = voce(mnuImportaImmaginiALL, QStringLiteral("Importa Immagini da Disco"),
+                              &frm1::mnuImportaImmagini_Click);
     mnuImportaImmaginiALL->addSeparator();
     mnuAcquisisciImmaginiAll =
         mnuImportaImmaginiALL->addMenu(QStringLiteral("Acquisisci da Scanner o Cam"));
@@ -168,9 +171,11 @@ void frm1::costruisciMenu() {
         spenta(mnuAcquisisciImmaginiAll, QStringLiteral("Seleziona Sorgente"));
     mnuAcquisisciImmagini =
         spenta(mnuAcquisisciImmaginiAll, QStringLiteral("Procedi con l'acquisizione"));
-    mnuImportaRubricaWin = spenta(mnuImport, QStringLiteral("Importa Rubrica di Windows"));
+    mnuImportaRubricaWin = voce(mnuImport, QStringLiteral("Importa Rubrica di Windows"),
+                                &frm1::mnuImportaRubricaWin_Click);
     mnuImport->addSeparator();
-    mnuImportaArchiviodaFile = spenta(mnuImport, QStringLiteral("Importa Archivio da File"));
+    mnuImportaArchiviodaFile = voce(mnuImport, QStringLiteral("Importa Archivio da File"),
+                                    &frm1::mnuImportaArchiviodaFile_Click);
 
     mnuWindow = menuBar()->addMenu(QStringLiteral("&Finestra"));
     mnuOpzioni = voce(mnuWindow, QStringLiteral("&Opzioni"), &frm1::mnuOpzioni_Click);
@@ -226,8 +231,7 @@ void frm1::costruisciToolbar() {
             Toolbar1->addSeparator();
     }
     // Buttons whose commands are not available in this version.
-    for (const char* k :
-         {"importa", "esporta", "importacd", "importamp3", "importaimmagini", "backup", "restore"})
+    for (const char* k : {"esporta", "importacd", "importamp3", "backup", "restore"})
         PulsantiToolbar[QString::fromLatin1(k)]->setEnabled(false);
     PulsantiToolbar[QStringLiteral("importacd")]->setEnabled(mnuCddb->isEnabled());
 }
@@ -248,6 +252,10 @@ void frm1::Toolbar1_ButtonClick(const QString& chiave) {
             mnuTrova->trigger();
         else if (k == QLatin1String("importacd") && FinestraCDDB)
             mnuCddb_Click();
+        else if (k == QLatin1String("importa"))
+            mnuImportaArchiviodaFile_Click();
+        else if (k == QLatin1String("importaimmagini"))
+            mnuImportaImmagini_Click();
         // "esporta" on the summary page, like the other commands not available yet, does
         // nothing rather than act on a collection that is no longer current.
     } catch (const std::exception&) {
@@ -447,6 +455,44 @@ void frm1::mnuCddb_Click() {
         FinestraCDDB();
     } catch (const std::exception& e) {
         MsgBox(QString::fromUtf8(e.what()), vbCritical);
+    }
+}
+
+void frm1::mnuImportaArchiviodaFile_Click() {
+    mostraImportate(::ImportaArchivioDaFile(this));
+}
+
+void frm1::mnuImportaRubricaWin_Click() {
+    if (!frmInserimento::Istanza().TabVisible(colRubrica))
+        mnuInserimento_Click();
+    ImportaRubricaComando(this);
+}
+
+void frm1::ImportaRubricaWin(const QString& percorso) {
+    ::ImportaRubricaWin(percorso);
+}
+
+void frm1::mnuImportaCDPlayer_Click() {
+    try {
+        PreparaCanzoni();
+    } catch (const std::exception& e) {
+        MsgBox(QString::fromUtf8(e.what()), vbCritical);
+        return;
+    }
+    ::ImportaCDPlayer();
+    mnuInserimento_Click();
+    frmInserimento::Istanza().setTab(colCanzoni);
+}
+
+void frm1::mnuImportaImmagini_Click() {
+    mostraImportate(::ImportaImmagini(this));
+}
+
+void frm1::mostraImportate(int indice) {
+    // The entry window shows the collection imported into, now the current recordset.
+    if (indice > 0) {
+        mnuInserimento_Click();
+        GetCurrentRSbyTab(indice);
     }
 }
 

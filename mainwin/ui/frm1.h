@@ -54,6 +54,12 @@ public:
     void mnuAggiornaVelmora_Click();
     // Creates the songs table when missing (any letter case counts as existing).
     void PreparaCanzoni();
+    void mnuImportaArchiviodaFile_Click();
+    void mnuImportaRubricaWin_Click();
+    // Adds the contacts of an address book exported as text to the address-book collection.
+    void ImportaRubricaWin(const QString& percorso);
+    void mnuImportaCDPlayer_Click();
+    void mnuImportaImmagini_Click();
 
     // Places the window above the others or releases it.
     void ImpostaPrimoPiano(bool sopra);
@@ -128,6 +134,7 @@ private:
     void costruisciMenu();
     void costruisciToolbar();
     void aggiornaElencoFinestre();
+    void mostraImportate(int indice);
     void MDIForm_Unload();
 
     QMdiArea* m_mdi;

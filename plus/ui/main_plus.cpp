@@ -1,11 +1,24 @@
 #include "platform/dialogs.h"
+#include "platform/instance.h"
+#include "plus/ambiente.h"
+#include "plus/ui/avvioplus.h"
+#include "plus/ui/frmmain.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    // A second copy ends at once, without a message, before it opens any window.
+    instance::SingleInstance unico(QStringLiteral("VelmoraPlus"));
+    if (unico.AnotherRunning())
+        return 0;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("VelmoraPlus");
     dialogs::setProvider(dialogs::makeQtProvider());
-    dialogs::setApplicationTitle("PLUS for Velmora");
-    return 0;
+    dialogs::setApplicationTitle(TitoloPlus);
+
+    const std::unique_ptr<frmMAIN> principale = Main(false);
+    if (!principale)
+        return 1;
+    return QApplication::exec();
 }

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -365,4 +366,55 @@ TEST_F(FrmUpdate, ProgressBarClimbsByFiveAndStartsAgain) {
     attesi.push_back(0);
     attesi.push_back(5);
     EXPECT_EQ(valori, attesi);
+}
+
+// A server that trickles, floods or stalls: each transfer ends by itself with the failure
+// message (deadlines shortened here), and a flood is cut at the size limit.
+TEST_F(FrmUpdate, MisbehavingServersCannotKeepATransferRunning) {
+    frmUpdate::Limiti& limiti = frmUpdate::LimitiTrasferimenti();
+    const frmUpdate::Limiti normali = limiti;
+    struct Ripristina {
+        frmUpdate::Limiti& l;
+        frmUpdate::Limiti v;
+        ~Ripristina() { l = v; }
+    } ripristina{limiti, normali};
+    limiti.scadenzaInfoMs = 1500;
+    limiti.scadenzaPacchettoMs = 1500;
+    limiti.pacchettoMassimo = 4 * 1024 * 1024;
+    const struct {
+        const char* nome;
+        RispostaHttp risposta;
+    } casi[] = {
+        {"trickle", RispostaHttp::con({}).dichiara(1000000).gocciolante(300)},
+        {"flood", RispostaHttp::con({}).senzaFine()},
+        {"stall", RispostaHttp::con("x|y").trattenuta()},
+    };
+    const qint64 dopoLaScadenza = 20000; // the stall limit alone would take a minute
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        server.imposta("/velmora.diz", c.risposta);
+        server.inviati = 0;
+        QElapsedTimer tempo;
+        tempo.start();
+        frmUpdate* w = frmUpdate::Mostra();
+        EXPECT_EQ(w->TestoStato(), nonDisponibile);
+        EXPECT_LT(tempo.elapsed(), dopoLaScadenza);
+        EXPECT_LT(server.inviati, 64 * 1024 * 1024); // the information's limit, not the package's
+        frmUpdate::ChiudiDaCodice();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        offri();
+        server.imposta("/upg.zip", c.risposta);
+        w = frmUpdate::Mostra();
+        tempo.restart();
+        w->cmdUPG_Click();
+        EXPECT_LT(tempo.elapsed(), dopoLaScadenza);
+        EXPECT_EQ(w->TestoStato(), "Download del file non riuscito!");
+        ASSERT_TRUE(script->last("msgbox"));
+        EXPECT_TRUE(script->last("msgbox")->Prompt.startsWith("Download del file non riuscito!\n"))
+            << script->last("msgbox")->Prompt.toStdString();
+        EXPECT_EQ(script->count("file"), 0);
+        frmUpdate::ChiudiDaCodice();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

@@ -230,4 +230,7 @@ TEST_F(Suggerimenti, DistinctValuesSortedWithoutRegardToCaseEmptyFirst) {
     aggiungi(colRubrica, {{"città", "L'Aquila"}});
     EXPECT_EQ(ValoriSuggeriti("Rubrica", "città"), QStringList({"L'Aquila"}));
     EXPECT_THROW(ValoriSuggeriti("Libri", "titolo"), dao::DaoError);
+    // A column the table does not have is an error, never its own name as a value.
+    for (const QString& ignota : {QString("nessuna"), QString("a]b"), QString("x\" OR 1")})
+        EXPECT_THROW(ValoriSuggeriti("Canzoni", ignota), dao::DaoError) << ignota.toStdString();
 }

@@ -3,7 +3,9 @@
 
 #include "tests/platform/dao_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 using namespace dao;
 using namespace daotest;
@@ -210,4 +212,43 @@ TEST(DaoFiles, TwoOpeningsOfOneFileShareItsRows) {
     main.Close();
     EXPECT_FALSE(rs->IsOpen());
     EXPECT_EQ(errorOf([&] { rs->MoveFirst(); }), err::ObjectClosed);
+}
+
+TEST(DaoFiles, FileThatIsNoDatabaseUnderAnyKeyIsDamagedNotAWrongPassword) {
+    QByteArray noise(8192, '\0');
+    QRandomGenerator random(3);
+    for (char& ch : noise)
+        ch = char(random.bounded(256));
+    QByteArray damagedHeader = QByteArray("SQLite format 3", 16) + QByteArray(4080, '\x7f');
+    const struct {
+        const char* name;
+        QByteArray content;
+        int error;
+    } cases[] = {
+        {"empty", {}, err::NotAValidDatabase},
+        {"512 bytes of noise", noise.left(512), err::NotAValidDatabase},
+        {"a page and a half of noise", noise.left(1536), err::NotAValidDatabase},
+        {"a page of zeros", QByteArray(4096, '\0'), err::NotAValidDatabase},
+        {"two pages of text", QByteArray(8192, 'x'), err::NotAValidDatabase},
+        {"plain header, damaged rest", damagedHeader, err::NotAValidDatabase},
+        // Whole pages of noise look like cipher text: only the key could tell.
+        {"two pages of noise", noise, err::NotValidPassword},
+    };
+    for (const auto& c : cases) {
+        const QString path = testenv::writeFile("junk.dat", c.content);
+        for (const QString& pwd : {QString(), QString("pw")})
+            EXPECT_EQ(
+                errorOf([&] { DBEngine::OpenDatabase(path, false, false, connectText(pwd)); }),
+                c.error)
+                << c.name << " / " << pwd.toStdString();
+    }
+}
+
+TEST(DaoFiles, CreationLeavesNoTemporaryAndClearsOnesLeftByAKilledCreation) {
+    testenv::writeFile("nuovo.dat.new-Ab12Cd", QByteArray(4096, '\0'));
+    testenv::writeFile("nuovo.dat.new-Ab12Cd-journal", "x");
+    testenv::writeFile("altro.dat.new-Zz99Zz", "x"); // another file's: not ours to clear
+    fixtureDb("pw", "nuovo.dat");
+    EXPECT_EQ(QDir(testenv::root()).entryList(QDir::Files),
+              QStringList({"altro.dat.new-Zz99Zz", "nuovo.dat"}));
 }

@@ -5,12 +5,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 using namespace registry;
@@ -400,4 +402,116 @@ TEST(Registry, AHandEditedHiveFileIsReadAndKept) {
     EXPECT_EQ(ValueNames(Hive::CurrentUser, kUser),
               (QStringList{"SaveAlways", "MainLeft", "PrimoPiano"}));
     EXPECT_TRUE(hiveText().startsWith("Windows Registry Editor Version 5.00\r\n"));
+}
+
+namespace {
+
+QStringList g_warnings;
+
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg)
+        g_warnings << text;
+}
+
+QByteArray deepKey(int levels) {
+    return "[HKEY_CURRENT_USER\\Software\\Velmora" + QByteArray("\\a").repeated(levels - 2) +
+           "]\r\n\"Profondo\"=\"x\"\r\n\r\n";
+}
+
+QString deepPath(int levels) {
+    return "Software\\Velmora" + QString("\\a").repeated(levels - 2);
+}
+
+} // namespace
+
+// Files a user may hand-edit or restore: each is read (or its bad part refused with a
+// message) without a crash, and the store goes on working.
+TEST(Registry, DamagedHiveFilesAreReadOrRefusedAndTheStoreGoesOn) {
+    const QByteArray header = "Windows Registry Editor Version 5.00\r\n\r\n";
+    const QByteArray kept = "[HKEY_CURRENT_USER\\Software\\Velmora\\Settings\\MARIO]\r\n"
+                            "\"Resta\"=\"si\"\r\n\r\n";
+    QByteArray manyValues = "[HKEY_CURRENT_USER\\Software\\Velmora\\Molti]\r\n";
+    for (int i = 0; i < 200000; ++i)
+        manyValues +=
+            "\"v" + QByteArray::number(i) + "\"=dword:" + QByteArray::number(i % 10) + "\r\n";
+    const QByteArray longHex = "[HKEY_CURRENT_USER\\Software\\Velmora\\Lungo]\r\n\"Dati\"=hex:" +
+                               QByteArray("00,\\\r\n  ").repeated(40000) + "ff\r\n\r\n";
+    QByteArray junk(65536, '\0');
+    std::mt19937 random(11);
+    for (char& c : junk)
+        c = char(random());
+    QByteArray utf16 = "\xff\xfe";
+    for (QChar c : QString::fromUtf8(header + kept))
+        utf16 += char(c.unicode() & 0xff), utf16 += char(c.unicode() >> 8);
+
+    const struct {
+        const char* name;
+        QByteArray content;
+        bool refused; // a warning names the refused part
+        std::function<void()> check;
+    } cases[] = {
+        {"key 200,000 levels deep", header + deepKey(200000) + kept, true,
+         [] { EXPECT_FALSE(KeyExists(Hive::CurrentUser, "Software\\Velmora\\a")); }},
+        {"key 5,000 levels deep", header + deepKey(5000) + kept, true, [] {}},
+        {"key at the deepest level kept", header + deepKey(64) + kept, false,
+         [] { EXPECT_TRUE(GetValue(Hive::CurrentUser, deepPath(64), "Profondo")); }},
+        {"one level deeper refused", header + deepKey(65) + kept, true,
+         [] { EXPECT_FALSE(KeyExists(Hive::CurrentUser, deepPath(64))); }},
+        {"200,000 values in one key", header + manyValues + kept, false,
+         [] {
+             EXPECT_EQ(ValueNames(Hive::CurrentUser, "Software\\Velmora\\Molti").size(), 200000);
+             EXPECT_EQ(GetValue(Hive::CurrentUser, "Software\\Velmora\\Molti", "V199999"),
+                       dword(199999 % 10));
+         }},
+        {"40,000 continuation lines", header + longHex + kept, false,
+         [] {
+             const auto v = GetValue(Hive::CurrentUser, "Software\\Velmora\\Lungo", "Dati");
+             ASSERT_TRUE(v);
+             EXPECT_EQ(v->Bytes, QByteArray(40000, '\0') + '\xff');
+         }},
+        {"binary junk, then a key", junk + "\r\n" + kept, false, [] {}},
+        {"UTF-16 with a byte-order mark", utf16, false, [] {}},
+    };
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_warnings.clear();
+        QDir().mkpath(StoreFolder());
+        QFile f(HiveFilePath(Hive::CurrentUser));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+        f.close();
+        EXPECT_EQ(GetSetting(kApp, "Settings\\MARIO", "Resta"), "si");
+        EXPECT_EQ(g_warnings.size(), c.refused ? 1 : 0) << g_warnings.join('\n').toStdString();
+        c.check();
+        ASSERT_TRUE(SaveSetting(kApp, "Settings\\MARIO", "Nuovo", "1"));
+        reopenStoreFromDisk();
+        EXPECT_EQ(GetSetting(kApp, "Settings\\MARIO", "Resta"), "si");
+        EXPECT_EQ(GetSetting(kApp, "Settings\\MARIO", "Nuovo"), "1");
+        c.check();
+    }
+    qInstallMessageHandler(previous);
+    // An import is held to the same depth.
+    g_warnings.clear();
+    qInstallMessageHandler(keepWarning);
+    const QString file = testenv::writeFile("profondo.reg", header + deepKey(100) + kept);
+    EXPECT_TRUE(ImportFile(file));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_warnings.size(), 1);
+    EXPECT_EQ(GetSetting(kApp, "Settings\\MARIO", "Resta"), "si");
+    EXPECT_EQ(CreateKey(Hive::CurrentUser, deepPath(65)), ERROR_INVALID_PARAMETER);
+}
+
+TEST(Registry, TemporariesOfAKilledWriterAreRemovedAtTheNextWrite) {
+    ASSERT_TRUE(SaveSetting(kApp, "Settings\\MARIO", "Uno", "1"));
+    const QString hive = HiveFilePath(Hive::CurrentUser);
+    for (const char* tail : {".Ab12Cd", ".zzzzzz"}) {
+        QFile f(hive + QLatin1String(tail));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(hiveText());
+    }
+    ASSERT_TRUE(SaveSetting(kApp, "Settings\\MARIO", "Due", "2"));
+    const QString name = QFileInfo(hive).fileName();
+    EXPECT_EQ(QDir(StoreFolder()).entryList({name + "*"}, QDir::Files),
+              QStringList({name})); // the lock file is gone too once the write is done
 }

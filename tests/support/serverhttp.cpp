@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace testenv {
 
@@ -67,7 +68,8 @@ void ServerHttp::invia(QTcpSocket* s, const RispostaHttp& r, bool corpo) {
         const qint64 lunghezza = r.lunghezzaDichiarata >= 0 ? r.lunghezzaDichiarata : r.body.size();
         QByteArray testa = "HTTP/1.1 " + QByteArray::number(r.status) + " Stato\r\n";
         testa += "Content-Type: application/octet-stream\r\n";
-        testa += "Content-Length: " + QByteArray::number(lunghezza) + "\r\n";
+        if (!r.inonda)
+            testa += "Content-Length: " + QByteArray::number(lunghezza) + "\r\n";
         if (!r.location.isEmpty())
             testa += "Location: " + r.location + "\r\n";
         testa += "Connection: close\r\n\r\n";
@@ -76,8 +78,37 @@ void ServerHttp::invia(QTcpSocket* s, const RispostaHttp& r, bool corpo) {
     }
     if (!corpo)
         return;
-    s->write(r.taglio >= 0 ? r.body.left(r.taglio) : r.body);
+    if (r.goccia > 0 || r.inonda) {
+        senzaSosta(s, r);
+        return;
+    }
+    const QByteArray parte = r.taglio >= 0 ? r.body.left(r.taglio) : r.body;
+    inviati += parte.size();
+    s->write(parte);
     s->disconnectFromHost();
+}
+
+// A peer that never ends its body: a trickle on a timer, or a flood as fast as the socket
+// takes it (kept a few buffers ahead). Both stop when the client goes.
+void ServerHttp::senzaSosta(QTcpSocket* s, const RispostaHttp& r) {
+    if (r.goccia > 0) {
+        auto* timer = new QTimer(s);
+        connect(timer, &QTimer::timeout, s, [this, s] {
+            inviati += 2;
+            s->write("ab");
+        });
+        timer->start(r.goccia);
+        return;
+    }
+    const QByteArray blocco(256 * 1024, 'x');
+    auto riempi = [this, s, blocco] {
+        while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 1024 * 1024) {
+            inviati += blocco.size();
+            s->write(blocco);
+        }
+    };
+    connect(s, &QTcpSocket::bytesWritten, s, riempi);
+    riempi();
 }
 
 } // namespace testenv

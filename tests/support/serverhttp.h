@@ -24,6 +24,8 @@ struct RispostaHttp {
     qint64 taglio = -1;              // close after this many body bytes; -1: send all
     QByteArray location;             // Location header (redirects)
     bool trattieni = false;          // send the headers, hold the body until rilascia()
+    int goccia = 0;                  // > 0: after the headers, 2 bytes every goccia ms, for ever
+    bool inonda = false;             // after the headers, bytes without end (no length said)
 
     static RispostaHttp con(QByteArray corpo, int stato = 200) {
         RispostaHttp r;
@@ -45,6 +47,12 @@ struct RispostaHttp {
     }
     RispostaHttp trattenuta() const {
         return cambia([](RispostaHttp& r) { r.trattieni = true; });
+    }
+    RispostaHttp gocciolante(int ms) const {
+        return cambia([ms](RispostaHttp& r) { r.goccia = ms; });
+    }
+    RispostaHttp senzaFine() const {
+        return cambia([](RispostaHttp& r) { r.inonda = true; });
     }
 
 private:
@@ -71,10 +79,12 @@ public:
     std::function<void()> onTrattenuta;
 
     QStringList richieste; // paths requested, in order
+    qint64 inviati = 0;    // body bytes handed to the sockets
 
 private:
     void leggi(QTcpSocket* s);
     void invia(QTcpSocket* s, const RispostaHttp& r, bool corpo);
+    void senzaSosta(QTcpSocket* s, const RispostaHttp& r);
 
     QTcpServer* m_server;
     QHash<QString, RispostaHttp> m_risposte;

@@ -1,0 +1,219 @@
+// Importing a delimited file into the books collection, against the engine inserting the same
+// rows of the same file in one transaction (target: within 2x at 100,000 rows). The import
+// streams its file: BM_PiccoMemoria runs it in a child process at 100,000 and 1,000,000 rows
+// and reports the child's peak resident memory, which must not grow with the file.
+
+#include "core/collezioni.h"
+#include "core/recordsetcollezione.h"
+#include "exchange/importadelimitato.h"
+#include "exchange/importarecord.h"
+#include "exchange/importarighe.h"
+#include "platform/dao.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+const QStringList Colonne = {"titolo", "autore", "editore", "anno", "isbn", "collana", "riassunto"};
+
+QTemporaryDir& cartella() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A semicolon file of books, made once per size.
+QString file(qint64 righe) {
+    static std::map<qint64, QString> fatti;
+    QString& percorso = fatti[righe];
+    if (!percorso.isEmpty())
+        return percorso;
+    percorso = cartella().path() + QStringLiteral("/libri_%1.txt").arg(righe);
+    QFile f(percorso);
+    f.open(QIODevice::WriteOnly);
+    f.write(Colonne.join(';').toUtf8() + "\r\n");
+    QByteArray blocco;
+    for (qint64 i = 0; i < righe; ++i) {
+        blocco += QStringLiteral("Titolo del libro %1;Autore %2;Editore %3;%4;88-%5;Collana "
+                                 "%6;Un riassunto di qualche parola, con accenti: è più così.\r\n")
+                      .arg(i)
+                      .arg(i % 997)
+                      .arg(i % 101)
+                      .arg(1900 + i % 120)
+                      .arg(i)
+                      .arg(i % 13)
+                      .toUtf8();
+        if (blocco.size() > (1 << 20)) {
+            f.write(blocco);
+            blocco.clear();
+        }
+    }
+    f.write(blocco);
+    return percorso;
+}
+
+QString nuovoDatabase() {
+    static int n = 0;
+    const QString p = cartella().path() + QStringLiteral("/db_%1.dat").arg(++n);
+    QFile::remove(p);
+    return p;
+}
+
+// The whole import as the wizard runs it, after the pairing step.
+EsitoImport importa(const QString& sorgente, const QString& percorsoDb) {
+    dao::Database db = dao::DBEngine::CreateDatabase(percorsoDb, ";pwd=");
+    CreaTabellaCollezione(db, colLibri, NomeCollezione(colLibri));
+    ImpostaRecordsetCollezione(colLibri, db.OpenRecordset(NomeCollezione(colLibri)));
+    RigheDaFile righe(sorgente);
+    QString intestazione;
+    righe.Prossima(intestazione);
+    const QStringList nomi = *ColonneIntestazione(intestazione, u';');
+    std::vector<CoppiaImport> coppie;
+    for (int i = 0; i < nomi.size(); ++i)
+        coppie.push_back({nomi[i], nomi[i], static_cast<qint16>(i)});
+    LettoreDelimitato lettore(righe, u';', coppie, SchemaCollezione(colLibri),
+                              QDateTime(QDate::currentDate(), QTime(0, 0)));
+    const EsitoImport esito = AggiungiRecord(
+        db, colLibri, [&](RecordImport& r) { return lettore.Prossimo(r); }, [] { return true; });
+    ChiudiRecordsetCollezione(colLibri);
+    db.Close();
+    return esito;
+}
+
+void BM_ImportaDelimitato(benchmark::State& state) {
+    const QString sorgente = file(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString db = nuovoDatabase();
+        state.ResumeTiming();
+        const EsitoImport esito = importa(sorgente, db);
+        if (esito.Aggiunti != state.range(0))
+            state.SkipWithError("righe mancanti");
+        state.PauseTiming();
+        QFile::remove(db);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The engine alone: the same file read line by line and split, its rows inserted with one
+// prepared statement in one transaction into a table of the same columns.
+void BM_SQLiteStesseRighe(benchmark::State& state) {
+    const std::string sorgente = file(state.range(0)).toStdString();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString percorso = nuovoDatabase();
+        state.ResumeTiming();
+        sqlite3* db = nullptr;
+        sqlite3_open(percorso.toUtf8().constData(), &db);
+        sqlite3_exec(db,
+                     "CREATE TABLE Libri (id INTEGER PRIMARY KEY AUTOINCREMENT, titolo TEXT, "
+                     "autore TEXT, editore TEXT, anno INTEGER, isbn TEXT, collana TEXT, riassunto "
+                     "TEXT, immagine TEXT, giudizio INTEGER, data_inserimento TEXT)",
+                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO Libri (titolo, autore, editore, anno, isbn, collana, "
+                           "riassunto, immagine, giudizio, data_inserimento) VALUES "
+                           "(?, ?, ?, ?, ?, ?, ?, '', 0, date('now'))",
+                           -1, &s, nullptr);
+        std::ifstream in(sorgente, std::ios::binary);
+        std::string riga;
+        std::getline(in, riga); // header
+        while (std::getline(in, riga)) {
+            if (!riga.empty() && riga.back() == '\r')
+                riga.pop_back();
+            size_t inizio = 0;
+            for (int c = 1; c <= 7; ++c) {
+                const size_t fine = std::min(riga.find(';', inizio), riga.size());
+                if (c == 4)
+                    sqlite3_bind_int(s, c, std::stoi(riga.substr(inizio, fine - inizio)));
+                else
+                    sqlite3_bind_text(s, c, riga.data() + inizio, int(fine - inizio),
+                                      SQLITE_TRANSIENT);
+                inizio = fine + 1;
+            }
+            sqlite3_step(s);
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        state.PauseTiming();
+        QFile::remove(percorso);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Reading and pairing alone, without the database: the import's own share of the time.
+void BM_LetturaDelimitata(benchmark::State& state) {
+    const QString sorgente = file(state.range(0));
+    for (auto _ : state) {
+        RigheDaFile righe(sorgente);
+        QString intestazione;
+        righe.Prossima(intestazione);
+        std::vector<CoppiaImport> coppie;
+        for (int i = 0; i < Colonne.size(); ++i)
+            coppie.push_back({Colonne[i], Colonne[i], static_cast<qint16>(i)});
+        LettoreDelimitato lettore(righe, u';', coppie, SchemaCollezione(colLibri),
+                                  QDateTime(QDate::currentDate(), QTime(0, 0)));
+        RecordImport r;
+        qint64 n = 0;
+        while (lettore.Prossimo(r))
+            ++n;
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Peak resident memory of a child process that runs one import (righe = 0: the same child
+// up to the import, for the base it starts from).
+double piccoMB(qint64 righe) {
+    const QString sorgente = righe > 0 ? file(righe) : QString();
+    const QString db = nuovoDatabase();
+    const pid_t figlio = fork();
+    if (figlio == 0) {
+        if (righe > 0)
+            importa(sorgente, db);
+        _exit(0);
+    }
+    int stato = 0;
+    rusage uso{};
+    wait4(figlio, &stato, 0, &uso);
+    QFile::remove(db);
+    return static_cast<double>(uso.ru_maxrss) / 1024.0; // kB to MB
+}
+
+void BM_PiccoMemoria(benchmark::State& state) {
+    double picco = 0, base = 0;
+    for (auto _ : state) {
+        base = piccoMB(0);
+        picco = piccoMB(state.range(0));
+    }
+    state.counters["picco_MB"] = picco;
+    state.counters["base_MB"] = base;
+}
+
+} // namespace
+
+BENCHMARK(BM_ImportaDelimitato)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LetturaDelimitata)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SQLiteStesseRighe)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PiccoMemoria)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,77 @@
+#include "exchange/importadelimitato.h"
+
+#include "entry/conversioni.h"
+
+#include <QLocale>
+
+std::optional<QStringList> ColonneIntestazione(const QString& intestazione, QChar separatore) {
+    if (!intestazione.contains(separatore))
+        return std::nullopt;
+    return DividiRiga(intestazione, separatore);
+}
+
+QVariant ValoreImportato(const QString& testo, int tipoColonna) {
+    switch (tipoColonna) {
+    case dao::dbDate:
+        if (const auto data = DataDaTesto(testo))
+            return *data;
+        return testo;
+    case dao::dbByte:
+    case dao::dbInteger:
+    case dao::dbLong:
+    case dao::dbDouble: {
+        // A number with a point, or none, is taken by the column as it stands; only
+        // another form is read as the user writes numbers ("3,5").
+        bool semplice = !testo.isEmpty();
+        for (const QChar c : testo)
+            semplice = semplice && (c.isDigit() || c == u'.' || c == u'-' || c == u'+');
+        if (semplice)
+            return testo;
+        bool ok = false;
+        const double numero = QLocale().toDouble(testo.trimmed(), &ok);
+        return ok ? QVariant(numero) : QVariant(testo);
+    }
+    default:
+        return testo;
+    }
+}
+
+LettoreDelimitato::LettoreDelimitato(SorgenteRighe& righe, QChar separatore,
+                                     std::vector<CoppiaImport> coppie,
+                                     const std::vector<dao::FieldDef>& colonne,
+                                     const QDateTime& oggi)
+    : m_righe(righe), m_separatore(separatore), m_coppie(std::move(coppie)) {
+    for (size_t i = 1; i < colonne.size(); ++i) {
+        const dao::FieldDef& f = colonne[i];
+        QVariant predefinito = 0;
+        if (f.Type == dao::dbText || f.Type == dao::dbMemo)
+            predefinito = QString();
+        else if (f.Type == dao::dbDate)
+            predefinito = oggi;
+        m_predefiniti.emplace_back(f.Name, predefinito);
+    }
+    for (const CoppiaImport& c : m_coppie) {
+        int tipo = dao::dbText;
+        for (const dao::FieldDef& f : colonne)
+            if (f.Name.compare(c.Campo, Qt::CaseInsensitive) == 0)
+                tipo = f.Type;
+        m_tipi.push_back(tipo);
+    }
+}
+
+bool LettoreDelimitato::Prossimo(RecordImport& record) {
+    QString riga;
+    if (!m_righe.Prossima(riga))
+        return false;
+    const QStringList valori = DividiRiga(riga, m_separatore);
+    record = m_predefiniti;
+    for (size_t i = 0; i < m_coppie.size(); ++i) {
+        const CoppiaImport& c = m_coppie[i];
+        if (c.Indice < 0 || c.Indice >= valori.size()) {
+            ++m_mancanti;
+            continue;
+        }
+        record.emplace_back(c.Campo, ValoreImportato(valori[c.Indice], m_tipi[i]));
+    }
+    return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The delimited text file: a header of column names, then one record per line, values
+// split exactly at the separator (no quotes, no trimming).
+
+#include "exchange/importarecord.h"
+#include "exchange/importarighe.h"
+#include "platform/dao.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// One pairing of a file column with a collection column.
+struct CoppiaImport {
+    QString Sorgente;  // the column's name in the file header
+    QString Campo;     // the collection column it fills
+    qint16 Indice = 0; // its position among the header's values, from 0
+};
+
+// The header's column names, or nullopt when the header holds no separator.
+std::optional<QStringList> ColonneIntestazione(const QString& intestazione, QChar separatore);
+
+// A file value made ready for a column: a date in the user's day/month/year form, a number
+// with the user's decimal comma; anything else as it stands, for the column to take or refuse.
+QVariant ValoreImportato(const QString& testo, int tipoColonna);
+
+// Turns each further line of the file into a record: every column but the counter gets its
+// default (texts empty, dates today, the others 0), then each pair writes the line's value
+// at its index. A line too short for a pair leaves that column at its default.
+class LettoreDelimitato {
+public:
+    LettoreDelimitato(SorgenteRighe& righe, QChar separatore, std::vector<CoppiaImport> coppie,
+                      const std::vector<dao::FieldDef>& colonne, const QDateTime& oggi);
+    bool Prossimo(RecordImport& record);
+    // Values the pairs asked for that a line did not have.
+    qint64 ValoriMancanti() const { return m_mancanti; }
+
+private:
+    SorgenteRighe& m_righe;
+    QChar m_separatore;
+    std::vector<CoppiaImport> m_coppie;
+    std::vector<int> m_tipi; // column type of each pair's field
+    RecordImport m_predefiniti;
+    qint64 m_mancanti = 0;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// A field's definition as the windows build it: one row of the collection's fields, with
+// the rules that turn its kind setting into control settings.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+struct DefinizioneCampo {
+    qint32 id = -1;
+    qint32 idCollezione = -1;
+    QString nome;
+    QString etichetta;
+    QString tipo; // as stored; the builder compares it in lower case
+    qint32 left = 0, top = 0, width = 0, height = 0;
+    qint32 tabindex = 0;
+    QString tooltip;
+    QString formula;
+    QString predefinito;
+    bool richiesto = false;
+    QString special;
+};
+
+// The collection's fields in the order the database gives them (one query).
+std::vector<DefinizioneCampo> LeggiCampi(qint32 idCollezione);
+// One field, or none when it does not exist.
+std::optional<DefinizioneCampo> LeggiCampo(qint32 idCampo);
+
+// A slider's minimum and maximum: the leading numbers before and after the first "|"
+// (the whole text for both when there is none).
+std::pair<qint32, qint32> LimitiSlider(const QString& special);
+// Whether a picture is stretched: "true"/"false" in any case, or a number (0 is false);
+// anything else (an empty or malformed setting) leaves it unstretched.
+bool AdattaImmagine(const QString& special);
+// The items of a list or drop-down list: the text split on "|"; an empty text has none.
+QStringList ElementiLista(const QString& special);
+
+// The stored values of record n of the collection, by field id (fields without a row for
+// the record are absent).
+QHash<qint32, QString> ValoriRecord(qint32 idCollezione, qint32 numeroRecord);
+
+// Appends record (largest number + 1) with a value for each field, both dates today, in one
+// transaction; returns its number. A failure leaves nothing written and is raised.
+qint32 AggiungiRecord(qint32 idCollezione, const std::vector<std::pair<qint32, QString>>& valori);
+// Writes values into record n in one transaction; a field without a row for the record is
+// skipped. A failure leaves the record as it was and is raised.
+void AggiornaRecord(qint32 numeroRecord, const std::vector<std::pair<qint32, QString>>& valori);

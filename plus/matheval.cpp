@@ -1,0 +1,247 @@
+#include "plus/matheval.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+QChar separatoreDecimale(const QLocale& locale) {
+    const QString d = locale.decimalPoint();
+    return d.isEmpty() ? QChar('.') : d.at(0);
+}
+
+bool carattereNumero(QChar c) {
+    return c.isDigit() || c == ',' || c == '.';
+}
+
+// A run of digits, "," and ".": the locale's decimal separator is the point, the other
+// one a grouping character that is dropped.
+std::optional<double> convertiNumero(QString testo, const QLocale& locale, bool conEsponente) {
+    const QChar dec = separatoreDecimale(locale);
+    const QChar gruppo = dec == ',' ? QChar('.') : QChar(',');
+    testo.remove(gruppo);
+    if (testo.count(dec) > 1)
+        return std::nullopt;
+    testo.replace(dec, '.');
+    if (testo.isEmpty() || testo == "." || testo == "-" || testo == "-.")
+        return std::nullopt;
+    for (qsizetype i = 0; i < testo.size(); ++i) {
+        const QChar c = testo[i];
+        const bool ammesso = c.isDigit() || c == '.' || (i == 0 && c == '-') ||
+                             (conEsponente && (c == 'E' || c == '+' || c == '-'));
+        if (!ammesso)
+            return std::nullopt;
+    }
+    bool ok = false;
+    const double v = QLocale::c().toDouble(testo, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// Removes blanks and line breaks, then checks characters and parentheses.
+bool VerificaEspressione(QString& testo) {
+    QString pulito;
+    for (const QChar c : testo.trimmed())
+        if (c != QChar(8) && c != '\t' && c != '\n' && c != '\r' && c != ' ')
+            pulito += c;
+    int profondita = 0;
+    for (const QChar c : pulito) {
+        if (!c.isDigit() && !QStringLiteral(",.+-*/\\^()").contains(c)) {
+            testo.clear();
+            return false;
+        }
+        profondita += c == '(' ? 1 : c == ')' ? -1 : 0;
+        if (profondita < 0) {
+            testo.clear();
+            return false;
+        }
+    }
+    if (profondita != 0) {
+        testo.clear();
+        return false;
+    }
+    testo = pulito;
+    return true;
+}
+
+struct Operando {
+    qsizetype inizio = 0; // first character, sign included
+    qsizetype fine = 0;   // one past the last character
+    double valore = 0;
+};
+
+std::optional<Operando> operandoDestro(const QString& t, qsizetype op, const QLocale& locale) {
+    qsizetype p = op + 1;
+    if (p >= t.size())
+        return std::nullopt;
+    const bool negativo = t[p] == '-';
+    if (negativo)
+        ++p;
+    qsizetype fine = p;
+    while (fine < t.size() && carattereNumero(t[fine]))
+        ++fine;
+    if (fine == p)
+        return std::nullopt;
+    const auto v = convertiNumero(t.mid(p, fine - p), locale, false);
+    if (!v)
+        return std::nullopt;
+    return Operando{op + 1, fine, negativo ? -*v : *v};
+}
+
+std::optional<Operando> operandoSinistro(const QString& t, qsizetype op, const QLocale& locale) {
+    if (op == 0)
+        return std::nullopt;
+    qsizetype inizio = op;
+    while (inizio > 0 && carattereNumero(t[inizio - 1]))
+        --inizio;
+    if (inizio == op)
+        return std::nullopt;
+    const auto v = convertiNumero(t.mid(inizio, op - inizio), locale, false);
+    if (!v)
+        return std::nullopt;
+    // A "-" with no number right before it is this operand's sign.
+    if (inizio > 0 && t[inizio - 1] == '-' && (inizio < 2 || !carattereNumero(t[inizio - 2])))
+        return Operando{inizio - 1, op, -*v};
+    return Operando{inizio, op, *v};
+}
+
+bool arrotondaIntero(double v, qint32& out) {
+    const double r = std::nearbyint(v); // the default rounding: halves to the even neighbour
+    if (!std::isfinite(r) || r > std::numeric_limits<qint32>::max() ||
+        r < std::numeric_limits<qint32>::min())
+        return false;
+    out = static_cast<qint32>(r);
+    return true;
+}
+
+std::optional<double> calcola(QChar op, double a, double b) {
+    double r = 0;
+    switch (op.unicode()) {
+    case '^':
+        r = std::pow(a, b);
+        break;
+    case '/':
+        if (b == 0)
+            return std::nullopt;
+        r = a / b;
+        break;
+    case '\\': {
+        qint32 x = 0, y = 0;
+        if (!arrotondaIntero(a, x) || !arrotondaIntero(b, y) || y == 0)
+            return std::nullopt;
+        if (x == std::numeric_limits<qint32>::min() && y == -1)
+            return std::nullopt;
+        r = x / y;
+        break;
+    }
+    case '*':
+        r = a * b;
+        break;
+    case '-':
+        r = a - b;
+        break;
+    default:
+        r = a + b;
+        break;
+    }
+    if (!std::isfinite(r))
+        return std::nullopt;
+    return r;
+}
+
+// One operator, left to right over the text; a "-" without a left operand is a sign.
+bool RisolviOperatore(QString& t, QChar op, const QLocale& locale) {
+    qsizetype da = 0;
+    for (;;) {
+        const qsizetype i = t.indexOf(op, da);
+        if (i < 0)
+            return true;
+        const auto sinistro = operandoSinistro(t, i, locale);
+        const auto destro = operandoDestro(t, i, locale);
+        if (sinistro && destro) {
+            const auto r = calcola(op, sinistro->valore, destro->valore);
+            if (!r) {
+                t.clear();
+                return false;
+            }
+            t = t.left(sinistro->inizio) + TestoNumero(*r, locale) + t.mid(destro->fine);
+            da = 0;
+        } else if (destro && op == '-') {
+            da = i + 1;
+        } else {
+            t.clear();
+            return false;
+        }
+    }
+}
+
+bool CalcolaEspressione(QString t, double& valore, const QLocale& locale, int livello) {
+    valore = 0;
+    if (livello > 200) // nesting this deep is no formula anyone types
+        return false;
+    for (qsizetype aperta = t.indexOf('('); aperta >= 0; aperta = t.indexOf('(')) {
+        int profondita = 1;
+        qsizetype chiusa = aperta + 1;
+        for (; chiusa < t.size(); ++chiusa) {
+            profondita += t[chiusa] == '(' ? 1 : t[chiusa] == ')' ? -1 : 0;
+            if (profondita == 0)
+                break;
+        }
+        if (profondita != 0)
+            return false;
+        double interno = 0;
+        if (!CalcolaEspressione(t.mid(aperta + 1, chiusa - aperta - 1), interno, locale,
+                                livello + 1))
+            return false;
+        t = t.left(aperta) + TestoNumero(interno, locale) + t.mid(chiusa + 1);
+    }
+    for (const QChar op : QStringLiteral("^/\\*-+"))
+        if (!RisolviOperatore(t, op, locale))
+            return false;
+    const auto v = convertiNumero(t, locale, true);
+    if (!v)
+        return false;
+    valore = *v;
+    return true;
+}
+
+} // namespace
+
+QString TestoNumero(double valore, const QLocale& locale) {
+    if (valore == 0)
+        valore = 0; // no "-0"
+    QLocale l = locale;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString t = l.toString(valore, 'g', 15);
+    const qsizetype e = t.indexOf('e');
+    if (e >= 0)
+        t[e] = 'E';
+    return t;
+}
+
+bool TokenNumerico(const QString& token, const QLocale& locale) {
+    bool ok = false;
+    locale.toDouble(token, &ok);
+    if (ok)
+        return true;
+    // Grouping characters anywhere, as people type them ("7,5" where "." is the separator).
+    static const QRegularExpression cifre(QStringLiteral("^[+-]?[0-9.,]*[0-9][0-9.,]*$"));
+    return cifre.match(token).hasMatch();
+}
+
+bool ValutaEspressione(const QString& espressione, double& valore, const QLocale& locale) {
+    valore = 0;
+    try {
+        QString t = espressione;
+        if (!VerificaEspressione(t))
+            return false;
+        return CalcolaEspressione(t, valore, locale, 0);
+    } catch (...) {
+        valore = 0;
+        return false;
+    }
+}

@@ -1,0 +1,19 @@
+#include "plus/ui/comando.h"
+
+#include "platform/dao.h"
+#include "platform/dialogs.h"
+
+#include <QString>
+
+#include <exception>
+
+void EseguiComando(const std::function<void()>& comando) {
+    try {
+        comando();
+    } catch (const dao::DaoError& e) {
+        dialogs::MsgBox(e.Description(), dialogs::vbCritical, QStringLiteral("Errore..."));
+    } catch (const std::exception& e) {
+        dialogs::MsgBox(QString::fromUtf8(e.what()), dialogs::vbCritical,
+                        QStringLiteral("Errore..."));
+    }
+}

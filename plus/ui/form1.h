@@ -1,0 +1,79 @@
+#pragma once
+// The collections manager: the collections, the current collection's fields and the
+// selected field's properties, with the commands on collections and fields.
+
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QTreeWidget;
+
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form1(QWidget* parent = nullptr);
+
+    // Current collection (-1: none) and the field whose properties the grid shows.
+    qint32 Idtabella = -1;
+
+    void Form_Load();
+    void List1_Click();
+    void List1_DblClick();
+    void List1_KeyUp(int tasto);
+    void List2_KeyUp(int tasto);
+
+    // Run at start-up when there is no collection yet.
+    void mnuNewCollection_Click();
+    void mnuRinominaCollezione_Click();
+    void mnuDelCollection_Click();
+    void mnuInserisciRecord_Click();
+    void mnuAnteprima_Click();
+    void mnuEseguiRicerca_Click();
+    void mnuStampa_Click();
+    void mnuEsporta_Click();
+
+    QLabel* lblCollezioni;
+    QLabel* lblCampi;
+    QLabel* lblProprieta;
+    QListWidget* List1;
+    QListWidget* List2;
+    QTreeWidget* Lv1;
+
+    QMenu* mnuCollezioni;
+    QAction* mnuNewCollection;
+    QAction* mnuNuovaColleazioneDaModello;
+    QAction* mnuRinominaCollezione;
+    QAction* mnuDelCollection;
+    QAction* mnuInserisciRecord;
+    QMenu* mnuEsporta1;
+    QAction* mnuEsporta;
+    QAction* mnuEsportaModello;
+    QAction* mnuImportaStrutturaeDati;
+    QAction* mnuStampa;
+    QAction* mnuEseguiRicerca;
+    QAction* mnuBackup;
+    QAction* mnuRestore;
+
+    QMenu* mnuCampi;
+    QAction* mnuNewCampo;
+    QAction* mnuElliminaCampo;
+    QAction* mnuPermettiModifichePropCampi;
+    QAction* mnuAnteprima;
+
+    qint32 CampoCorrente() const { return m_idCampoCorrente; }
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
+private:
+    // The entry selected in the collection list, or -1; says so when there is none.
+    qint32 collezioneSelezionata(const QString& avviso);
+    qint32 m_idCampoCorrente = -1;
+};
+
+// Fills a list with one entry per collection: its name, with its id as item data.
+void CaricaListaCollezioni(QListWidget* lista);
+// Fills a list with the collection's fields: names, with their ids as item data.
+void CaricaListaCampi(QListWidget* lista, qint32 idCollezione);

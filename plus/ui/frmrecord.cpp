@@ -1,0 +1,6 @@
+#include "plus/ui/frmrecord.h"
+
+frmRecord::frmRecord(QWidget* parent) : FinestraCampi(QStringLiteral("frmRecord"), parent) {
+    ModoConsultazione = true;
+    resize(640, 480);
+}

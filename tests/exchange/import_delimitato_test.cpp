@@ -1,0 +1,284 @@
+#include "import_profilo.h"
+
+#include "entry/conversioni.h"
+#include "exchange/importarecord.h"
+#include "exchange/ui/importazioni.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+using namespace dialogs;
+
+namespace {
+
+const QString Fixture = QStringLiteral(VELMORA_SOURCE_DIR "/tests/fixtures/exchange/import/");
+
+class ImportDelimitato : public ProfiloImport {
+protected:
+    // Scripts the three steps: the separator option, the collection, then each file column
+    // paired with the collection column of the same name.
+    void guida(int opzione, int collezione, const QString& file) {
+        fileScelto = file;
+        risposte.push_back([opzione](QDialog& d) {
+            auto& p = dynamic_cast<frmImporta1&>(d);
+            QRadioButton* o[] = {p.Option1, p.Option2, p.Option3};
+            o[opzione - 1]->setChecked(true);
+            p.OKButton->click();
+        });
+        risposte.push_back([collezione](QDialog& d) {
+            auto& p = dynamic_cast<frmImporta2&>(d);
+            p.Combo1->setCurrentIndex(collezione - 1);
+            p.OKButton->click();
+        });
+        risposte.push_back([](QDialog& d) {
+            auto& p = dynamic_cast<frmImporta3&>(d);
+            for (int i = p.List1->count() - 1; i >= 0; --i) {
+                const int campo = p.Combo1->findText(p.List1->item(i)->text());
+                if (campo < 0)
+                    continue;
+                p.List1->setCurrentRow(i);
+                p.Combo1->setCurrentIndex(campo);
+                p.cmdAdd->click();
+            }
+            p.Command4->click();
+        });
+    }
+};
+
+TEST_F(ImportDelimitato, FillsAHiddenCollectionAfterItsDefaultRecord) {
+    const QString lungo(300, u'x');
+    const QString file =
+        testenv::writeFile(QStringLiteral("canzoni.txt"),
+                           (QStringLiteral("titolo;artista;anno;genere;data_inserimento;durata\r\n"
+                                           "Genova;Gino;1965;rock;2001-02-03;3,5\r\n"
+                                           "Lettere;X;abc;;non una data\r\n") +
+                            lungo + QStringLiteral(";Lungo;70000\r\n"))
+                               .toUtf8());
+    guida(1, colCanzoni, file);
+    EXPECT_EQ(ImportaArchivioDaFile(nullptr), colCanzoni);
+    EXPECT_EQ(mostrate, 3);
+    EXPECT_TRUE(f().TabVisible(colCanzoni));
+    EXPECT_EQ(f().Tab(), colCanzoni);
+
+    const std::vector<int> righe = ids(colCanzoni);
+    ASSERT_EQ(righe.size(), 4u); // the page's first record, then the three lines
+    ASSERT_NE(RecordsetCollezione(colCanzoni), nullptr);
+    EXPECT_EQ(RecordsetCollezione(colCanzoni)->RecordCount(), 4);
+    EXPECT_EQ(RecordsetCollezione(colCanzoni)->AbsolutePosition(), 0); // not moved
+
+    const QVariantMap a = riga(colCanzoni, righe[1]);
+    EXPECT_EQ(a["titolo"], "Genova");
+    EXPECT_EQ(a["artista"], "Gino");
+    EXPECT_EQ(a["anno"], 1965);
+    EXPECT_EQ(a["album"], "");
+    EXPECT_EQ(a["filemp3"], "");
+    EXPECT_EQ(a["supporto"], "");
+    EXPECT_EQ(a["genere"], 0); // a genre word does not fit the number column
+    EXPECT_EQ(a["giudizio"], 0);
+    EXPECT_EQ(a["durata"], 4); // the user's decimal comma, rounded to even
+    EXPECT_EQ(a["data_inserimento"].toDateTime(), QDateTime(QDate(2001, 2, 3), QTime(0, 0)));
+
+    const QVariantMap b = riga(colCanzoni, righe[2]);
+    EXPECT_EQ(b["titolo"], "Lettere");
+    EXPECT_EQ(b["anno"], 0);
+    EXPECT_EQ(b["durata"], 0); // the line was too short
+    EXPECT_EQ(b["data_inserimento"].toDateTime(), Oggi());
+
+    const QVariantMap c = riga(colCanzoni, righe[3]);
+    EXPECT_EQ(c["titolo"], ""); // longer than the column: left at its default
+    EXPECT_EQ(c["artista"], "Lungo");
+    EXPECT_EQ(c["anno"], 0); // outside a 16-bit number
+}
+
+TEST_F(ImportDelimitato, HostileValuesAreStoredAsTheyStand) {
+    guida(3, colCanzoni, Fixture + QStringLiteral("delimitato/tab_ostili.in"));
+    ImportaArchivioDaFile(nullptr);
+    const std::vector<int> righe = ids(colCanzoni);
+    ASSERT_EQ(righe.size(), 3u);
+    EXPECT_EQ(riga(colCanzoni, righe[1])["titolo"], "'); DROP TABLE Canzoni; --");
+    EXPECT_EQ(riga(colCanzoni, righe[1])["note"], "%s%n%x");
+    EXPECT_EQ(riga(colCanzoni, righe[2])["note"], "../../etc/passwd");
+}
+
+TEST_F(ImportDelimitato, EveryWayOutLeavesTheCollectionAlone) {
+    const QString file =
+        testenv::writeFile(QStringLiteral("libri.txt"), "titolo;autore\r\nA;B\r\n");
+    auto chiudi = [](QDialog& d) {
+        d.show();
+        d.close(); // the title bar's close button
+    };
+    const struct {
+        const char* nome;
+        std::vector<std::function<void(QDialog&)>> passi;
+        QString file;
+        int finestre;
+        int record; // records of "Libri" afterwards; -1 without its table
+    } casi[] = {
+        {"passo 1 chiuso", {chiudi}, file, 1, -1},
+        {"passo 1 annullato",
+         {[](QDialog& d) { dynamic_cast<frmImporta1&>(d).CancelButton->click(); }},
+         file,
+         1,
+         -1},
+        {"nessun file scelto", {[](QDialog& d) { d.accept(); }}, QString(), 1, -1},
+        {"passo 2 chiuso", {[](QDialog& d) { d.accept(); }, chiudi}, file, 2, -1},
+        {"passo 2 annullato",
+         {[](QDialog& d) { d.accept(); },
+          [](QDialog& d) { dynamic_cast<frmImporta2&>(d).CancelButton->click(); }},
+         file,
+         2,
+         -1},
+        {"passo 3 chiuso",
+         {[](QDialog& d) { d.accept(); },
+          [](QDialog& d) {
+              auto& p = dynamic_cast<frmImporta2&>(d);
+              p.Combo1->setCurrentIndex(colLibri - 1);
+              p.OKButton->click();
+          },
+          [](QDialog& d) {
+              auto& p = dynamic_cast<frmImporta3&>(d);
+              p.List1->setCurrentRow(0);
+              p.cmdAdd->click();
+              d.show();
+              d.close();
+          }},
+         file,
+         3,
+         1},
+        {"passo 3 senza coppie",
+         {[](QDialog& d) { d.accept(); },
+          [](QDialog& d) {
+              dynamic_cast<frmImporta2&>(d).Combo1->setCurrentIndex(colLibri - 1);
+              d.accept();
+          },
+          [](QDialog& d) { dynamic_cast<frmImporta3&>(d).Command4->click(); }},
+         file,
+         3,
+         1},
+    };
+    for (const auto& c : casi) {
+        for (const auto& td : DatabaseCorrente.TableDefs())
+            DatabaseCorrente.DeleteTableDef(td.Name);
+        ChiudiRecordsetCollezione(0);
+        frmInserimento::Scarica();
+        mostrate = 0;
+        fileScelto = c.file;
+        risposte.assign(c.passi.begin(), c.passi.end());
+        ImportaArchivioDaFile(nullptr);
+        EXPECT_EQ(mostrate, c.finestre) << c.nome;
+        EXPECT_EQ(conta(colLibri), c.record) << c.nome;
+        EXPECT_EQ(script->count("msgbox"), 0) << c.nome;
+    }
+}
+
+TEST_F(ImportDelimitato, AFileThatCannotBeImportedIsReported) {
+    const struct {
+        const char* nome;
+        int opzione;
+        QString file;
+        QString messaggio;
+    } casi[] = {
+        {"virgola scelta, intestazione senza virgole", 2,
+         testenv::writeFile("pv.txt", "titolo;autore\r\nA;B\r\n"),
+         "Errore: formato file non corretto!"},
+        {"file vuoto", 1, testenv::writeFile("vuoto.txt", ""),
+         "Errore: formato file non corretto!"},
+        {"file che non si apre", 1, testenv::root() + "/manca.txt",
+         "Errore: impossibile leggere il file!"},
+    };
+    crea(colLibri);
+    for (const auto& c : casi) {
+        script->shown.clear();
+        guida(c.opzione, colLibri, c.file);
+        ImportaArchivioDaFile(nullptr);
+        risposte.clear(); // the pairing step was never reached
+        ASSERT_NE(script->last("msgbox"), nullptr) << c.nome;
+        EXPECT_EQ(script->last("msgbox")->Prompt, c.messaggio) << c.nome;
+        EXPECT_EQ(script->last("msgbox")->Title, "Impossibile importare!") << c.nome;
+        EXPECT_EQ(conta(colLibri), 1) << c.nome; // the page's first record only
+    }
+}
+
+TEST(FinestraCoppie, PairsMoveBetweenTheLists) {
+    frmImporta3 w;
+    w.Riempi({"a", "b", "c"}, {"x", "y", "z"});
+    EXPECT_EQ(w.List1->currentRow(), -1);
+    EXPECT_EQ(w.Combo1->currentText(), "x");
+    w.cmdAdd->click(); // no file column chosen yet
+    EXPECT_EQ(w.LV1->topLevelItemCount(), 0);
+
+    w.List1->setCurrentRow(1);
+    w.Combo1->setCurrentIndex(1);
+    w.cmdAdd->click();
+    ASSERT_EQ(w.LV1->topLevelItemCount(), 1);
+    EXPECT_EQ(w.LV1->topLevelItem(0)->text(0), "b");
+    EXPECT_EQ(w.LV1->topLevelItem(0)->text(1), "y");
+    EXPECT_EQ(w.List1->count(), 2);
+    EXPECT_EQ(w.List1->currentItem()->text(), "a");
+    EXPECT_EQ(w.Combo1->count(), 2);
+    EXPECT_EQ(w.Combo1->currentText(), "x");
+
+    w.cmdAdd->click(); // a with x
+    ASSERT_EQ(w.Coppie().size(), 2u);
+    EXPECT_EQ(w.Coppie()[1].Indice, 0);
+    EXPECT_EQ(w.Coppie()[0].Indice, 1);
+
+    w.LV1->setCurrentItem(w.LV1->topLevelItem(0));
+    w.cmdRemove1->click(); // b back at the end, with its position
+    EXPECT_EQ(w.List1->item(w.List1->count() - 1)->text(), "b");
+    EXPECT_EQ(w.List1->item(w.List1->count() - 1)->data(Qt::UserRole).toInt(), 1);
+    EXPECT_EQ(w.Combo1->itemText(w.Combo1->count() - 1), "y");
+
+    w.cmdRemoveAll->click();
+    EXPECT_EQ(w.LV1->topLevelItemCount(), 0);
+    EXPECT_EQ(w.List1->count(), 3);
+    EXPECT_EQ(w.Combo1->count(), 3);
+}
+
+TEST_F(ImportDelimitato, AStoppedOrFailedImportKeepsNothing) {
+    crea(colLibri);
+    aggiungi(colLibri, {{"titolo", "primo"}});
+    aggiungi(colLibri, {{"titolo", "secondo"}});
+    f().setTab(colLibri);
+    dao::Recordset* rs = RecordsetCollezione(colLibri);
+    rs->MoveLast();
+    const qint64 segno = rs->Bookmark();
+
+    const struct {
+        const char* nome;
+        bool ferma;
+        bool guasto;
+    } casi[] = {{"fermato dall'utente", true, false}, {"guasto a metà", false, true}};
+    for (const auto& c : casi) {
+        qint64 n = 0;
+        const EsitoImport esito = AggiungiRecord(
+            DatabaseCorrente, colLibri,
+            [&](RecordImport& r) {
+                if (c.guasto && n == 300)
+                    throw std::runtime_error("disco pieno");
+                r = {{"titolo", QStringLiteral("nuovo %1").arg(++n)}};
+                return n <= 1000;
+            },
+            [&] { return !c.ferma; });
+        EXPECT_TRUE(esito.Annullato) << c.nome;
+        EXPECT_EQ(esito.Aggiunti, 0) << c.nome;
+        EXPECT_EQ(conta(colLibri), 2) << c.nome;
+        rs = RecordsetCollezione(colLibri);
+        ASSERT_NE(rs, nullptr) << c.nome;
+        EXPECT_EQ(rs->RecordCount(), 2) << c.nome;
+        EXPECT_EQ(rs->Bookmark(), segno) << c.nome;
+    }
+    EXPECT_EQ(AggiungiRecord(DatabaseCorrente, colLibri,
+                             [n = 0](RecordImport& r) mutable {
+                                 r = {{"titolo", "dopo"}};
+                                 return n++ < 1;
+                             })
+                  .Aggiunti,
+              1);
+    EXPECT_EQ(RecordsetCollezione(colLibri)->RecordCount(), 3);
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+#pragma once
+// A collections database in the test's program folder, opened as the add-on opens it, and
+// small writers of collections, fields and values.
+
+#include "core/statologin.h"
+#include "platform/dao.h"
+#include "plus/ambiente.h"
+
+#include <QDate>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+class DatabasePlus : public testing::Test {
+protected:
+    void SetUp() override { InizializzaAmbiente(); }
+    void TearDown() override {
+        if (DatabaseCollezioni.IsOpen())
+            ChiudiDatabase();
+    }
+
+    struct Campo {
+        QString nome = {};
+        QString tipo = QStringLiteral("textbox");
+        QString etichetta = {};
+        QString special = {};
+        QString formula = {};
+        QString predefinito = {};
+        bool richiesto = false;
+        int left = 10, top = 30, width = 120, height = 24, tabindex = 0;
+        QString tooltip = {};
+    };
+
+    static qint32 aggiungiCampo(qint32 collezione, const Campo& c) {
+        auto rs = DatabaseCollezioni.OpenRecordset(QStringLiteral("campi"));
+        rs->AddNew();
+        rs->Fields("id_collezione") = collezione;
+        rs->Fields("nome") = c.nome;
+        rs->Fields("etichetta") = c.etichetta;
+        rs->Fields("tipo") = c.tipo;
+        rs->Fields("left") = c.left;
+        rs->Fields("top") = c.top;
+        rs->Fields("width") = c.width;
+        rs->Fields("height") = c.height;
+        rs->Fields("tabindex") = c.tabindex;
+        rs->Fields("tooltip") = c.tooltip;
+        rs->Fields("formula") = c.formula;
+        rs->Fields("default") = c.predefinito;
+        rs->Fields("required") = c.richiesto;
+        rs->Fields("special") = c.special;
+        rs->Update();
+        rs->setBookmark(rs->LastModified());
+        return rs->Fields("id").Value().toInt();
+    }
+
+    static void aggiungiValore(qint32 campo, qint32 record, const QString& valore) {
+        DatabaseCollezioni.Execute(
+            QStringLiteral("insert into valori (id_campo, valore, data_ins, data_mod, "
+                           "numerorecord) values (?, ?, ?, ?, ?)"),
+            {campo, valore, QDate(2020, 1, 2), QDate(2020, 1, 2), record});
+    }
+
+    static int conta(const QString& sql, const QVariantList& parametri = {}) {
+        auto rs = DatabaseCollezioni.OpenRecordset(sql, parametri);
+        return rs->Fields(0).Value().toInt();
+    }
+};

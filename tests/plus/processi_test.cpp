@@ -1,0 +1,76 @@
+#include "core/ui/utilitafinestre.h"
+#include "platform/instance.h"
+#include "plus/ambiente.h"
+#include "plus/modello.h"
+#include "support/testenv.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QProcessEnvironment ambiente() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_LOGGING_RULES", "velmora.plus.info=true");
+    if (!env.contains("LSAN_OPTIONS"))
+        env.insert("LSAN_OPTIONS", "suppressions=" VELMORA_SOURCE_DIR "/tests/lsan.supp");
+    return env;
+}
+
+bool attendi(const std::function<bool()>& condizione, int ms) {
+    QDeadlineTimer limite(ms);
+    while (!condizione()) {
+        if (limite.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+} // namespace
+
+// The add-on as the user meets it: a second copy ends at once, and the main program's
+// command finds the running one by its title and brings it forward.
+TEST(Processi, ASecondCopyEndsAndTheMainProgramRaisesTheRunningOne) {
+    InizializzaAmbiente();
+    CreaCollezione("Orologi", QString());
+    ChiudiDatabase();
+    const QString programma = testenv::builtProgramFolder() + "/VelmoraPlus";
+
+    QProcess primo;
+    primo.setProcessEnvironment(ambiente());
+    primo.start(programma, {});
+    ASSERT_TRUE(primo.waitForStarted(10000));
+    ASSERT_TRUE(attendi([] { return TrovaFinestra("PLUS for Velmora", false); }, 60000))
+        << primo.readAllStandardError().toStdString();
+    EXPECT_TRUE(instance::FindWindowTitle("PLUS for Velmora - versione 1.0.1 BETA", true));
+
+    QProcess secondo;
+    secondo.setProcessEnvironment(ambiente());
+    secondo.start(programma, {});
+    ASSERT_TRUE(secondo.waitForFinished(30000));
+    EXPECT_EQ(secondo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(secondo.exitCode(), 0);
+
+    // What the main program's command does when it started the add-on earlier.
+    ASSERT_TRUE(instance::ActivateWindowTitle("PLUS for Velmora", false));
+    QByteArray errori;
+    EXPECT_TRUE(attendi(
+        [&] {
+            errori += primo.readAllStandardError();
+            return errori.contains("finestra principale in primo piano");
+        },
+        30000))
+        << errori.toStdString();
+    EXPECT_EQ(primo.state(), QProcess::Running);
+
+    primo.terminate();
+    if (!primo.waitForFinished(10000)) {
+        primo.kill();
+        primo.waitForFinished(10000);
+    }
+}
