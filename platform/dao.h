@@ -166,6 +166,10 @@ public:
                                  const QString& connect = {});
     // The password part of a connect text ("" when there is none).
     static QString PasswordFromConnect(const QString& connect);
+    // Copies an open database, while it stays in use, into a new file protected by the same
+    // password (the connect text's); the target must not exist. Nothing is left at the
+    // target when the copy fails.
+    static void BackupDatabase(Database& source, const QString& path, const QString& connect);
 };
 
 // One value of the current row, addressed through Recordset::Fields.
