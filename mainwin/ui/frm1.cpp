@@ -610,26 +610,31 @@ int frm1::paginaCorrente() const {
     return entry ? entry->Tab() : 0;
 }
 
-void frm1::mnuEsporta_Click() {
-    QWidget* attiva = m_mdi->currentSubWindow() ? m_mdi->currentSubWindow()->widget() : nullptr;
+void frm1::aggiornaVoci(QAction* collezione, QAction* record, QAction* ricerca) {
+    QMdiSubWindow* corrente = m_mdi->currentSubWindow();
+    QWidget* attiva = corrente ? corrente->widget() : nullptr;
     const QString nome =
         attiva ? QString::fromLatin1(attiva->metaObject()->className()) : QString();
     if (const auto stato = StatoVociMenu(nome, paginaCorrente())) {
-        mnuEsportaCollezione->setEnabled(stato->Collezione);
-        mnuEsportaRecord->setEnabled(stato->Record);
-        mnuEsportaRicerca->setEnabled(stato->Ricerca);
+        collezione->setEnabled(stato->Collezione);
+        record->setEnabled(stato->Record);
+        ricerca->setEnabled(stato->Ricerca);
     }
 }
 
+void frm1::mnuEsporta_Click() {
+    aggiornaVoci(mnuEsportaCollezione, mnuEsportaRecord, mnuEsportaRicerca);
+}
+
 void frm1::mnuStampa_Click() {
-    QWidget* attiva = m_mdi->currentSubWindow() ? m_mdi->currentSubWindow()->widget() : nullptr;
-    const QString nome =
-        attiva ? QString::fromLatin1(attiva->metaObject()->className()) : QString();
-    if (const auto stato = StatoVociMenu(nome, paginaCorrente())) {
-        mnuStampaCollezione->setEnabled(stato->Collezione);
-        mnuStampaRecord->setEnabled(stato->Record);
-        mnuStampaRicerca->setEnabled(stato->Ricerca);
-    }
+    aggiornaVoci(mnuStampaCollezione, mnuStampaRecord, mnuStampaRicerca);
+}
+
+dao::Recordset* frm1::recordsetPagina(int pagina) {
+    if (pagina < 1 || pagina > NumeroCollezioni)
+        return nullptr;
+    GetCurrentRSbyTab(pagina);
+    return RecordsetCorrente();
 }
 
 void frm1::esporta(AmbitoComando ambito, int pagina) {
@@ -659,8 +664,7 @@ void frm1::esporta(AmbitoComando ambito, int pagina) {
             rs = RisultatiRicerca::Recordset();
             indice = RisultatiRicerca::Collezione();
         } else {
-            GetCurrentRSbyTab(pagina);
-            rs = RecordsetCorrente();
+            rs = recordsetPagina(pagina);
         }
         if (rs && EsportaFormato)
             EsportaFormato(formato, ambito, *rs, indice, file);
@@ -695,24 +699,18 @@ void frm1::stampa(const std::function<RisultatoStampa(printer::Superficie&, int 
 void frm1::mnuStampaCollezione_Click() {
     stampa([this](printer::Superficie& s, int copie) -> RisultatoStampa {
         const int pagina = paginaCorrente();
-        GetCurrentRSbyTab(pagina);
-        dao::Recordset* rs =
-            pagina >= 1 && pagina <= NumeroCollezioni ? RecordsetCorrente() : nullptr;
-        if (!rs)
-            return {EsitoStampa::NessunRecord, {}};
-        return StampaCollezione(s, *rs, pagina, copie, m_stampa->Caratteri);
+        dao::Recordset* rs = recordsetPagina(pagina);
+        return rs ? StampaCollezione(s, *rs, pagina, copie, m_stampa->Caratteri)
+                  : RisultatoStampa{EsitoStampa::NessunRecord, {}};
     });
 }
 
 void frm1::mnuStampaRecord_Click() {
     stampa([this](printer::Superficie& s, int copie) -> RisultatoStampa {
         const int pagina = paginaCorrente();
-        GetCurrentRSbyTab(pagina);
-        dao::Recordset* rs =
-            pagina >= 1 && pagina <= NumeroCollezioni ? RecordsetCorrente() : nullptr;
-        if (!rs)
-            return {EsitoStampa::NessunRecord, {}};
-        return StampaRecord(s, *rs, pagina, copie, m_stampa->Caratteri);
+        dao::Recordset* rs = recordsetPagina(pagina);
+        return rs ? StampaRecord(s, *rs, pagina, copie, m_stampa->Caratteri)
+                  : RisultatoStampa{EsitoStampa::NessunRecord, {}};
     });
 }
 

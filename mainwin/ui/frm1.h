@@ -162,6 +162,9 @@ private:
     void esporta(AmbitoComando ambito, int pagina);
     void stampa(const std::function<RisultatoStampa(printer::Superficie&, int copie)>& f);
     int paginaCorrente() const;
+    // The recordset of an entry-window page made current; nullptr for no collection page.
+    dao::Recordset* recordsetPagina(int pagina);
+    void aggiornaVoci(QAction* collezione, QAction* record, QAction* ricerca);
     std::unique_ptr<ImpostazioneStampa> m_stampa;
     // The export dialog's name and filter, proposed again at its next use in this run.
     QString m_fileDialogo;
