@@ -6,6 +6,11 @@
 
 #include <QtDebug>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // Letter by letter, so a name never changes length (no "ß" to "SS") and still matches the
@@ -74,6 +79,21 @@ bool EsportaImpostazioniUtente(const QString& nomeUtente, const QString& percors
 }
 
 bool ImportaImpostazioni(const QString& percorsoFile) {
-    return registry::ImportFile(percorsoFile, registry::Hive::CurrentUser,
-                                registry::SettingsKey(Impostazioni));
+    // Only the users' sections come back: the values of "Settings" itself (the update
+    // address, the installation) and the other sections keep what they hold.
+    using registry::Hive;
+    const QString settings = registry::SettingsKey(Impostazioni, SezioneSettings);
+    std::vector<std::pair<QString, std::optional<registry::Value>>> prima;
+    for (const QString& nome : registry::ValueNames(Hive::CurrentUser, settings))
+        prima.emplace_back(nome, registry::GetValue(Hive::CurrentUser, settings, nome));
+    const bool ok = registry::ImportFile(percorsoFile, Hive::CurrentUser, settings);
+    for (const QString& nome : registry::ValueNames(Hive::CurrentUser, settings))
+        if (std::none_of(prima.begin(), prima.end(), [&](const auto& p) {
+                return p.first.compare(nome, Qt::CaseInsensitive) == 0;
+            }))
+            registry::DeleteValue(Hive::CurrentUser, settings, nome);
+    for (const auto& [nome, valore] : prima)
+        if (valore && registry::GetValue(Hive::CurrentUser, settings, nome) != valore)
+            registry::SetValue(Hive::CurrentUser, settings, nome, *valore);
+    return ok;
 }

@@ -2,11 +2,28 @@
 
 #include "core/utilita.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+
+#include <array>
 
 namespace {
 
 constexpr qsizetype dimensioneBuffer = 1024;
+
+// The desktops' own system-information programs, looked up on PATH in this order, with the
+// arguments that open their system page.
+struct ProgrammaDesktop {
+    const char* nome;
+    const char* argomento;
+};
+constexpr std::array<ProgrammaDesktop, 5> programmiDesktop = {
+    {{"kinfocenter", nullptr},
+     {"gnome-control-center", "info-overview"},
+     {"xfce4-about", nullptr},
+     {"hardinfo2", nullptr},
+     {"hardinfo", nullptr}}};
 
 } // namespace
 
@@ -37,14 +54,26 @@ QString ProgrammaInfoSistema() {
     QString cartella;
     if (GetKeyValue(registry::Hive::LocalMachine, "SOFTWARE\\Microsoft\\Shared Tools Location",
                     "MSINFO", cartella)) {
-        const QString programma = cartella + "/MSINFO32.EXE";
+        QString programma = cartella + "/MSINFO32.EXE";
         if (FileEsiste(programma))
             return programma;
+    }
+    for (const ProgrammaDesktop& p : programmiDesktop) {
+        const QString trovato = QStandardPaths::findExecutable(QString::fromLatin1(p.nome));
+        if (!trovato.isEmpty())
+            return trovato;
     }
     return {};
 }
 
 bool AvviaInfoSistema() {
     const QString programma = ProgrammaInfoSistema();
-    return !programma.isEmpty() && QProcess::startDetached(programma, {});
+    if (programma.isEmpty())
+        return false;
+    QStringList argomenti;
+    const QString nome = QFileInfo(programma).fileName();
+    for (const ProgrammaDesktop& p : programmiDesktop)
+        if (nome == QLatin1String(p.nome) && p.argomento)
+            argomenti << QString::fromLatin1(p.argomento);
+    return QProcess::startDetached(programma, argomenti);
 }

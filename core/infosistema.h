@@ -13,8 +13,9 @@ bool GetKeyValue(registry::Hive radice, const QString& chiave, const QString& no
                  QString& risultato);
 
 // The system-information program: the path the registry gives for it, else the program
-// file in the folder it gives; "" when neither is known. A path from the first entry is
-// returned even when no file is there, so that the second is not consulted.
+// file in the folder it gives, else the desktop's own one found on PATH (KDE, GNOME, Xfce,
+// HardInfo); "" when none is known. A path from the first entry is returned even when no
+// file is there, so that the others are not consulted.
 QString ProgrammaInfoSistema();
 
 // Starts the system-information program detached; false when it is unknown or cannot start.

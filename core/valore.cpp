@@ -2,12 +2,44 @@
 
 #include <cmath>
 
+namespace {
+
+// A digit of base 16 or less; -1 for anything else.
+int valoreCifra(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
 double ValoreNumerico(const QString& testo) {
     QString s;
     s.reserve(testo.size());
     for (QChar c : testo)
         if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
             s.append(c);
+
+    // "&H1F" and "&O17": a hexadecimal or octal whole number.
+    if (s.size() >= 2 && s[0] == QLatin1Char('&')) {
+        const QChar base = s[1].toUpper();
+        if (base == QLatin1Char('H') || base == QLatin1Char('O')) {
+            const int radice = base == QLatin1Char('H') ? 16 : 8;
+            double v = 0;
+            for (qsizetype j = 2; j < s.size(); ++j) {
+                const int c = valoreCifra(s[j]);
+                if (c < 0 || c >= radice)
+                    break;
+                v = v * radice + c;
+            }
+            return v;
+        }
+    }
 
     QString numero;
     qsizetype i = 0;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -102,12 +103,6 @@ void RegistraShellMp3Tag(const QString& estensione, const QString& classe,
     const QString chiaveEstensione = '.' + estensione;
     CreaChiaveRegistro(chiaveEstensione, HKEY_CLASSES_ROOT);
     ImpostaValoreChiave(HKEY_CLASSES_ROOT, chiaveEstensione, QString(), classe, 1);
-    const QString chiaveIcona = classe + "\\DefaultIcon";
-    if (LeggiValoreChiave(HKEY_CLASSES_ROOT, chiaveIcona, QString()).toString().isEmpty()) {
-        CreaChiaveRegistro(chiaveIcona, HKEY_CLASSES_ROOT);
-        ImpostaValoreChiave(HKEY_CLASSES_ROOT, chiaveIcona, QString(),
-                            iconaProgramma(percorsoProgramma), 1);
-    }
     const QString chiaveComando = chiaveVerboMp3(classe) + "\\command";
     CreaChiaveRegistro(chiaveComando, HKEY_CLASSES_ROOT);
     ImpostaValoreChiave(HKEY_CLASSES_ROOT, chiaveComando, QString(),
@@ -159,13 +154,29 @@ bool RimuoviVociDesktop() {
     return mp3 && cartella;
 }
 
-bool ImpostaVerbiTag(bool installa) {
+bool ImpostaVerbiTag(bool installa, QString* motivo) {
+    const auto perche = [&](const QString& testo) {
+        if (motivo)
+            *motivo = testo;
+    };
+    const QString registro =
+        QStringLiteral("il registro (%1) non può essere scritto.")
+            .arg(QDir::toNativeSeparators(
+                QFileInfo(registry::HiveFilePath(registry::Hive::LocalMachine)).absolutePath()));
+    const QString voci = QStringLiteral("le voci dei file manager in %1 non possono essere %2.")
+                             .arg(QDir::toNativeSeparators(CartellaVociDesktop()),
+                                  installa ? QStringLiteral("scritte") : QStringLiteral("rimosse"));
     if (installa) {
         const QString classe = ClasseMp3Registrata();
         const QString programma = PercorsoEseguibile();
         RegistraShellMp3Tag("mp3", classe, programma);
         RegistraVerboCartella(programma);
-        const bool ok = verbiRegistrati(classe, programma) && ScriviVociDesktop(programma);
+        const bool registrati = verbiRegistrati(classe, programma);
+        if (!registrati)
+            perche(registro);
+        const bool ok = registrati && ScriviVociDesktop(programma);
+        if (registrati && !ok)
+            perche(voci);
         if (ok) {
             ScriviImpostazione(ChiaveShellMp3, QStringLiteral("true"));
             ScriviImpostazione(ChiaveShellMp3Class, classe);
@@ -177,8 +188,13 @@ bool ImpostaVerbiTag(bool installa) {
         classe = ClasseMp3Predefinita;
     RimuoviShellMp3Tag("mp3", classe);
     RimuoviVerboCartella();
-    const bool voci = RimuoviVociDesktop();
-    const bool ok = verbiRimossi(classe) && voci;
+    const bool vociRimosse = RimuoviVociDesktop();
+    const bool rimossi = verbiRimossi(classe);
+    if (!rimossi)
+        perche(registro);
+    else if (!vociRimosse)
+        perche(voci);
+    const bool ok = rimossi && vociRimosse;
     if (ok) {
         ScriviImpostazione(ChiaveShellMp3, QString());
         ScriviImpostazione(ChiaveShellMp3Class, QString());

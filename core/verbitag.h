@@ -22,12 +22,12 @@ QString ComandoVerbo(const QString& percorsoProgramma);
 QString ClasseMp3Registrata();
 
 // Registry writes of the MP3 verb (extension without the dot). The extension key gets the
-// class, the class an icon when it has none, and the verb its command. Failures are not
+// class and the verb its command; nothing else is written under the class. Failures are not
 // reported; callers read back what they need.
 void RegistraShellMp3Tag(const QString& estensione, const QString& classe,
                          const QString& percorsoProgramma);
-// Removes the verb from the class and the icon while it is still this program's; the
-// extension key and the class's other keys stay.
+// Removes the verb from the class, and an icon of this program that earlier versions put
+// there; the extension key and the class's other keys stay.
 void RimuoviShellMp3Tag(const QString& estensione, const QString& classe);
 
 // The folder verb under HKEY_LOCAL_MACHINE.
@@ -42,5 +42,5 @@ bool RimuoviVociDesktop();
 
 // What the options window's check box does: installs or removes both verbs and their
 // desktop entries, and records the state in "opzioni" only when that succeeded. Returns
-// whether the verbs are now as asked.
-bool ImpostaVerbiTag(bool installa);
+// whether the verbs are now as asked; when not, `motivo` (if given) says why.
+bool ImpostaVerbiTag(bool installa, QString* motivo = nullptr);

@@ -1,6 +1,11 @@
 #include "entry/legami.h"
 
 #include "core/collezioni.h"
+#include "entry/conversioni.h"
+
+#include <qnamespace.h>
+
+#include <algorithm>
 
 #include <array>
 
@@ -69,7 +74,7 @@ Legame genere(const char* controllo, int bottoni) {
 void aggiungiCaselle(std::vector<Legame>& out, int indice, int da, int a, bool tollerante = false) {
     const auto& schema = SchemaCollezione(indice);
     for (int k = da; k <= a; ++k) {
-        Legame l = legame(TipoLegame::Casella, schema[static_cast<size_t>(k + 1)].Name);
+        Legame l = legame(TipoLegame::Casella, schema[static_cast<size_t>(k) + 1].Name);
         l.casella = k;
         l.controllo = NomeCaselle(indice);
         l.tollerante = tollerante;
@@ -196,4 +201,34 @@ QString ColonnaNomePersonaggio(int i) {
 
 QString ColonnaPossedutoPersonaggio(int i) {
     return QStringLiteral("posseduto_personaggio_%1").arg(i);
+}
+
+bool Spuntato(const QVariant& memorizzato) {
+    return memorizzato.isValid() && !memorizzato.isNull() && memorizzato.toBool();
+}
+
+int StatoMostrato(const Legame& l, const QVariant& memorizzato) {
+    switch (l.tipo) {
+    case TipoLegame::Spunta:
+        return Spuntato(memorizzato) ? Qt::Checked : Qt::Unchecked;
+    case TipoLegame::Valutazione:
+        return std::clamp(ValutazioneDaValore(memorizzato), 0, MassimoGiudizio);
+    case TipoLegame::Supporto: {
+        const QString codice = TestoCampo(memorizzato).toLower();
+        for (const CodiceBottone& c : l.codici)
+            if (codice == c.codice.toLower())
+                return c.bottone;
+        return l.bottoneRipiego;
+    }
+    case TipoLegame::CoppiaVerita:
+        return Spuntato(memorizzato) ? 0 : 1;
+    case TipoLegame::Genere: {
+        if (!memorizzato.isValid() || memorizzato.isNull())
+            return -1;
+        const int g = memorizzato.toInt();
+        return g >= 0 && g < l.bottoni ? g : -1;
+    }
+    default:
+        return -1;
+    }
 }

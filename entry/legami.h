@@ -4,6 +4,7 @@
 // the three never disagree about a column.
 
 #include <QString>
+#include <QVariant>
 
 #include <vector>
 
@@ -32,7 +33,7 @@ struct Legame {
     QString etichetta; // Valutazione: the value label
     // Supporto: codes in the order they are tested, on display and on save.
     std::vector<CodiceBottone> codici;
-    int bottoneRipiego = -1; // Supporto: button shown for an unknown code (-1: keep)
+    int bottoneRipiego = -1; // Supporto: button shown for an unknown code (-1: none)
     QString codiceRipiego;   // Supporto: code saved when none of `codici` is selected
     int bottoni = 0;         // option groups: number of buttons
     // The films page passes over failures of these columns (a table may lack them).
@@ -51,6 +52,18 @@ int NumeroCaselle(int indice);
 
 // Member name of a collection's text-box array ("txtCanzoni", ...); "" outside 1..12.
 QString NomeCaselle(int indice);
+
+// The highest position of a rating slider (the lowest is 0).
+constexpr int MassimoGiudizio = 10;
+
+// What the display puts in a choice control for a stored value: the check state of a check
+// box (Qt::Checked or Qt::Unchecked), the slider position, or the chosen button of an option
+// group (-1, none, for a value no button stands for). A control still in this state is not
+// written back, so showing or leaving a record never changes it.
+int StatoMostrato(const Legame& l, const QVariant& memorizzato);
+
+// Whether a stored truth value shows as ticked (Null and no number are not).
+bool Spuntato(const QVariant& memorizzato);
 
 // The Kinder character columns of character i (1..10).
 QString ColonnaNomePersonaggio(int i);

@@ -68,7 +68,7 @@ std::vector<QStringList> CercaSimili(dao::Recordset& rs, const CriterioSimili& c
 }
 
 QString TestoSimile(const QVariant& valore) {
-    const QString t = TestoCampo(valore);
+    QString t = TestoCampo(valore);
     if (valore.typeId() == QMetaType::Double || valore.typeId() == QMetaType::Float)
         return QString(t).replace(QLatin1Char('.'), QLocale().decimalPoint());
     return t;

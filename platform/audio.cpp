@@ -101,7 +101,7 @@ QStringList parole(const QString& comando) {
 int open(const QStringList& p) {
     if (p.size() < 2 || p[1].isEmpty())
         return mciParametroMancante;
-    const QString file = p[1];
+    const QString& file = p[1];
     QString nome = file;
     for (qsizetype i = 2; i < p.size(); i += 2) {
         const QString chiave = p[i].toLower();

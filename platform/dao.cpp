@@ -24,7 +24,7 @@ QString QuoteName(const QString& name) {
 namespace detail {
 
 QString describe(int number, const QString& subject) {
-    const QString s = subject;
+    const QString& s = subject;
     switch (number) {
     case err::InvalidArgument:
         return QStringLiteral("Invalid argument.");

@@ -11,8 +11,6 @@ namespace dao::detail {
 
 namespace {
 
-constexpr qint64 kDaysFrom1899ToEpoch = 25569; // 1899-12-30 to 1970-01-01
-
 bool isAscii(const unsigned char* p, int n) {
     for (int i = 0; i < n; ++i)
         if (p[i] & 0x80)

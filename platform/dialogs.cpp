@@ -15,7 +15,7 @@ public:
     }
     void Beep() override {}
     QString FileDialog(const FileRequest&) override { return {}; }
-    QString FolderDialog(const QString&) override { return {}; }
+    QString FolderDialog(const QString&, QWidget*) override { return {}; }
     bool ShellOpen(const QString&) override { return false; }
 };
 
@@ -78,8 +78,8 @@ void Beep() {
 QString FileDialog(const FileRequest& request) {
     return provider().FileDialog(request);
 }
-QString FolderDialog(const QString& t) {
-    return provider().FolderDialog(t);
+QString FolderDialog(const QString& t, QWidget* owner) {
+    return provider().FolderDialog(t, owner);
 }
 bool ShellOpen(const QString& target) {
     return provider().ShellOpen(target);
@@ -124,8 +124,11 @@ QString Scripted::FileDialog(const FileRequest& request) {
     return m_file < fileAnswers.size() ? fileAnswers[m_file++] : QString();
 }
 
-QString Scripted::FolderDialog(const QString& t) {
-    Shown s{"folder", {}, t, 0, {}};
+QString Scripted::FolderDialog(const QString& t, QWidget* owner) {
+    FileRequest r;
+    r.Title = t;
+    r.Owner = owner;
+    Shown s{"folder", {}, t, 0, r};
     shown.push_back(s);
     if (onShow)
         onShow(s);

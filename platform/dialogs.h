@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+class QWidget;
+
 namespace dialogs {
 
 // Message box style bits and answers, as the callers combine them.
@@ -43,6 +45,7 @@ struct FileRequest {
     QList<FileFilter> Filters; // the first is preselected
     QString InitialFolder;
     QString DefaultExtension;    // without the dot; appended to a name typed without one
+    QWidget* Owner = nullptr;    // the window the dialog belongs to (nullptr: the active one)
     int FilterIndex = 1;         // the filter preselected, from 1
     int* ChosenFilter = nullptr; // when set, receives the filter (from 1) left selected
 };
@@ -56,8 +59,9 @@ public:
                           QString& answer) = 0;
     virtual void Beep() = 0;
     virtual QString FileDialog(const FileRequest& request) = 0; // "" when cancelled
-    virtual QString FolderDialog(const QString& title) = 0;     // "" when cancelled
-    virtual bool ShellOpen(const QString& target) = 0;          // document, URL or mailto
+    // "" when cancelled; owner as FileRequest::Owner.
+    virtual QString FolderDialog(const QString& title, QWidget* owner) = 0;
+    virtual bool ShellOpen(const QString& target) = 0; // document, URL or mailto
 };
 
 // The provider in use; the default one answers nothing (cancel, 0) until a program or a
@@ -74,7 +78,7 @@ QString InputBox(const QString& prompt, const QString& title = {}, const QString
                  bool* cancelled = nullptr);
 void Beep();
 QString FileDialog(const FileRequest& request);
-QString FolderDialog(const QString& title);
+QString FolderDialog(const QString& title, QWidget* owner = nullptr);
 bool ShellOpen(const QString& target);
 
 // Qt widgets implementation (in the widgets library).
@@ -105,7 +109,7 @@ public:
                   QString& answer) override;
     void Beep() override;
     QString FileDialog(const FileRequest& request) override;
-    QString FolderDialog(const QString& title) override;
+    QString FolderDialog(const QString& title, QWidget* owner) override;
     bool ShellOpen(const QString& target) override;
 
     const Shown* last(const QString& kind = {}) const;

@@ -14,7 +14,7 @@ namespace instance {
 namespace {
 
 QString beaconFolder() {
-    const QString f = RuntimeFolder() + "/beacons";
+    QString f = RuntimeFolder() + "/beacons";
     QDir().mkpath(f);
     return f;
 }
@@ -55,7 +55,7 @@ QString RuntimeFolder() {
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (base.isEmpty() || !QDir(base).exists())
         base = QDir::tempPath() + QStringLiteral("/velmora-%1").arg(getuid());
-    const QString f = base + "/velmora";
+    QString f = base + "/velmora";
     QDir().mkpath(f);
     return f;
 }

@@ -9,10 +9,12 @@ packages=(
   libsqlcipher-dev sqlcipher
   libcurl4-openssl-dev
   libcdio-dev
+  libtag1-dev
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   pulseaudio gstreamer1.0-pulseaudio
+  libreoffice-writer-nogui
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang-format
+  clang-format clang-tidy
   clang libclang-rt-14-dev
   xvfb xauth
   poppler-utils

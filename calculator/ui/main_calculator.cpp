@@ -1,6 +1,7 @@
 #include "calculator/ui/calculator.h"
 #include "platform/dialogs.h"
 #include "platform/instance.h"
+#include "platform/widgets/applicazione.h"
 
 #include <QApplication>
 
@@ -10,7 +11,7 @@ int main(int argc, char** argv) {
     if (unico.AnotherRunning())
         return 0;
 
-    QApplication app(argc, argv);
+    Applicazione app(argc, argv);
     QApplication::setApplicationName("calculator");
     dialogs::setProvider(dialogs::makeQtProvider());
     dialogs::setApplicationTitle("Calculator");

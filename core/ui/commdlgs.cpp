@@ -30,15 +30,16 @@ QList<dialogs::FileFilter> FiltriDaTesto(const QString& filtro) {
 
 } // namespace
 
-QString SfogliaCartella(QWidget* /*finestraProprietaria*/, const QString& titolo) {
-    const QString scelta = TroncaAlNull(dialogs::FolderDialog(titolo));
+QString SfogliaCartella(QWidget* finestraProprietaria, const QString& titolo) {
+    const QString scelta = TroncaAlNull(dialogs::FolderDialog(titolo, finestraProprietaria));
     return scelta.isEmpty() ? QString() : QDir::cleanPath(scelta);
 }
 
-QString DialogoFile(QWidget* /*finestraProprietaria*/, qint16 modo, const QString& titolo,
+QString DialogoFile(QWidget* finestraProprietaria, qint16 modo, const QString& titolo,
                     const QString& nomeFile, const QString& filtro, const QString& cartellaIniziale,
                     const QString& estensionePredefinita) {
     dialogs::FileRequest richiesta;
+    richiesta.Owner = finestraProprietaria;
     richiesta.Save = modo != 1;
     richiesta.Title = titolo;
     richiesta.FileName = TroncaAlNull(nomeFile);
@@ -49,14 +50,14 @@ QString DialogoFile(QWidget* /*finestraProprietaria*/, qint16 modo, const QStrin
         richiesta.DefaultExtension.remove(0, 1);
 
     for (;;) {
-        const QString scelta = TroncaAlNull(dialogs::FileDialog(richiesta));
+        QString scelta = TroncaAlNull(dialogs::FileDialog(richiesta));
         if (scelta.isEmpty())
             return {};
         // The Qt dialog appends the extension and confirms the overwrite itself; a dialog
         // that does not (a desktop portal) gets the same treatment here.
         if (richiesta.DefaultExtension.isEmpty() || QFileInfo(scelta).fileName().contains('.'))
             return scelta;
-        const QString conEstensione = scelta + '.' + richiesta.DefaultExtension;
+        QString conEstensione = scelta + '.' + richiesta.DefaultExtension;
         if (!richiesta.Save)
             return QFileInfo(scelta).isFile() || !QFileInfo(conEstensione).isFile() ? scelta
                                                                                     : conEstensione;

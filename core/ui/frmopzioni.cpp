@@ -340,10 +340,16 @@ void frmOpzioni::OptionSinglePages_Click() {
 
 void frmOpzioni::CheckShellMp3_Click() {
     const bool installa = CheckShellMp3->isChecked();
-    if (!ImpostaVerbiTag(installa)) {
-        // The verbs are not as asked: the box shows what is in place.
+    QString motivo;
+    if (!ImpostaVerbiTag(installa, &motivo)) {
+        // The verbs are not as asked: the box shows what is in place, and the user hears why.
         const QSignalBlocker blocco(CheckShellMp3);
         CheckShellMp3->setChecked(!installa);
+        dialogs::MsgBox(
+            QStringLiteral("Impossibile %1 i comandi \"%2\" e \"%3\":\r\n%4")
+                .arg(installa ? QStringLiteral("installare") : QStringLiteral("rimuovere"),
+                     VerboTagMp3, VerboTagCartella, motivo),
+            dialogs::vbExclamation, QStringLiteral("Attenzione..."));
     }
 }
 

@@ -21,6 +21,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QPointer<frmUpdate>& istanza() {
@@ -144,15 +146,20 @@ QString frmUpdate::TestoStato() const {
 void frmUpdate::Form_Load() {
     Occupata occupata(this);
     show();
+    m_leggeInfo = true;
     Pannello1->setText(QStringLiteral("Ricerca informazioni in corso..."));
     InetAggiorna.Cancel();
     InetAggiorna.setMaxBytes(LimitiTrasferimenti().infoMassima);
     InetAggiorna.setDeadline(LimitiTrasferimenti().scadenzaInfoMs);
     const QString testo = InetAggiorna.OpenURLText(IndirizzoInfoAggiornamento());
+    m_leggeInfo = false;
     if (m_annullato)
         return;
     Applica(ValutaInfoAggiornamento(
         testo, NumeroVersioneInstallata(VersioneMaggiore, VersioneMinore, VersioneRevisione)));
+    if (QLineEdit* link = std::exchange(m_scaricaDopo, nullptr);
+        link && (link == txtUPG ? cmdUPG : cmdFULL)->isEnabled())
+        Scarica(link, m_chiediDopo);
 }
 
 void frmUpdate::Applica(const EsitoAggiornamento& esito) {
@@ -200,6 +207,11 @@ void frmUpdate::cmdUPG_Click() {
 }
 
 void frmUpdate::Scarica(QLineEdit* link, bool chiedi) {
+    if (m_leggeInfo) {
+        m_scaricaDopo = link;
+        m_chiediDopo = chiedi;
+        return;
+    }
     if (!OptVelmora->isChecked()) {
         ApriNelBrowser(link->text());
         return;

@@ -91,4 +91,8 @@ private:
     bool m_inChiusura = false;
     int m_occupata = 0;         // calls under way that wait on the network
     bool m_eliminaDopo = false; // delete once they have returned
+    // A download asked for while the information is still being read runs once it is in.
+    bool m_leggeInfo = false;
+    QLineEdit* m_scaricaDopo = nullptr;
+    bool m_chiediDopo = false;
 };

@@ -2,14 +2,17 @@
 #include "core/ui/frmutenti.h"
 #include "mainwin/ui/frm1.h"
 #include "music/ui/finestremusica.h"
+#include "music/ui/frmedittag.h"
 #include "platform/dialogs.h"
+#include "platform/widgets/applicazione.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <memory>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    Applicazione app(argc, argv);
     QApplication::setApplicationName("Velmora");
     dialogs::setProvider(dialogs::makeQtProvider());
     dialogs::setApplicationTitle("Velmora");
@@ -23,6 +26,7 @@ int main(int argc, char** argv) {
     };
     std::unique_ptr<frmUtenti> login;
     bool fine = false;
+    QPointer<frmEditTAG> editorTag;
     Main(RigaComando(QApplication::arguments()),
          {[&] {
               login = std::make_unique<frmUtenti>();
@@ -36,10 +40,10 @@ int main(int argc, char** argv) {
               }
               login->show();
           },
-          [](const QString&) {
-              // The tag editor alone is not available yet: no window opens and the
-              // program ends.
-          }});
+          [&](const QString& riga) { editorTag = ApriEditorTagDaRigaComando(riga); }});
+    // Started as a tag editor, the program runs while the editor is open.
+    if (editorTag)
+        return QApplication::exec();
     if (fine || QApplication::topLevelWidgets().isEmpty() || !login || !login->isVisible())
         return 0;
     return QApplication::exec();

@@ -5,6 +5,7 @@
 #include "core/statologin.h"
 #include "entry/archivio.h"
 #include "entry/ui/visualizzarecord.h"
+#include "platform/comandi.h"
 #include "platform/dao.h"
 #include "platform/dialogs.h"
 
@@ -19,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QTabWidget>
@@ -267,15 +269,7 @@ void aggiungiRiga(Pagina& p, QLabel* etichetta, QWidget* w) {
 } // namespace
 
 void EseguiEvento(const std::function<void()>& gestore) {
-    try {
-        gestore();
-    } catch (const dao::DaoError& e) {
-        dialogs::MsgBox(QStringLiteral("Errore %1:\r\n%2").arg(e.Number()).arg(e.Description()),
-                        dialogs::vbCritical, QStringLiteral("Errore..."));
-    } catch (const std::exception& e) {
-        dialogs::MsgBox(QString::fromUtf8(e.what()), dialogs::vbCritical,
-                        QStringLiteral("Errore..."));
-    }
+    EseguiComando(gestore);
 }
 
 frmInserimento::frmInserimento(QWidget* parent) : QWidget(parent) {
@@ -783,7 +777,19 @@ void frmInserimento::collegaEventi() {
         m_tabPrecedente = tab;
         if (m_caricamento || tab < 0)
             return;
-        EseguiEvento([&] { STAB_Click(precedente); });
+        EseguiEvento([&] {
+            if (precedente == colRubrica && tab != colRubrica) {
+                // The address page's pending check runs first; a refused one keeps the page.
+                const QSignalBlocker blocco(STAB);
+                STAB->setCurrentIndex(precedente);
+                m_tabPrecedente = precedente;
+                if (!VerificaInSospeso())
+                    return;
+                STAB->setCurrentIndex(tab);
+                m_tabPrecedente = tab;
+            }
+            STAB_Click(precedente);
+        });
     });
     for (int indice = 1; indice <= NumeroCollezioni; ++indice) {
         const auto& caselle = Caselle(indice);
@@ -1016,15 +1022,14 @@ short frmInserimento::CaricaSchedeDaDatabase() {
     short n = 0;
     for (int i = 1; i < Tabs(); ++i)
         setTabVisible(i, false);
-    try {
+    PassaOltre<dao::DaoError>([&] {
         for (const dao::TableDef& td : DatabaseCorrente.TableDefs())
             for (int i = 1; i < Tabs(); ++i)
                 if (td.Name == TabCaption(i)) {
                     setTabVisible(i, true);
                     ++n;
                 }
-    } catch (const dao::DaoError&) {
-    }
+    });
     m_caricamento = false;
     m_tabPrecedente = Tab();
     return n;

@@ -4,6 +4,7 @@
 
 #include "core/ui/ctooltip.h"
 #include "entry/archivio.h"
+#include "entry/legami.h"
 #include "entry/simili.h"
 #include "entry/ui/casellatesto.h"
 #include "entry/ui/immagine.h"
@@ -69,6 +70,18 @@ public:
     // Selects or clears one option button as code does, raising its click when it turns on.
     static void ImpostaOpzione(QRadioButton* bottone, bool valore);
 
+    // A choice control's state as StatoMostrato counts it, and setting it as the display does
+    // (an option group with no button for the state shows none selected).
+    int StatoControllo(const Legame& l) const;
+    void ImpostaStato(const Legame& l, int stato);
+    // Whether the control bound by `l` still shows what the display puts there for the
+    // current record's stored value: such a control is written neither by the page save nor
+    // at once, so showing or leaving a record never changes it.
+    bool MostraMemorizzato(int indice, const Legame& l) const;
+    // The Kinder columns whose name or tick differs from the stored ones (names only when
+    // asked).
+    std::vector<ValoreColonna> KinderCambiati(bool nomi) const;
+
     // Event handlers.
     void Form_Load();
     void Form_KeyUp(int KeyCode, int Shift);
@@ -83,6 +96,10 @@ public:
     // in one edit. False when a column or the engine refused the record: the user has been
     // told which field, the stored record is unchanged and the caller must not move.
     bool SalvaRecord(int tab);
+
+    // Runs the check of the address-book box being edited, as leaving it would; false when
+    // the check refused its text (the box keeps the focus and the caller stops).
+    bool VerificaInSospeso();
 
     // Record bar.
     void cmdInizio_Click();
@@ -404,6 +421,8 @@ private:
     // The immediate write of one check box, option group or slider bound to `controllo`.
     void scriviScelta(int indice, const QString& controllo, int bottone = -1);
     void scriviKinder(bool nomi);
+    // What precedes every move of the record bar; false when the move must not happen.
+    bool primaDellaMossa(int k);
 
     // ---- Field editing (frminserimento_caselle.cpp) ----
     friend class EventiCaselle;

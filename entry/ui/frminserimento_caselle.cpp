@@ -11,6 +11,7 @@
 #include "entry/ui/frminserimento.h"
 #include "entry/ui/frmsuggerisci.h"
 #include "platform/audio.h"
+#include "platform/comandi.h"
 #include "platform/dao.h"
 #include "platform/dialogs.h"
 
@@ -32,19 +33,10 @@
 #include <QTimer>
 
 #include <array>
-#include <exception>
 
 namespace {
 
 constexpr int TwipsPerPixel = 15;
-
-// Every step of a change runs on its own: a failing one is passed over in silence.
-template <typename F> void ignora(F&& passo) {
-    try {
-        passo();
-    } catch (const std::exception&) {
-    }
-}
 
 using GotFocus = void (frmInserimento::*)(int);
 using KeyPress = void (frmInserimento::*)(int, int&);
@@ -273,25 +265,25 @@ void frmInserimento::cambioCasella(int indice, int k) {
 
     // What follows the text whatever the saving mode, also while a record is shown.
     if (r->tooltip == TooltipCasella::DurataSecondi)
-        ignora([&] { c->setToolTipText(FormattaDurata(testo)); });
+        PassaOltre([&] { c->setToolTipText(FormattaDurata(testo)); });
     if (r->tooltip == TooltipCasella::Testo)
-        ignora([&] { c->setToolTipText(testo); });
+        PassaOltre([&] { c->setToolTipText(testo); });
     if (r->fermaRiproduzione)
-        ignora([&] { SuonaFile(testo, true); });
+        PassaOltre([&] { SuonaFile(testo, true); });
     if (r->anteprima)
-        ignora([&] { anteprima(indice, testo); });
+        PassaOltre([&] { anteprima(indice, testo); });
 
     // The immediate write of this box's column alone.
-    ignora([&] {
+    PassaOltre([&] {
         if (SalvataggioDifferito())
             return;
         dao::Recordset* rs = RecordsetCollezione(indice);
         if (!rs || rs->RecordCount() < 1)
             return;
         if (r->tooltip == TooltipCasella::TestoSalvando)
-            ignora([&] { c->setToolTipText(testo); });
+            PassaOltre([&] { c->setToolTipText(testo); });
         std::optional<QVariant> memorizzato;
-        ignora([&] { memorizzato = rs->Fields(r->colonna).Value(); });
+        PassaOltre([&] { memorizzato = rs->Fields(r->colonna).Value(); });
         if (const auto valore = ValoreDaScrivere(*r, testo, memorizzato, c->MultiLine()))
             ScriviSubito(indice, {{r->colonna, *valore}});
     });
@@ -332,9 +324,10 @@ void frmInserimento::anteprima(int indice, const QString& testo) {
         figura->setPixmap(QPixmap());
         return;
     }
+    // A file that cannot be read as a picture (a metafile, a damaged file) shows none, never
+    // the previous record's.
     QPixmap p;
-    if (!p.load(testo.trimmed()))
-        return; // a file that is no picture leaves the preview as it was
+    p.load(testo.trimmed());
     figura->setPixmap(p);
     if (figura == ImageImmagini) {
         figura->setVisible(false);

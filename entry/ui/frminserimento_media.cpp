@@ -8,8 +8,10 @@
 #include "entry/collegamenti.h"
 #include "entry/ui/frminserimento.h"
 #include "platform/audio.h"
+#include "platform/comandi.h"
 #include "platform/dialogs.h"
 
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -142,10 +144,7 @@ void frmInserimento::cercaSimili(ImmagineSimili immagine, int indice) {
     std::unique_ptr<dao::Recordset> clone = rs->Clone();
     VisualizzaDATISimili(*clone, {r.colonna, casella->Text()}, r.colonne,
                          static_cast<qint16>(r.frame));
-    try {
-        clone->Close();
-    } catch (const dao::DaoError&) {
-    }
+    PassaOltre<dao::DaoError>([&] { clone->Close(); });
 }
 
 void frmInserimento::ImagePLAYlist_Click(int Index) {
@@ -185,8 +184,17 @@ void frmInserimento::ImageFumettiPLS_Click(int Index) {
 // ---- browse and scan ----
 
 void frmInserimento::sfogliaImmagine(CasellaTesto* casella) {
-    const QString filtro = QStringLiteral("Immagini supportate (jpg, gif, bmp, wmf)") + QChar(0) +
-                           QStringLiteral("*.jpg;*.gif;*.bmp;*.wmf") + QChar(0);
+    // Only the kinds of picture the preview can show are offered.
+    QStringList tipi;
+    const QList<QByteArray> leggibili = QImageReader::supportedImageFormats();
+    for (const char* tipo : {"jpg", "gif", "bmp"})
+        if (leggibili.contains(tipo))
+            tipi << QString::fromLatin1(tipo);
+    QStringList modelli;
+    for (const QString& t : tipi)
+        modelli << QStringLiteral("*.") + t;
+    const QString filtro = QStringLiteral("Immagini supportate (%1)").arg(tipi.join(", ")) +
+                           QChar(0) + modelli.join(';') + QChar(0);
     const QString scelta =
         DialogoFile(this, 1, QStringLiteral("Apri"), {}, filtro, PercorsoProgramma, {}).trimmed();
     if (!scelta.isEmpty())

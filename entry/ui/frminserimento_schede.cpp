@@ -3,6 +3,7 @@
 #include "core/recordsetcollezione.h"
 #include "core/statologin.h"
 #include "entry/ui/frminserimento.h"
+#include "entry/ui/visualizzarecord.h"
 #include "platform/dialogs.h"
 
 #include <QPushButton>
@@ -26,11 +27,13 @@ void frmInserimento::cmdRimuoviScheda_Click() {
     try {
         DatabaseCorrente.DeleteTableDef(nome);
     } catch (const dao::DaoError& e) {
-        // The page stays while its table is there, so the data stay reachable.
+        // The page stays while its table is there, so the data stay reachable: its recordset
+        // is opened again and its record shown, so edits and moves keep working.
         if (DatabaseCorrente.TableExists(nome)) {
             MsgBox(QStringLiteral("Impossibile rimuovere la Collezione %1:\n%2")
                        .arg(nome, e.Description()),
                    vbExclamation, QStringLiteral("Attenzione..."));
+            VisualizzaRecord(t);
             return;
         }
     }

@@ -1,13 +1,17 @@
+#include "core/collezioni.h"
 #include "core/recordsetcollezione.h"
 #include "entry/archivio.h"
 #include "entry/nuovorecord.h"
 #include "entry/ui/frminserimento.h"
 #include "entry/ui/visualizzarecord.h"
+#include "platform/comandi.h"
 #include "platform/dao.h"
 #include "platform/dialogs.h"
 
 // The record bar: each button acts on the collection of the current page. With deferred
 // saving the page is written before any move; a refused save keeps the record on show.
+// The bar's buttons take no focus, so the check the box being edited would run on leaving
+// it runs first, and a refused check stops the action.
 
 namespace {
 
@@ -18,18 +22,36 @@ dao::Recordset& recordset(int k) {
     return *rs;
 }
 
-template <class F> void passaOltre(F passo) {
-    try {
-        passo();
-    } catch (const dao::DaoError&) {
-    }
+} // namespace
+
+bool frmInserimento::VerificaInSospeso() {
+    const QWidget* fuoco = focusWidget();
+    if (!fuoco || Tab() != colRubrica)
+        return true;
+    const auto& caselle = Caselle(colRubrica);
+    for (size_t k = 0; k < caselle.size(); ++k)
+        if (caselle[k]->widget() == fuoco) {
+            bool annulla = false;
+            txtRubrica_Validate(static_cast<int>(k), annulla);
+            return !annulla;
+        }
+    return true;
 }
 
-} // namespace
+bool frmInserimento::primaDellaMossa(int k) {
+    if (!VerificaInSospeso())
+        return false;
+    // A page whose recordset was closed shows its record again before moving from it.
+    if (k >= 1 && !RecordsetCollezione(k)) {
+        VisualizzaRecord(k);
+        return true;
+    }
+    return !SalvataggioDifferito() || SalvaRecord(k);
+}
 
 void frmInserimento::cmdInizio_Click() {
     const int k = Tab();
-    if (SalvataggioDifferito() && !SalvaRecord(k))
+    if (!primaDellaMossa(k))
         return;
     recordset(k).MoveFirst();
     VisualizzaRecord(k);
@@ -37,7 +59,7 @@ void frmInserimento::cmdInizio_Click() {
 
 void frmInserimento::cmdPrevRecord_Click() {
     const int k = Tab();
-    if (SalvataggioDifferito() && !SalvaRecord(k))
+    if (!primaDellaMossa(k))
         return;
     dao::Recordset& rs = recordset(k);
     rs.MovePrevious();
@@ -49,7 +71,7 @@ void frmInserimento::cmdPrevRecord_Click() {
 
 void frmInserimento::cmdNextRecord_Click() {
     const int k = Tab();
-    if (SalvataggioDifferito() && !SalvaRecord(k))
+    if (!primaDellaMossa(k))
         return;
     dao::Recordset& rs = recordset(k);
     rs.MoveNext();
@@ -61,7 +83,7 @@ void frmInserimento::cmdNextRecord_Click() {
 
 void frmInserimento::cmdFine_Click() {
     const int k = Tab();
-    if (SalvataggioDifferito() && !SalvaRecord(k))
+    if (!primaDellaMossa(k))
         return;
     recordset(k).MoveLast();
     VisualizzaRecord(k);
@@ -69,7 +91,7 @@ void frmInserimento::cmdFine_Click() {
 
 void frmInserimento::cmdNewRecord_Click() {
     const int k = Tab();
-    if (SalvataggioDifferito() && !SalvaRecord(k))
+    if (!primaDellaMossa(k))
         return;
     NuovoRecord(k);
     VisualizzaRecord(k);
@@ -80,6 +102,8 @@ void frmInserimento::cmdNewRecord_Click() {
 void frmInserimento::cmdDelRecord_Click() {
     using namespace dialogs;
     const int k = Tab();
+    if (!VerificaInSospeso())
+        return;
     if (MsgBox(QStringLiteral("Sicuro di voler cancellare il Record corrente?"),
                vbYesNo + vbQuestion + vbDefaultButton1, QStringLiteral("Attenzione...")) != vbYes)
         return;
@@ -97,14 +121,14 @@ void frmInserimento::cmdDelRecord_Click() {
             return;
         }
     }
-    passaOltre([&] { rs->MoveNext(); });
-    passaOltre([&] {
+    PassaOltre<dao::DaoError>([&] { rs->MoveNext(); });
+    PassaOltre<dao::DaoError>([&] {
         if (rs->EOF())
             rs->MoveLast();
     });
-    passaOltre([&] {
+    PassaOltre<dao::DaoError>([&] {
         if (rs->RecordCount() < 1)
             NuovoRecord(k);
     });
-    passaOltre([&] { VisualizzaRecord(k); });
+    PassaOltre<dao::DaoError>([&] { VisualizzaRecord(k); });
 }

@@ -20,37 +20,23 @@ int tipoColonna(int indice, const QString& colonna) {
     return dao::dbText;
 }
 
-int primoScelto(const std::vector<QRadioButton*>& bottoni) {
-    for (size_t i = 0; i < bottoni.size(); ++i)
-        if (bottoni[i]->isChecked())
-            return static_cast<int>(i);
-    return -1;
-}
-
 // What every control of a page stores, column by column, in the stored forms of the
 // binding: a number a column cannot hold is refused here, before any edit begins.
 std::vector<ValoreColonna> valoriPagina(frmInserimento& f, int indice) {
     std::vector<ValoreColonna> out;
-    dao::Recordset* rs = RecordsetCollezione(indice);
-    // A box still showing what the display put there for the stored value keeps that value:
-    // moving through records must not turn a Null date into today or a Null number into 0.
-    auto invariato = [&](const QString& colonna, const CasellaTesto& casella) {
-        try {
-            return rs && casella.Text() ==
-                             TestoMostrato(rs->Fields(colonna).Value(), casella.MultiLine());
-        } catch (const dao::DaoError&) {
-            return false;
-        }
-    };
     for (const Legame& l : LegamiCollezione(indice)) {
+        // A control still showing what the display put there for the stored value keeps that
+        // value: moving through records must not turn a Null date into today, a Null number
+        // or rating into 0, nor carry the previous record's choice into this one.
+        if (l.tipo != TipoLegame::Id && l.tipo != TipoLegame::Kinder &&
+            f.MostraMemorizzato(indice, l))
+            continue;
         switch (l.tipo) {
         case TipoLegame::Id:
             break;
         case TipoLegame::Casella: {
             const CasellaTesto* casella = f.Casella(indice, l.casella);
             const QString testo = casella->Text();
-            if (invariato(l.colonna, *casella))
-                break;
             try {
                 out.push_back({l.colonna, ValoreDaTesto(testo, tipoColonna(indice, l.colonna)),
                                l.tollerante});
@@ -83,16 +69,14 @@ std::vector<ValoreColonna> valoriPagina(frmInserimento& f, int indice) {
             break;
         case TipoLegame::Genere: {
             // With no genre chosen the stored genre stays as it is.
-            const int g = primoScelto(f.Gruppo(l.controllo));
+            const int g = f.StatoControllo(l);
             if (g >= 0)
                 out.push_back({l.colonna, g, l.tollerante});
             break;
         }
         case TipoLegame::Kinder:
-            for (int i = 1; i <= NumeroPersonaggi; ++i) {
-                out.push_back({ColonnaNomePersonaggio(i), f.ListKinderList(i - 1)});
-                out.push_back({ColonnaPossedutoPersonaggio(i), f.ListKinderSelected(i - 1)});
-            }
+            for (ValoreColonna& v : f.KinderCambiati(true))
+                out.push_back(std::move(v));
             break;
         }
     }

@@ -1,6 +1,9 @@
 #include "core/collezioni.h"
+#include "core/recordsetcollezione.h"
 #include "entry/archivio.h"
+#include "entry/conversioni.h"
 #include "entry/legami.h"
+#include "entry/modifica.h"
 #include "entry/ui/frminserimento.h"
 #include "platform/dialogs.h"
 
@@ -11,6 +14,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+
+#include <optional>
 
 // Check boxes, option buttons, sliders and the Kinder list. Their handlers run when the
 // user changes them and when the record display sets them; with immediate saving each
@@ -89,9 +94,94 @@ void frmInserimento::collegaScelte() {
     });
 }
 
+int frmInserimento::StatoControllo(const Legame& l) const {
+    switch (l.tipo) {
+    case TipoLegame::Spunta:
+        return Spunta(l.controllo)->checkState();
+    case TipoLegame::Valutazione:
+        return Cursore(l.controllo)->value();
+    case TipoLegame::Supporto:
+    case TipoLegame::CoppiaVerita:
+    case TipoLegame::Genere: {
+        const auto& bottoni = Gruppo(l.controllo);
+        for (size_t i = 0; i < bottoni.size(); ++i)
+            if (bottoni[i]->isChecked())
+                return static_cast<int>(i);
+        return -1;
+    }
+    default:
+        return -1;
+    }
+}
+
+void frmInserimento::ImpostaStato(const Legame& l, int stato) {
+    switch (l.tipo) {
+    case TipoLegame::Spunta:
+        Spunta(l.controllo)->setCheckState(static_cast<Qt::CheckState>(stato));
+        break;
+    case TipoLegame::Valutazione:
+        Cursore(l.controllo)->setValue(stato);
+        break;
+    case TipoLegame::Supporto:
+    case TipoLegame::CoppiaVerita:
+    case TipoLegame::Genere: {
+        const auto& bottoni = Gruppo(l.controllo);
+        for (size_t i = 0; i < bottoni.size(); ++i)
+            if (static_cast<int>(i) == stato)
+                ImpostaOpzione(bottoni[i], true);
+        for (size_t i = 0; i < bottoni.size(); ++i)
+            if (static_cast<int>(i) != stato)
+                ImpostaOpzione(bottoni[i], false);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool frmInserimento::MostraMemorizzato(int indice, const Legame& l) const {
+    dao::Recordset* rs = RecordsetCollezione(indice);
+    if (!rs)
+        return false;
+    try {
+        const QVariant memorizzato = rs->Fields(l.colonna).Value();
+        if (l.tipo == TipoLegame::Casella) {
+            const CasellaTesto* c = Casella(indice, l.casella);
+            return c && c->Text() == TestoMostrato(memorizzato, c->MultiLine());
+        }
+        return StatoControllo(l) == StatoMostrato(l, memorizzato);
+    } catch (const dao::DaoError&) {
+        return false;
+    }
+}
+
+std::vector<ValoreColonna> frmInserimento::KinderCambiati(bool nomi) const {
+    std::vector<ValoreColonna> valori;
+    dao::Recordset* rs = RecordsetCollezione(colOviniKinder);
+    const auto memorizzato = [&](const QString& colonna) -> std::optional<QVariant> {
+        try {
+            if (rs)
+                return rs->Fields(colonna).Value();
+        } catch (const dao::DaoError&) {
+        }
+        return std::nullopt;
+    };
+    for (int i = 1; i <= ListKinderListCount(); ++i) {
+        const QString nome = ListKinderList(i - 1);
+        const auto nomeMemorizzato = memorizzato(ColonnaNomePersonaggio(i));
+        if (nomi && !(nomeMemorizzato && TestoCampo(*nomeMemorizzato) == nome))
+            valori.push_back({ColonnaNomePersonaggio(i), nome});
+        const bool spuntato = ListKinderSelected(i - 1);
+        const auto spuntaMemorizzata = memorizzato(ColonnaPossedutoPersonaggio(i));
+        if (!(spuntaMemorizzata && Spuntato(*spuntaMemorizzata) == spuntato))
+            valori.push_back({ColonnaPossedutoPersonaggio(i), spuntato});
+    }
+    return valori;
+}
+
 void frmInserimento::scriviScelta(int indice, const QString& controllo, int bottone) {
     const Legame* l = LegamePerControllo(indice, controllo);
-    if (!l || SalvataggioDifferito())
+    if (!l || SalvataggioDifferito() || MostraMemorizzato(indice, *l))
         return;
     QVariant valore;
     switch (l->tipo) {
@@ -156,6 +246,9 @@ void frmInserimento::Option2_Click(int) {
     else if (Option2[2]->isChecked())
         codice = CodiceSupporto::Cassetta;
     Frame3->setVisible(codice == CodiceSupporto::Mp3);
+    if (const Legame* l = LegamePerControllo(colCanzoni, QStringLiteral("Option2"));
+        l && MostraMemorizzato(colCanzoni, *l))
+        return;
     std::vector<ValoreColonna> valori = {{QStringLiteral("supporto"), codice}};
     if (codice != CodiceSupporto::Mp3)
         valori.push_back({QStringLiteral("filemp3"), QString(QLatin1String(""))});
@@ -206,13 +299,9 @@ void frmInserimento::SliderLibri_Change() {
 void frmInserimento::scriviKinder(bool nomi) {
     if (SalvataggioDifferito())
         return;
-    std::vector<ValoreColonna> valori;
-    for (int i = 1; i <= ListKinderListCount(); ++i) {
-        if (nomi)
-            valori.push_back({ColonnaNomePersonaggio(i), ListKinderList(i - 1)});
-        valori.push_back({ColonnaPossedutoPersonaggio(i), ListKinderSelected(i - 1)});
-    }
-    ScriviSubito(colOviniKinder, valori);
+    const std::vector<ValoreColonna> valori = KinderCambiati(nomi);
+    if (!valori.empty())
+        ScriviSubito(colOviniKinder, valori);
 }
 
 void frmInserimento::ListKinder_Click() {

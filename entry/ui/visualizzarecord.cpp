@@ -16,10 +16,6 @@
 
 namespace {
 
-bool vero(const QVariant& v) {
-    return v.isValid() && !v.isNull() && v.toBool();
-}
-
 // Puts one column (or group of columns) of the current row into its control. Each control
 // raises its own change or click as it is set.
 void mostra(frmInserimento& f, int indice, dao::Recordset& rs, const Legame& l, QVariant& id) {
@@ -31,49 +27,20 @@ void mostra(frmInserimento& f, int indice, dao::Recordset& rs, const Legame& l, 
         f.Casella(indice, l.casella)->setText(TestoCampo(rs.Fields(l.colonna).Value()));
         break;
     case TipoLegame::Spunta:
-        f.Spunta(l.controllo)
-            ->setCheckState(vero(rs.Fields(l.colonna).Value()) ? Qt::Checked : Qt::Unchecked);
+    case TipoLegame::Supporto:
+    case TipoLegame::CoppiaVerita:
+    case TipoLegame::Genere:
+        f.ImpostaStato(l, StatoMostrato(l, rs.Fields(l.colonna).Value()));
         break;
     case TipoLegame::Valutazione: {
-        QSlider* s = f.Cursore(l.controllo);
         try {
-            s->setValue(ValutazioneDaValore(rs.Fields(l.colonna).Value()));
+            f.ImpostaStato(l, StatoMostrato(l, rs.Fields(l.colonna).Value()));
         } catch (const dao::DaoError&) {
             if (!l.tollerante)
                 throw;
         }
         // The label follows the slider even when its column could not be read.
-        f.Etichetta(l.etichetta)->setText(QString::number(s->value()));
-        break;
-    }
-    case TipoLegame::Supporto: {
-        const QString codice = TestoCampo(rs.Fields(l.colonna).Value()).toLower();
-        const auto& bottoni = f.Gruppo(l.controllo);
-        int scelto = l.bottoneRipiego;
-        for (const CodiceBottone& c : l.codici)
-            if (codice == c.codice.toLower()) {
-                scelto = c.bottone;
-                break;
-            }
-        if (scelto >= 0)
-            frmInserimento::ImpostaOpzione(bottoni[static_cast<size_t>(scelto)], true);
-        break;
-    }
-    case TipoLegame::CoppiaVerita: {
-        const auto& bottoni = f.Gruppo(l.controllo);
-        const bool v = vero(rs.Fields(l.colonna).Value());
-        frmInserimento::ImpostaOpzione(bottoni[v ? 0 : 1], true);
-        frmInserimento::ImpostaOpzione(bottoni[v ? 1 : 0], false);
-        break;
-    }
-    case TipoLegame::Genere: {
-        const QVariant v = rs.Fields(l.colonna).Value();
-        if (!v.isValid() || v.isNull())
-            break;
-        const int g = v.toInt();
-        const auto& bottoni = f.Gruppo(l.controllo);
-        if (g >= 0 && g < static_cast<int>(bottoni.size()))
-            frmInserimento::ImpostaOpzione(bottoni[static_cast<size_t>(g)], true);
+        f.Etichetta(l.etichetta)->setText(QString::number(f.Cursore(l.controllo)->value()));
         break;
     }
     case TipoLegame::Kinder:
@@ -81,7 +48,8 @@ void mostra(frmInserimento& f, int indice, dao::Recordset& rs, const Legame& l, 
         for (int i = 1; i <= NumeroPersonaggi; ++i) {
             const int nuovo =
                 f.ListKinderAddItem(TestoCampo(rs.Fields(ColonnaNomePersonaggio(i)).Value()));
-            f.ListKinderSetSelected(nuovo, vero(rs.Fields(ColonnaPossedutoPersonaggio(i)).Value()));
+            f.ListKinderSetSelected(nuovo,
+                                    Spuntato(rs.Fields(ColonnaPossedutoPersonaggio(i)).Value()));
         }
         break;
     }

@@ -18,6 +18,7 @@
 #include "exchange/ui/importazioni.h"
 #include "mainwin/backup.h"
 #include "platform/audio.h"
+#include "platform/comandi.h"
 #include "platform/dialogs.h"
 #include "platform/instance.h"
 #include "search/risultatiricerca.h"
@@ -38,6 +39,7 @@
 #include <QToolBar>
 
 #include <cmath>
+#include <type_traits>
 
 using namespace dialogs;
 
@@ -110,11 +112,20 @@ frm1* frm1::Istanza() {
 }
 
 void frm1::costruisciMenu() {
+    // Every command, from its menu item or its shortcut, runs under the handler that reports
+    // an error in a box.
     auto voce = [this](QMenu* menu, const QString& testo, auto slot, QKeySequence tasto = {}) {
         QAction* a = menu->addAction(testo);
         if (!tasto.isEmpty())
             a->setShortcut(tasto);
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, [this, slot] {
+            EseguiComando([&] {
+                if constexpr (std::is_member_function_pointer_v<decltype(slot)>)
+                    (this->*slot)();
+                else
+                    slot();
+            });
+        });
         return a;
     };
     auto spenta = [](QMenu* menu, const QString& testo, QKeySequence tasto = {}) {
@@ -174,8 +185,12 @@ void frm1::costruisciMenu() {
                   ? voce(mnuImportaCanzoni, QStringLiteral("Importa CD Audio mediante Cddb"),
                          &frm1::mnuCddb_Click)
                   : spenta(mnuImportaCanzoni, QStringLiteral("Importa CD Audio mediante Cddb"));
-    mnuImportaMp3 = spenta(mnuImportaCanzoni, QStringLiteral("Importazione Automatica file MP3"),
-                           QKeySequence(Qt::CTRL | Qt::Key_M));
+    mnuImportaMp3 =
+        ApriImportazioneMp3
+            ? voce(mnuImportaCanzoni, QStringLiteral("Importazione Automatica file MP3"),
+                   &frm1::mnuImportaMp3_Click, QKeySequence(Qt::CTRL | Qt::Key_M))
+            : spenta(mnuImportaCanzoni, QStringLiteral("Importazione Automatica file MP3"),
+                     QKeySequence(Qt::CTRL | Qt::Key_M));
     mnuImportaImmaginiALL = mnuImport->addMenu(QStringLiteral("Importa Immagini"));
     mnuImportaImmagini = voce(mnuImportaImmaginiALL, QStringLiteral("Importa Immagini da Disco"),
                               &frm1::mnuImportaImmagini_Click);
@@ -240,7 +255,8 @@ void frm1::costruisciToolbar() {
         QAction* a = Toolbar1->addAction(style()->standardIcon(p.icona), QString());
         a->setToolTip(QString::fromUtf8(p.tip));
         a->setObjectName(chiave);
-        connect(a, &QAction::triggered, this, [this, chiave] { Toolbar1_ButtonClick(chiave); });
+        connect(a, &QAction::triggered, this,
+                [this, chiave] { EseguiComando([&] { Toolbar1_ButtonClick(chiave); }); });
         PulsantiToolbar[chiave] = a;
         if (++n == 5 || n == 8 || n == 10)
             Toolbar1->addSeparator();
@@ -249,36 +265,36 @@ void frm1::costruisciToolbar() {
     for (const char* k : {"importacd", "importamp3"})
         PulsantiToolbar[QString::fromLatin1(k)]->setEnabled(false);
     PulsantiToolbar[QStringLiteral("importacd")]->setEnabled(mnuCddb->isEnabled());
+    PulsantiToolbar[QStringLiteral("importamp3")]->setEnabled(
+        static_cast<bool>(ApriImportazioneMp3));
 }
 
 void frm1::Toolbar1_ButtonClick(const QString& chiave) {
     const QString k = chiave.toLower();
-    // A failure that a command started here does not handle stops it without a word.
-    try {
-        if (k == QLatin1String("inserimentodati"))
-            mnuInserimento_Click();
-        else if (k == QLatin1String("rubrica"))
-            mnuInserimentoDatiRubrica_Click();
-        else if (k == QLatin1String("opzioni"))
-            mnuOpzioni_Click();
-        else if (k == QLatin1String("help"))
-            mnuGuida_Click();
-        else if (k == QLatin1String("trova"))
-            mnuTrova->trigger();
-        else if (k == QLatin1String("importacd") && FinestraCDDB)
-            mnuCddb_Click();
-        else if (k == QLatin1String("importa"))
-            mnuImportaArchiviodaFile_Click();
-        else if (k == QLatin1String("importaimmagini"))
-            mnuImportaImmagini_Click();
-        else if (k == QLatin1String("esporta"))
-            esporta(AmbitoComando::Collezione, paginaCorrente());
-        else if (k == QLatin1String("backup"))
-            mnuBackup_Click();
-        else if (k == QLatin1String("restore"))
-            mnuRestore_Click();
-    } catch (const std::exception&) {
-    }
+    if (k == QLatin1String("inserimentodati"))
+        mnuInserimento_Click();
+    else if (k == QLatin1String("rubrica"))
+        mnuInserimentoDatiRubrica_Click();
+    else if (k == QLatin1String("opzioni"))
+        mnuOpzioni_Click();
+    else if (k == QLatin1String("help"))
+        mnuGuida_Click();
+    else if (k == QLatin1String("trova"))
+        mnuTrova->trigger();
+    else if (k == QLatin1String("importacd") && FinestraCDDB)
+        mnuCddb_Click();
+    else if (k == QLatin1String("importa"))
+        mnuImportaArchiviodaFile_Click();
+    else if (k == QLatin1String("importaimmagini"))
+        mnuImportaImmagini_Click();
+    else if (k == QLatin1String("importamp3"))
+        mnuImportaMp3_Click();
+    else if (k == QLatin1String("esporta"))
+        esporta(AmbitoComando::Collezione, paginaCorrente());
+    else if (k == QLatin1String("backup"))
+        mnuBackup_Click();
+    else if (k == QLatin1String("restore"))
+        mnuRestore_Click();
 }
 
 void frm1::MDIForm_Load() {
@@ -317,6 +333,8 @@ QMdiSubWindow* frm1::Ospita(QWidget* figlia) {
             return s;
     QMdiSubWindow* s = m_mdi->addSubWindow(figlia);
     s->setAttribute(Qt::WA_DeleteOnClose, false);
+    // It grows with its child (a page with more controls), never squeezing it.
+    s->installEventFilter(this);
     // A child unloaded by its own code takes its frame with it.
     connect(figlia, &QObject::destroyed, s, &QObject::deleteLater);
     return s;
@@ -358,7 +376,8 @@ void frm1::StatusBar1_PanelClick(int pannello) {
     const QString risposta =
         InputBox(QStringLiteral("Vai al Record numero:"), QStringLiteral("Vai a..."), {});
     bool numero = false;
-    QLocale::system().toDouble(risposta.trimmed(), &numero);
+    // The program's own locale (the one dates and numbers are shown in), not the system's.
+    QLocale().toDouble(risposta.trimmed(), &numero);
     if (!numero)
         QLocale::c().toDouble(risposta.trimmed(), &numero);
     if (!numero)
@@ -515,6 +534,15 @@ void frm1::mostraImportate(int indice) {
     }
 }
 
+void frm1::mnuImportaMp3_Click() {
+    if (!ApriImportazioneMp3)
+        return;
+    EseguiEvento([this] {
+        PreparaCanzoni();
+        ApriImportazioneMp3(*this);
+    });
+}
+
 void frm1::mnuPLUS_Click() {
     const QString titolo = QStringLiteral("PLUS for Velmora");
     if (TrovaFinestra(titolo, false)) {
@@ -535,7 +563,8 @@ void frm1::mnuGuida_Click() {
     QString cartella = PercorsoProgramma;
     if (cartella.endsWith('/'))
         cartella.chop(1);
-    const QString guida = cartella + QStringLiteral("/guida.chm");
+    // The user guide ships in the program folder as an HTML page, opened by the desktop.
+    const QString guida = cartella + QStringLiteral("/guida.html");
     const QFileInfo fi(guida);
     if (fi.isFile() && !fi.isHidden()) {
         ShellOpen(guida);
@@ -595,6 +624,10 @@ void frm1::closeEvent(QCloseEvent* e) {
 }
 
 bool frm1::eventFilter(QObject* o, QEvent* e) {
+    // A child window is never smaller than its contents: the window area scrolls instead.
+    if (e->type() == QEvent::LayoutRequest)
+        if (auto* s = qobject_cast<QMdiSubWindow*>(o); s && !s->isMaximized() && !s->isMinimized())
+            s->resize(s->size().expandedTo(s->minimumSizeHint()));
     if (e->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < 2; ++i)
             if (o == m_pannelli[i] && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
@@ -639,7 +672,7 @@ dao::Recordset* frm1::recordsetPagina(int pagina) {
 
 void frm1::esporta(AmbitoComando ambito, int pagina) {
     // An export that fails stops where it failed; the writers report their own troubles.
-    try {
+    PassaOltre([&] {
         if (ambito != AmbitoComando::Ricerca && (pagina < 1 || pagina > NumeroCollezioni))
             return;
         FileRequest richiesta;
@@ -668,8 +701,7 @@ void frm1::esporta(AmbitoComando ambito, int pagina) {
         }
         if (rs && EsportaFormato)
             EsportaFormato(formato, ambito, *rs, indice, file);
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 void frm1::mnuEsportaCollezione_Click() {

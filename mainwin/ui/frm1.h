@@ -63,6 +63,10 @@ public:
     void ImportaRubricaWin(const QString& percorso);
     void mnuImportaCDPlayer_Click();
     void mnuImportaImmagini_Click();
+    void mnuImportaMp3_Click();
+    // The MP3 import window, installed by the music part before the window is built; its
+    // menu entry and toolbar button stay disabled while it is unset.
+    static inline std::function<void(frm1&)> ApriImportazioneMp3;
 
     // Places the window above the others or releases it.
     void ImpostaPrimoPiano(bool sopra);

@@ -119,9 +119,9 @@ bool FormMP3Playlist::GeneraPLS(const QString& file) {
 QString FormMP3Playlist::salvaPlaylist() {
     const QString filtro =
         QStringLiteral("Playlist File (*.pls)") + QChar(0) + QStringLiteral("*.pls") + QChar(0);
-    const QString file = DialogoFile(this, 2, QStringLiteral("Salva Playlist con nome..."), {},
-                                     filtro, PercorsoProgramma, QStringLiteral("pls"))
-                             .trimmed();
+    QString file = DialogoFile(this, 2, QStringLiteral("Salva Playlist con nome..."), {}, filtro,
+                               PercorsoProgramma, QStringLiteral("pls"))
+                       .trimmed();
     if (file.isEmpty())
         return {};
     if (!GeneraPLS(file)) {

@@ -95,7 +95,7 @@ public:
                             ? f.Description
                             : QStringLiteral("%1 %2").arg(f.Description, tra));
         }
-        QFileDialog dlg(QApplication::activeWindow(), r.Title, r.InitialFolder);
+        QFileDialog dlg(r.Owner ? r.Owner : QApplication::activeWindow(), r.Title, r.InitialFolder);
         dlg.setNameFilters(filters);
         dlg.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dlg.setFileMode(r.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -112,9 +112,9 @@ public:
         return dlg.selectedFiles().first();
     }
 
-    QString FolderDialog(const QString& title) override {
-        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title,
-                                                 QDir::homePath());
+    QString FolderDialog(const QString& title, QWidget* owner) override {
+        return QFileDialog::getExistingDirectory(owner ? owner : QApplication::activeWindow(),
+                                                 title, QDir::homePath());
     }
 
     bool ShellOpen(const QString& target) override {

@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 #include "platform/instance.h"
+#include "platform/widgets/applicazione.h"
 #include "plus/ambiente.h"
 #include "plus/ui/avvioplus.h"
 #include "plus/ui/frmmain.h"
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
     if (unico.AnotherRunning())
         return 0;
 
-    QApplication app(argc, argv);
+    Applicazione app(argc, argv);
     QApplication::setApplicationName("VelmoraPlus");
     dialogs::setProvider(dialogs::makeQtProvider());
     dialogs::setApplicationTitle(TitoloPlus);

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,7 +65,10 @@ TEST(Commdlgs, DialogoFilePassesItsSettingsAndModeChoosesTheDialog) {
     EXPECT_EQ(r.FileName, "nome.mp3");
     EXPECT_EQ(r.InitialFolder, "/iniziale");
     EXPECT_EQ(r.DefaultExtension, "mp3");
-    DialogoFile(nullptr, 2, "Salva", "", "", "", "");
+    EXPECT_EQ(r.Owner, nullptr);
+    QWidget proprietaria;
+    DialogoFile(&proprietaria, 2, "Salva", "", "", "", "");
+    EXPECT_EQ(script->shown[1].File.Owner, &proprietaria); // not whatever window is active
     DialogoFile(nullptr, 0, "Salva", "", "", "", ".txt");
     EXPECT_TRUE(script->shown[1].File.Save);
     EXPECT_TRUE(script->shown[2].File.Save); // any mode but 1 saves
@@ -117,9 +122,11 @@ TEST(Commdlgs, SfogliaCartella) {
     script->folderAnswers = {"/home/utente/Musica/", "/", "/home/utente"};
     EXPECT_EQ(SfogliaCartella(nullptr, "Scegli la cartella..."), "/home/utente/Musica");
     EXPECT_EQ(SfogliaCartella(nullptr, "x"), "/");
-    EXPECT_EQ(SfogliaCartella(nullptr, "x"), "/home/utente");
+    QWidget proprietaria;
+    EXPECT_EQ(SfogliaCartella(&proprietaria, "x"), "/home/utente");
     EXPECT_EQ(SfogliaCartella(nullptr, "x"), ""); // cancelled
     EXPECT_EQ(script->shown[0].Title, "Scegli la cartella...");
+    EXPECT_EQ(script->shown[2].File.Owner, &proprietaria);
 }
 
 // The real Qt dialog, driven by a timer: the typed name gets the default extension and

@@ -309,9 +309,15 @@ TEST_F(FrmOpzioni, VerbBoxActsAtOnceAndOpeningRefreshesInstalledVerbs) {
     QFile::remove(CartellaVociDesktop() + "/velmora-tag-cartella.desktop");
     QDir(CartellaVociDesktop()).removeRecursively();
     testenv::writeFile("data/applications", "non una cartella");
+    const int prima = script->count("msgbox");
     w.CheckShellMp3->setChecked(true);
     EXPECT_FALSE(w.CheckShellMp3->isChecked());
     EXPECT_EQ(letto("shellmp3", "opzioni"), "");
+    // ... and says why.
+    ASSERT_EQ(script->count("msgbox"), prima + 1);
+    EXPECT_TRUE(script->last("msgbox")->Prompt.startsWith("Impossibile installare i comandi"));
+    EXPECT_TRUE(script->last("msgbox")->Prompt.contains(CartellaVociDesktop()))
+        << script->last("msgbox")->Prompt.toStdString();
 }
 
 TEST_F(FrmOpzioni, MenuShowsOneWindowInTheMdiArea) {

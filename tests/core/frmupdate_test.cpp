@@ -59,13 +59,14 @@ protected:
     }
 
     // The update information offering a newer version; the upgrade applies from "da".
-    void offri(int da = installata - 1) {
-        info(QStringLiteral("%1|%2|1,2 MB|%3|%4|9,8 MB")
-                 .arg(installata + 1)
-                 .arg(server.url("/upg.zip"))
-                 .arg(da)
-                 .arg(server.url("/full.zip"))
-                 .toUtf8());
+    void offri(int da = installata - 1) { info(offerta(da)); }
+    QByteArray offerta(int da = installata - 1) const {
+        return QStringLiteral("%1|%2|1,2 MB|%3|%4|9,8 MB")
+            .arg(installata + 1)
+            .arg(server.url("/upg.zip"))
+            .arg(da)
+            .arg(server.url("/full.zip"))
+            .toUtf8();
     }
     void info(const QByteArray& corpo) { server.imposta("/velmora.diz", RispostaHttp::con(corpo)); }
 
@@ -350,6 +351,21 @@ TEST_F(FrmUpdate, BrowserChoiceOpensTheLinksWithoutAQuestion) {
     EXPECT_EQ(script->shown[1].Prompt, server.url("/upg.zip"));
     EXPECT_EQ(w->TestoStato(), "Informazioni ricevute.");
     EXPECT_EQ(richiestePacchetto(), 0);
+}
+
+TEST_F(FrmUpdate, ADownloadAskedForDuringTheCheckWaitsForTheInformation) {
+    server.imposta("/velmora.diz", RispostaHttp::con(offerta()).trattenuta());
+    server.onTrattenuta = [this] {
+        QTimer::singleShot(0, [this] {
+            frmUpdate::Istanza()->cmdUPG->click();
+            server.rilascia();
+        });
+    };
+    script->fileAnswers = {destinazione};
+    frmUpdate* w = frmUpdate::Mostra();
+    EXPECT_EQ(script->count("msgbox"), 0);
+    EXPECT_EQ(leggi(destinazione), upg);
+    EXPECT_EQ(w->TestoStato(), "Download del file Completato!");
 }
 
 TEST_F(FrmUpdate, ProgressBarClimbsByFiveAndStartsAgain) {

@@ -5,6 +5,7 @@
 #include "support/testenv.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -222,4 +223,75 @@ TEST_F(Login, HoverPaintsTheButtonsRectangleAndTheBackgroundClearsAll) {
     for (QFrame* s : {w->Shape1, w->Shape2, w->Shape3})
         EXPECT_EQ(colore(s), QColor(255, 255, 255));
     EXPECT_EQ(w->pos(), prima + QPoint(20, 10)); // dragged by the background
+}
+
+TEST_F(Login, CaseTwinProfilesEachOpenTheirOwnFile) {
+    ASSERT_TRUE(CreaDatabaseUtente(profilo("Anna"), "maiuscola"));
+    ASSERT_TRUE(CreaDatabaseUtente(profilo("anna"), "minuscola"));
+    const struct {
+        const char* scelto;
+        const char* password;
+        const char* file;
+    } casi[] = {{"anna", "minuscola", "anna.dat"},
+                {"Anna", "maiuscola", "Anna.dat"},
+                {"ANNA", "maiuscola", "Anna.dat"}}; // no exact spelling: the first by name
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.scelto);
+        auto w = apri();
+        ASSERT_GE(w->Combo1->count(), 2);
+        const auto esatto = Qt::MatchExactly | Qt::MatchCaseSensitive;
+        if (w->Combo1->findText(c.scelto, esatto) < 0)
+            w->Combo1->addItem(c.scelto);
+        w->Combo1->setCurrentIndex(w->Combo1->findText(c.scelto, esatto));
+        w->txtPass->setText(c.password);
+        w->LabelOK_Click();
+        EXPECT_EQ(FileUtenteCorrente, c.file);
+        EXPECT_TRUE(DatabaseCorrente.IsOpen());
+        EXPECT_EQ(script->count("msgbox"), 0);
+        DatabaseCorrente.Close();
+        FileUtenteCorrente.clear();
+    }
+}
+
+TEST_F(Login, FailuresOfTheLoginAreToldApart) {
+    ASSERT_TRUE(CreaDatabaseUtente(profilo("Occupato"), ""));
+    QDir().mkpath(profilo("Cartella")); // a folder where the new profile's file should go
+    dao::Database altra = ApriDatabaseUtente(profilo("Occupato"), QString());
+    altra.Execute("BEGIN EXCLUSIVE"); // nobody else may even read the file
+
+    const struct {
+        const char* nome;
+        std::function<void(frmUtenti&)> azione;
+        const char* inizio;
+        const char* titolo;
+        bool fine;
+    } casi[] = {
+        {"profile that cannot be created",
+         [](frmUtenti& w) {
+             w.Combo1->addItem("Cartella");
+             w.Combo1->setCurrentIndex(w.Combo1->count() - 1);
+             w.LabelOK_Click();
+         },
+         "Errore nella creazione database del nuovo Utente", "Attenzione...", false},
+        {"profile the engine cannot open",
+         [](frmUtenti& w) {
+             w.Combo1->setCurrentIndex(w.Combo1->findText("Occupato"));
+             w.LabelOK_Click();
+         },
+         "Errore Inatteso nell'accesso al Database.", "Errore...", true},
+        {"help", [](frmUtenti& w) { w.LabelHELP_Click(); }, "", "Help - LOGIN Utenti", false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        auto w = apri();
+        QSignalSpy fine(w.get(), &frmUtenti::FineProgramma);
+        c.azione(*w);
+        ASSERT_NE(script->last("msgbox"), nullptr);
+        EXPECT_TRUE(script->last("msgbox")->Prompt.startsWith(c.inizio))
+            << script->last("msgbox")->Prompt.toStdString();
+        EXPECT_EQ(script->last("msgbox")->Title, c.titolo);
+        EXPECT_EQ(fine.count(), c.fine ? 1 : 0);
+        EXPECT_EQ(w->isVisible(), !c.fine);
+        EXPECT_FALSE(DatabaseCorrente.IsOpen());
+    }
 }

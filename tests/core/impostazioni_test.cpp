@@ -146,9 +146,19 @@ TEST_F(ImpostazioniTest, BackupOfTheSectionRestoresIntoTheCapitalisedSection) {
         "estraneo.reg", "Windows Registry Editor Version 5.00\r\n\r\n"
                         "[HKEY_CLASSES_ROOT\\mp3file\\shell\\open\\command]\r\n"
                         "@=\"/bin/sh -c danno\"\r\n\r\n"
+                        "[HKEY_CURRENT_USER\\Software\\Velmora\\Settings]\r\n"
+                        "\"urlAggiornamento\"=\"http://altrove.example/v.diz\"\r\n"
+                        "\"installpath\"=\"/altrove\"\r\n\r\n"
+                        "[HKEY_CURRENT_USER\\Software\\Velmora\\opzioni]\r\n"
+                        "\"shellmp3\"=\"true\"\r\n\r\n"
                         "[HKEY_CURRENT_USER\\Software\\Velmora\\Settings\\ANNA]\r\n"
                         "\"SaveAlways\"=\"yes\"\r\n");
+    ScriviImpostazione(SezioneSettings, "installpath", "/qui");
     ASSERT_TRUE(ImportaImpostazioni(estraneo));
     EXPECT_EQ(LeggiImpostazione(ChiaveSaveAlways), "yes");
     EXPECT_FALSE(registry::KeyExists(registry::Hive::ClassesRoot, "mp3file"));
+    // ... and only the users' sections: where updates come from stays as it was.
+    EXPECT_EQ(LeggiImpostazione(SezioneSettings, "urlAggiornamento", "unset"), "unset");
+    EXPECT_EQ(LeggiImpostazione(SezioneSettings, "installpath", ""), "/qui");
+    EXPECT_EQ(LeggiImpostazione(ChiaveShellMp3), "");
 }

@@ -1,6 +1,10 @@
 #include "core/infosistema.h"
 #include "support/testenv.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using registry::Hive;
@@ -15,6 +19,18 @@ void scrivi(Hive h, const QString& chiave, const QString& nome, const registry::
 registry::Value testo(const QString& t) {
     return {registry::REG_SZ, t, 0, {}};
 }
+
+// PATH pointed at a folder of the test's own for the test's lifetime.
+class PercorsoProva {
+public:
+    PercorsoProva() : m_prima(qgetenv("PATH")) {
+        qputenv("PATH", (testenv::root() + "/bin").toUtf8());
+    }
+    ~PercorsoProva() { qputenv("PATH", m_prima); }
+
+private:
+    QByteArray m_prima;
+};
 
 const QString chiaveMsinfo = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
 const QString chiaveCartella = "SOFTWARE\\Microsoft\\Shared Tools Location";
@@ -45,6 +61,7 @@ TEST(InfoSistema, GetKeyValueReadsStringsAndNumbersOnly) {
 }
 
 TEST(InfoSistema, ProgramFromTheFirstEntryElseFromTheFolderEntry) {
+    const PercorsoProva path;
     EXPECT_EQ(ProgrammaInfoSistema(), "");
     EXPECT_FALSE(AvviaInfoSistema());
 
@@ -58,4 +75,21 @@ TEST(InfoSistema, ProgramFromTheFirstEntryElseFromTheFolderEntry) {
     scrivi(Hive::LocalMachine, chiaveMsinfo, "PATH", testo(testenv::root() + "/manca"));
     EXPECT_EQ(ProgrammaInfoSistema(), testenv::root() + "/manca");
     EXPECT_FALSE(AvviaInfoSistema());
+}
+
+TEST(InfoSistema, WithoutEntriesTheDesktopsOwnProgramOnPathStarts) {
+    const PercorsoProva path;
+    const QString log = testenv::root() + "/avviato.log";
+    const QString programma =
+        testenv::writeFile("bin/gnome-control-center",
+                           QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(log).toUtf8());
+    QFile::setPermissions(programma, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(ProgrammaInfoSistema(), programma);
+    ASSERT_TRUE(AvviaInfoSistema());
+    QDeadlineTimer limite(10000);
+    while (!QFile::exists(log) && !limite.hasExpired())
+        QTest::qWait(20);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "info-overview\n"); // its system page
 }

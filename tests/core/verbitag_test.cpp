@@ -44,7 +44,8 @@ TEST(VerbiTag, InstallWritesExactKeysEntriesAndStateThenRemovalUndoesThem) {
     ASSERT_TRUE(ImpostaVerbiTag(true));
 
     EXPECT_EQ(predefinito(Hive::ClassesRoot, ".mp3"), "mp3file"); // no class yet: the fallback
-    EXPECT_EQ(predefinito(Hive::ClassesRoot, "mp3file\\DefaultIcon"), programma() + ",0");
+    // Under the class only the verb: no icon of ours.
+    EXPECT_FALSE(registry::KeyExists(Hive::ClassesRoot, "mp3file\\DefaultIcon"));
     EXPECT_TRUE(registry::KeyExists(Hive::ClassesRoot, verboMp3));
     EXPECT_EQ(predefinito(Hive::ClassesRoot, verboMp3), "<assente>");
     EXPECT_EQ(predefinito(Hive::ClassesRoot, verboMp3 + "\\command"), comando);

@@ -311,9 +311,8 @@ TEST_F(Caselle, PicturePathsPreviewTheirFile) {
         // Blanks around an existing path still find the file.
         c->setText("  " + figure[0] + " ");
         EXPECT_EQ(p.figura->pixmap().size(), QSize(40, 30));
-        const qint64 mostrata = p.figura->pixmap().cacheKey();
-        c->setText(nonFigura);
-        EXPECT_EQ(p.figura->pixmap().cacheKey(), mostrata);
+        c->setText(nonFigura); // no picture, never the one shown before
+        EXPECT_TRUE(p.figura->pixmap().isNull());
         c->setText(mancante);
         EXPECT_TRUE(p.figura->pixmap().isNull());
         c->setText(figure[1]);

@@ -21,11 +21,12 @@ TEST(Conversioni, ValoreNumericoReadsTheLeadingNumberWithThePointOnly) {
     const struct {
         const char* testo;
         double valore;
-    } casi[] = {{"", 0},          {"abc", 0},         {"12abc", 12},   {" 1 9 ", 19},
-                {"12,50", 12},    {"12.50", 12.5},    {"1.5E3", 1500}, {"1.5e-2", 0.015},
-                {"-4.25", -4.25}, {"+7", 7},          {".5", 0.5},     {"1.2.3", 1.2},
-                {"\t3\n4", 34},   {"800 copie", 800}, {"1e", 1},       {"-", 0},
-                {"E5", 0},        {"2,5", 2}};
+    } casi[] = {
+        {"", 0},         {"abc", 0},      {"12abc", 12},     {" 1 9 ", 19},      {"12,50", 12},
+        {"12.50", 12.5}, {"1.5E3", 1500}, {"1.5e-2", 0.015}, {"-4.25", -4.25},   {"+7", 7},
+        {".5", 0.5},     {"1.2.3", 1.2},  {"\t3\n4", 34},    {"800 copie", 800}, {"1e", 1},
+        {"-", 0},        {"E5", 0},       {"2,5", 2},        {"&H10", 16},       {"&hff", 255},
+        {"&O17", 15},    {"& H 1F", 31},  {"&O8", 0},        {"&H", 0},          {"&X1", 0}};
     for (const auto& c : casi)
         EXPECT_DOUBLE_EQ(ValoreNumerico(QString::fromUtf8(c.testo)), c.valore) << c.testo;
 }

@@ -77,8 +77,9 @@ TEST_F(Media, BrowseButtonsTrimTheChosenPathAndKeepTheBoxOnCancel) {
         EXPECT_FALSE(r->File.Save);
         EXPECT_EQ(r->File.InitialFolder, PercorsoProgramma);
         ASSERT_EQ(r->File.Filters.size(), 1);
-        EXPECT_EQ(r->File.Filters[0].Description, "Immagini supportate (jpg, gif, bmp, wmf)");
-        EXPECT_EQ(r->File.Filters[0].Pattern, "*.jpg;*.gif;*.bmp;*.wmf");
+        // Only what the preview can show: no metafiles.
+        EXPECT_EQ(r->File.Filters[0].Description, "Immagini supportate (jpg, gif, bmp)");
+        EXPECT_EQ(r->File.Filters[0].Pattern, "*.jpg;*.gif;*.bmp");
 
         b.bottone(f())->click(); // cancelled
         EXPECT_EQ(box->Text(), "/foto/la mia foto.jpg");

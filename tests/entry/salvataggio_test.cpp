@@ -3,6 +3,7 @@
 
 #include "core/impostazioni.h"
 #include "entry/conversioni.h"
+#include "entry/modifica.h"
 #include "entry/nuovorecord.h"
 #include "entry/ui/visualizzarecord.h"
 #include "platform/dialogs.h"
@@ -93,10 +94,10 @@ TEST_F(Salvataggio, TypedTextsReachTheirColumnsInTheStoredForms) {
 }
 
 TEST_F(Salvataggio, ChoicesAndFallbacksOfThePages) {
-    apri(colCanzoni, {{{"supporto", "zz"}, {"genere", 2}}});
+    apri(colCanzoni, {{{"supporto", "CD"}, {"genere", 2}}});
     apri(colFilm, {{{"supporto", "VHS"}}});
     apri(colVideoGiochi, {{{"supporto", "PSX"}}});
-    // No medium chosen: songs store vinyl, films DVD, video games PC.
+    // The medium taken away: songs store vinyl, films DVD, video games PC.
     for (auto* g : {&f().Option2, &f().Option5, &f().Option6})
         for (QRadioButton* b : *g)
             frmInserimento::ImpostaOpzione(b, false);
@@ -486,4 +487,245 @@ TEST_F(Salvataggio, BrowsingInDeferredModeLeavesUntouchedValuesAsStored) {
     f().Casella(colFumetti, 3)->setText(QString());
     f().cmdPrevRecord_Click();
     EXPECT_EQ(riga(colFumetti, 2).value("data").toDateTime(), Oggi());
+}
+
+TEST_F(Salvataggio, BrowsingNeverChangesAStoredValueInEitherMode) {
+    const QVariant Null;
+    // A neighbour whose every choice is set, so nothing of it may spill into the record
+    // under test, which holds Nulls and values no control can show as they are.
+    const struct {
+        const char* nome;
+        int indice;
+        Riga vicino;
+        Riga provato;
+    } casi[] = {
+        {"song Nulls",
+         colCanzoni,
+         {{"supporto", "MP"}, {"filemp3", "/m/a.mp3"}, {"genere", 3}, {"giudizio", 5}},
+         {{"supporto", Null}, {"genere", Null}, {"giudizio", Null}}},
+        {"song out of range",
+         colCanzoni,
+         {{"supporto", "CD"}, {"genere", 3}, {"giudizio", 5}},
+         {{"supporto", "LP"}, {"genere", 8}, {"giudizio", 15}}},
+        {"song lower-case medium keeps its file",
+         colCanzoni,
+         {{"supporto", "MP"}, {"genere", 0}, {"giudizio", 0}},
+         {{"supporto", "cd"}, {"filemp3", "/m/b.mp3"}, {"genere", 200}, {"giudizio", -1}}},
+        {"film Nulls",
+         colFilm,
+         {{"supporto", "VHS"},
+          {"genere", 4},
+          {"giudizio", 6},
+          {"riscrivibile", true},
+          {"b/n", true}},
+         {{"supporto", Null},
+          {"genere", Null},
+          {"giudizio", Null},
+          {"riscrivibile", Null},
+          {"b/n", Null}}},
+        {"film out of range",
+         colFilm,
+         {{"supporto", "VHS"}, {"genere", 4}, {"giudizio", 6}},
+         {{"supporto", "BR"}, {"genere", 11}, {"giudizio", 15}, {"riscrivibile", 7}}},
+        {"video game Nulls",
+         colVideoGiochi,
+         {{"supporto", "PSX"}, {"genere", 2}, {"giudizio", 4}},
+         {{"supporto", Null}, {"genere", Null}, {"giudizio", Null}}},
+        {"video game out of range",
+         colVideoGiochi,
+         {{"supporto", "PSX"}, {"genere", 2}, {"giudizio", 4}},
+         {{"supporto", ""}, {"genere", 7}, {"giudizio", -1}}},
+        {"postcard", colCartoline, {{"visita_di_persona", true}}, {{"visita_di_persona", Null}}},
+        {"coin", colMonete, {{"paese", "Italia"}, {"anno", 1861}}, {}},
+        {"stamp",
+         colFrancobolli,
+         {{"timbrato", true}, {"integro", true}},
+         {{"timbrato", Null}, {"integro", Null}}},
+        {"phone card",
+         colSchedeTelefoniche,
+         {{"solo_collezione", true}},
+         {{"solo_collezione", Null}}},
+        {"address", colRubrica, {{"male", true}}, {{"male", Null}}},
+        {"Kinder",
+         colOviniKinder,
+         {{"nome_personaggio_1", "Uno"},
+          {"posseduto_personaggio_1", true},
+          {"posseduto_personaggio_10", true}},
+         {{"nome_personaggio_1", Null}, {"posseduto_personaggio_1", Null}}},
+        {"book Null", colLibri, {{"giudizio", 7}}, {{"giudizio", Null}}},
+        {"book out of range", colLibri, {{"giudizio", 7}}, {{"giudizio", 15}}},
+        {"picture",
+         colImmagini,
+         {{"titolo", "Foto"}, {"data", QDateTime(QDate(2001, 2, 3), QTime())}},
+         {}},
+        {"comic", colFumetti, {{"edizione_originale", true}}, {{"edizione_originale", Null}}},
+    };
+    for (const bool immediato : {false, true}) {
+        for (const auto& c : casi) {
+            SCOPED_TRACE(std::string(c.nome) + (immediato ? ", immediate" : ", deferred"));
+            TearDown();
+            SetUp();
+            modalita(immediato ? "yes" : "no");
+            crea(c.indice);
+            const std::vector<int> id = {aggiungi(c.indice, c.vicino),
+                                         aggiungi(c.indice, c.provato),
+                                         aggiungi(c.indice, c.vicino)};
+            std::vector<QVariantMap> prima;
+            for (int n : id)
+                prima.push_back(riga(c.indice, n));
+            f().setTabVisible(c.indice, true);
+            f().setTab(c.indice);
+            f().cmdNextRecord_Click();
+            f().cmdNextRecord_Click();
+            f().cmdPrevRecord_Click();
+            f().setTab(0);
+            f().setTab(c.indice);
+            f().cmdInizio_Click();
+            f().cmdNextRecord_Click();
+            f().cmdFine_Click();
+            f().cmdPrevRecord_Click();
+            f().cmdPrevRecord_Click();
+            for (size_t n = 0; n < id.size(); ++n) {
+                const QVariantMap dopo = riga(c.indice, id[n]);
+                for (auto it = prima[n].begin(); it != prima[n].end(); ++it)
+                    EXPECT_EQ(dopo.value(it.key()), it.value())
+                        << "record " << n << " " << it.key().toStdString() << ": "
+                        << it.value().toString().toStdString() << " became "
+                        << dopo.value(it.key()).toString().toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(Salvataggio, TheRecordBarRunsTheAddressCheckOfTheBoxBeingEdited) {
+    dialogs::ScriptGuard script;
+    apri(colRubrica, {{{"nome", "Uno"}, {"email", "uno@a.it"}}, {{"nome", "Due"}}});
+    f().show();
+    f().txtRubrica[10]->SetFocus();
+    f().txtRubrica[10]->setText("Mario.Rossi");
+    f().cmdNextRecord_Click(); // the bar's buttons take no focus
+    ASSERT_EQ(script->count("msgbox"), 1);
+    EXPECT_EQ(script->last("msgbox")->Prompt, MessaggioEmail);
+    EXPECT_EQ(f().txtRecord->text(), "1");
+    EXPECT_EQ(corrente(colRubrica).value("email").toString(), "uno@a.it");
+    // A page change is held back the same way.
+    f().setTab(0);
+    EXPECT_EQ(f().Tab(), colRubrica);
+    EXPECT_EQ(script->count("msgbox"), 2);
+
+    f().txtRubrica[10]->setText("mario@rossi.it");
+    f().cmdNextRecord_Click();
+    EXPECT_EQ(f().txtRecord->text(), "2");
+    EXPECT_EQ(riga(colRubrica, ids(colRubrica)[0]).value("email").toString(), "mario@rossi.it");
+    EXPECT_EQ(script->count("msgbox"), 2);
+}
+
+TEST_F(Salvataggio, MovesFromAPageWhoseRecordsetWasClosedShowItsRecordFirst) {
+    const struct {
+        const char* nome;
+        std::function<void()> mossa;
+        const char* posizione;
+    } casi[] = {
+        {"first", [this] { f().cmdInizio_Click(); }, "1"},
+        {"previous", [this] { f().cmdPrevRecord_Click(); }, "1"},
+        {"next", [this] { f().cmdNextRecord_Click(); }, "2"},
+        {"last", [this] { f().cmdFine_Click(); }, "3"},
+        {"Page Up", [this] { f().Form_KeyUp(vbKeyPageUp, 0); }, "1"},
+        {"Page Down", [this] { f().Form_KeyUp(vbKeyPageDown, 0); }, "2"},
+    };
+    apri(colLibri, {{{"titolo", "A"}}, {{"titolo", "B"}}, {{"titolo", "C"}}});
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        f().cmdFine_Click();
+        ChiudiRecordsetCollezione(colLibri);
+        c.mossa();
+        ASSERT_NE(RecordsetCollezione(colLibri), nullptr);
+        EXPECT_EQ(f().txtRecord->text(), c.posizione);
+        EXPECT_EQ(f().txtLibri[0]->Text(), QString(QLatin1Char('A' + (c.posizione[0] - '1'))));
+    }
+}
+
+TEST_F(Salvataggio, EachChoiceControlWritesItsColumnAtOnceInImmediateMode) {
+    const struct {
+        const char* controllo;
+        int stato; // check state, slider value, button index or Kinder row ticked
+        int indice;
+        Riga prima;
+        const char* colonna;
+        QVariant atteso;
+    } casi[] = {
+        {"CheckFilm", Qt::Checked, colFilm, {{"riscrivibile", false}}, "riscrivibile", true},
+        {"CheckBiancoNero", Qt::Checked, colFilm, {{"b/n", false}}, "b/n", true},
+        {"CheckCartoline",
+         Qt::Checked,
+         colCartoline,
+         {{"visita_di_persona", false}},
+         "visita_di_persona",
+         true},
+        {"CheckBolli", Qt::Checked, colFrancobolli, {{"timbrato", false}}, "timbrato", true},
+        {"CheckBolli2",
+         Qt::PartiallyChecked,
+         colFrancobolli,
+         {{"integro", false}},
+         "integro",
+         true},
+        {"CheckTelefono",
+         Qt::Unchecked,
+         colSchedeTelefoniche,
+         {{"solo_collezione", true}},
+         "solo_collezione",
+         false},
+        {"Option2", 0, colCanzoni, {{"supporto", "CD"}}, "supporto", "MP"},
+        {"Option2", 1, colCanzoni, {{"supporto", "MP"}}, "supporto", "CD"},
+        {"Option2", 2, colCanzoni, {{"supporto", "MP"}}, "supporto", "MC"},
+        {"Option2", 3, colCanzoni, {{"supporto", "MP"}}, "supporto", "VI"},
+        {"Option5", 0, colFilm, {{"supporto", "DVD"}}, "supporto", "VHS"},
+        {"Option5", 1, colFilm, {{"supporto", "VHS"}}, "supporto", "DVD"},
+        {"Option6", 0, colVideoGiochi, {{"supporto", "PC"}}, "supporto", "PSX"},
+        {"Option6", 1, colVideoGiochi, {{"supporto", "PSX"}}, "supporto", "PC"},
+        {"OptionSex", 0, colRubrica, {{"male", false}}, "male", true},
+        {"OptionSex", 1, colRubrica, {{"male", true}}, "male", false},
+        {"OptionFumetto",
+         0,
+         colFumetti,
+         {{"edizione_originale", false}},
+         "edizione_originale",
+         true},
+        {"OptionFumetto",
+         1,
+         colFumetti,
+         {{"edizione_originale", true}},
+         "edizione_originale",
+         false},
+        {"OptionGenereCanzone", 7, colCanzoni, {{"genere", 0}}, "genere", 7},
+        {"OptionGenereFilm", 10, colFilm, {{"genere", 0}}, "genere", 10},
+        {"OptionGenereGame", 6, colVideoGiochi, {{"genere", 0}}, "genere", 6},
+        {"sliderCanz", 8, colCanzoni, {{"giudizio", 3}}, "giudizio", 8},
+        {"SliderFilm", 0, colFilm, {{"giudizio", 3}}, "giudizio", 0},
+        {"SliderGiochi", 10, colVideoGiochi, {{"giudizio", 3}}, "giudizio", 10},
+        {"SliderLibri", 1, colLibri, {{"giudizio", 3}}, "giudizio", 1},
+        {"ListKinder",
+         1,
+         colOviniKinder,
+         {{"posseduto_personaggio_2", false}},
+         "posseduto_personaggio_2",
+         true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.controllo) + " " + std::to_string(c.stato));
+        TearDown();
+        SetUp();
+        modalita("yes");
+        apri(c.indice, {c.prima});
+        const QString nome = QString::fromUtf8(c.controllo);
+        if (QCheckBox* spunta = f().Spunta(nome))
+            spunta->setCheckState(static_cast<Qt::CheckState>(c.stato));
+        else if (QSlider* cursore = f().Cursore(nome))
+            cursore->setValue(c.stato);
+        else if (nome == "ListKinder")
+            f().ListKinder->item(c.stato)->setCheckState(Qt::Checked);
+        else
+            f().Gruppo(nome)[static_cast<size_t>(c.stato)]->setChecked(true);
+        EXPECT_EQ(corrente(c.indice).value(c.colonna), c.atteso);
+    }
 }

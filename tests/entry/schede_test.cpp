@@ -93,17 +93,26 @@ TEST_F(Schede, AFailedDropKeepsThePage) {
     frmInserimento& e = f();
     e.show();
     e.setTab(colFumetti);
-    // Another connection holds the write lock, so the drop cannot happen.
-    dao::Database altra = ApriDatabaseUtente(PercorsoProgramma + FileUtenteCorrente, QString());
-    dao::Transaction blocco(altra);
-    altra.Execute("INSERT INTO Fumetti (titolo) VALUES (?)", {"Tex"});
-    script->msgAnswers = {vbYes};
-    e.cmdRimuoviScheda_Click();
-    EXPECT_TRUE(e.TabVisible(colFumetti));
-    EXPECT_EQ(e.Tab(), colFumetti);
-    ASSERT_EQ(script->count("msgbox"), 2);
-    EXPECT_TRUE(
-        script->last("msgbox")->Prompt.startsWith("Impossibile rimuovere la Collezione Fumetti"));
+    {
+        // Another connection holds the write lock, so the drop cannot happen.
+        dao::Database altra = ApriDatabaseUtente(PercorsoProgramma + FileUtenteCorrente, QString());
+        dao::Transaction blocco(altra);
+        altra.Execute("INSERT INTO Fumetti (titolo) VALUES (?)", {"Tex"});
+        script->msgAnswers = {vbYes};
+        e.cmdRimuoviScheda_Click();
+        EXPECT_TRUE(e.TabVisible(colFumetti));
+        EXPECT_EQ(e.Tab(), colFumetti);
+        ASSERT_EQ(script->count("msgbox"), 2);
+        EXPECT_TRUE(script->last("msgbox")->Prompt.startsWith(
+            "Impossibile rimuovere la Collezione Fumetti"));
+    }
+    // The page still works: its record is on show, edits are stored and moves go on.
+    ASSERT_NE(RecordsetCollezione(colFumetti), nullptr);
+    e.txtFumetti[0]->setText("Modificato");
+    e.cmdNextRecord_Click();
+    auto rs = DatabaseCorrente.OpenRecordset("Fumetti");
+    EXPECT_EQ(rs->Fields("personaggio").Value().toString(), "Modificato");
+    EXPECT_EQ(script->count("msgbox"), 2);
 }
 
 TEST_F(Schede, EscapeClosesTheWindowFromAnyBox) {

@@ -1,5 +1,6 @@
 // Showing a collection's current record on the entry window.
 
+#include "entry/archivio.h"
 #include "entry/nuovorecord.h"
 #include "entry/ui/visualizzarecord.h"
 #include "profilo.h"
@@ -24,7 +25,7 @@ struct Controllo {
 
 struct Caso {
     int indice;
-    Riga prima; // shown before `riga`, when not empty: what a step keeps comes from here
+    Riga prima; // shown before `riga`, when not empty: nothing of it may remain on show
     Riga riga;
     std::vector<const char*> caselle;
     std::vector<Controllo> controlli;
@@ -51,8 +52,9 @@ const std::vector<Caso> casi = {
       {"giudizio", Null},
       {"genere", 8}},
      {"Titolo", "Artista", "", "Autore", "1999", "riga 1\r\nriga 2", "/musica/a.mp3", "245"},
-     // An unknown medium and a genre beyond the buttons keep what the previous song chose.
-     {{"Option2", 1}, {"OptionGenereCanzone", 3}, {"sliderCanz", 0}}},
+     // An unknown medium and a genre beyond the buttons show no button, never the previous
+     // song's.
+     {{"Option2", -1}, {"OptionGenereCanzone", -1}, {"sliderCanz", 0}}},
     {colCanzoni,
      {},
      {{"titolo", "T"}, {"supporto", "mC"}, {"genere", 0}, {"giudizio", 10}},
@@ -85,7 +87,7 @@ const std::vector<Caso> casi = {
      {{"genere", 2}, {"supporto", "PSX"}},
      {{"titolo", "Gioco"}, {"anno", 2001}, {"genere", 7}, {"supporto", "N64"}, {"giudizio", 3}},
      {"Gioco", "", "", "", "2001", ""},
-     {{"OptionGenereGame", 2}, {"Option6", 1}, {"SliderGiochi", 3}}},
+     {{"OptionGenereGame", -1}, {"Option6", 1}, {"SliderGiochi", 3}}},
     {colVideoGiochi, {}, {{"supporto", "Psx"}}, {}, {{"Option6", 0}}},
     {colCartoline,
      {},
@@ -394,4 +396,186 @@ TEST_F(Visualizza, PageUpAndDownMoveFromAnyBoxButNotOnTheSummary) {
     tasto(f().txtRecap->widget(), Qt::Key_PageDown);
     EXPECT_EQ(RecordsetCollezione(colFilm)->AbsolutePosition(), pos);
     EXPECT_FALSE(f().FrameCollezioni->isVisibleTo(&f()));
+}
+
+TEST_F(Visualizza, ANewRecordStoresTheDefaultsOfItsCollection) {
+    const QVariant Vuoto = QString(QLatin1String(""));
+    const QVariant Oggi = QDateTime(QDate::currentDate(), QTime(0, 0));
+    const QVariant Anno = QDate::currentDate().year();
+    const QVariant Vero = true, Falso = false;
+    const auto T = [](const char* s) { return QVariant(QString::fromUtf8(s)); };
+    const auto N = [](double n) { return QVariant(n); };
+    const std::vector<std::pair<int, std::vector<std::pair<const char*, QVariant>>>> attesi = {
+        {1,
+         {{"titolo", T("Nuovo Brano")},
+          {"artista", T("Nuovo Cantante")},
+          {"album", Vuoto},
+          {"autore", Vuoto},
+          {"anno", Anno},
+          {"note", Vuoto},
+          {"filemp3", Vuoto},
+          {"durata", N(0)},
+          {"supporto", T("MP")},
+          {"giudizio", N(6)},
+          {"genere", N(7)},
+          {"data_inserimento", Oggi}}},
+        {2,
+         {{"titolo", T("Nuovo Film")},
+          {"attori", T("Nuovo/i Attore/i")},
+          {"regista", Vuoto},
+          {"durata", N(0)},
+          {"anno", Anno},
+          {"immagine", Vuoto},
+          {"trama", Vuoto},
+          {"nazione", Vuoto},
+          {"note", Vuoto},
+          {"supporto", T("VHS")},
+          {"giudizio", N(6)},
+          {"riscrivibile", Falso},
+          {"b/n", Falso},
+          {"genere", N(7)},
+          {"data_inserimento", Oggi}}},
+        {3,
+         {{"titolo", T("Nuovo Gioco")},
+          {"produttore", Vuoto},
+          {"descrizione", Vuoto},
+          {"note", Vuoto},
+          {"anno", Anno},
+          {"immagine", Vuoto},
+          {"supporto", T("PC")},
+          {"genere", N(6)},
+          {"giudizio", N(6)},
+          {"data_inserimento", Oggi}}},
+        {4,
+         {{"paese", T("Nuova Località")},
+          {"data", Oggi},
+          {"stato", Vuoto},
+          {"note", Vuoto},
+          {"immagine", Vuoto},
+          {"visita_di_persona", Falso},
+          {"data_inserimento", Oggi}}},
+        {5,
+         {{"paese", T("Nuovo Paese Emittente")},
+          {"valore_legale", N(0)},
+          {"valore_stimato", N(0)},
+          {"anno", Anno},
+          {"materiale", Vuoto},
+          {"note", Vuoto},
+          {"denominazione", T("Nuovo Nome Moneta")},
+          {"data_inserimento", Oggi}}},
+        {6,
+         {{"paese", T("Nuovo Paese Emittente")},
+          {"anno", Anno},
+          {"valore_legale", N(0)},
+          {"valore_stimato", N(0)},
+          {"note", Vuoto},
+          {"immagine", Vuoto},
+          {"integro", Vero},
+          {"timbrato", Falso},
+          {"data_inserimento", Oggi}}},
+        {7,
+         {{"tiratura", N(0)},
+          {"descrizione", Vuoto},
+          {"paese", T("Nuovo Paese Emittente")},
+          {"scadenza", Oggi},
+          {"immagine", Vuoto},
+          {"solo_collezione", Falso},
+          {"data_inserimento", Oggi}}},
+        {8,
+         {{"nome", T("Nuovo Nome")},
+          {"cognome", T("Nuovo Cognome")},
+          {"anni", N(0)},
+          {"indirizzo", Vuoto},
+          {"città", Vuoto},
+          {"provincia", Vuoto},
+          {"cap", Vuoto},
+          {"telefono_casa", Vuoto},
+          {"telefono_lavoro", Vuoto},
+          {"telefono_cellulare", Vuoto},
+          {"email", Vuoto},
+          {"note", Vuoto},
+          {"web", Vuoto},
+          {"male", Vero},
+          {"data_inserimento", Oggi}}},
+        {9,
+         {{"collezione", T("Nuova Collezione Ovini")},
+          {"immagine", Vuoto},
+          {"nome_personaggio_1", T("Personaggio 1")},
+          {"nome_personaggio_2", T("Personaggio 2")},
+          {"nome_personaggio_3", T("Personaggio 3")},
+          {"nome_personaggio_4", T("Personaggio 4")},
+          {"nome_personaggio_5", T("Personaggio 5")},
+          {"nome_personaggio_6", T("Personaggio 6")},
+          {"nome_personaggio_7", T("Personaggio 7")},
+          {"nome_personaggio_8", T("Personaggio 8")},
+          {"nome_personaggio_9", T("Personaggio 9")},
+          {"nome_personaggio_10", T("Personaggio 10")},
+          {"posseduto_personaggio_1", Falso},
+          {"posseduto_personaggio_2", Falso},
+          {"posseduto_personaggio_3", Falso},
+          {"posseduto_personaggio_4", Falso},
+          {"posseduto_personaggio_5", Falso},
+          {"posseduto_personaggio_6", Falso},
+          {"posseduto_personaggio_7", Falso},
+          {"posseduto_personaggio_8", Falso},
+          {"posseduto_personaggio_9", Falso},
+          {"posseduto_personaggio_10", Falso},
+          {"data_inserimento", Oggi}}},
+        {10,
+         {{"titolo", T("Nuovo Libro")},
+          {"autore", T("Nuovo/i Autore/i")},
+          {"editore", Vuoto},
+          {"anno", Anno},
+          {"isbn", Vuoto},
+          {"collana", Vuoto},
+          {"riassunto", Vuoto},
+          {"immagine", Vuoto},
+          {"giudizio", N(6)},
+          {"data_inserimento", Oggi}}},
+        {11,
+         {{"titolo", T("Nuova Immagine")},
+          {"luogo", Vuoto},
+          {"data", Oggi},
+          {"immagine", Vuoto},
+          {"descrizione", Vuoto},
+          {"data_inserimento", Oggi}}},
+        {12,
+         {{"personaggio", T("Nuovo Personaggio")},
+          {"titolo", T("Nuovo Titolo")},
+          {"genere_fumetto", Vuoto},
+          {"data", Oggi},
+          {"numero", N(0)},
+          {"casa_editrice", Vuoto},
+          {"disegnatore", Vuoto},
+          {"sceneggiatore", Vuoto},
+          {"prezzo_acquisto", N(0)},
+          {"prezzo_mercato", N(0)},
+          {"copertina", Vuoto},
+          {"pagine", N(0)},
+          {"copie", N(0)},
+          {"note", Vuoto},
+          {"immagine", Vuoto},
+          {"edizione_originale", Vero},
+          {"data_inserimento", Oggi}}},
+    };
+    for (const auto& [indice, valori] : attesi) {
+        SCOPED_TRACE(NomeCollezione(indice).toStdString());
+        crea(indice);
+        ApriRecordsetCollezione(indice, NomeCollezione(indice));
+        NuovoRecord(indice);
+        const QVariantMap r = riga(indice, ids(indice).back());
+        EXPECT_EQ(static_cast<size_t>(r.size()), valori.size() + 1); // and "id"
+        for (const auto& [colonna, atteso] : valori) {
+            const QVariant v = r.value(QString::fromUtf8(colonna));
+            ASSERT_FALSE(v.isNull()) << colonna;
+            if (atteso.typeId() == QMetaType::Double)
+                EXPECT_EQ(v.toDouble(), atteso.toDouble()) << colonna;
+            else if (atteso.typeId() == QMetaType::Bool)
+                EXPECT_EQ(v.toBool(), atteso.toBool()) << colonna;
+            else if (atteso.typeId() == QMetaType::QDateTime)
+                EXPECT_EQ(v.toDateTime(), atteso.toDateTime()) << colonna;
+            else
+                EXPECT_EQ(v.toString(), atteso.toString()) << colonna;
+        }
+    }
 }

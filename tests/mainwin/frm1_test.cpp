@@ -11,12 +11,16 @@
 #include "support/testenv.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +163,13 @@ TEST_F(Principale, StatusBarJumpMovesToTheTypedRecord) {
     EXPECT_EQ(f.TestoPannello(1), "Record 5 di 10");
     EXPECT_EQ(salvataggi, attesi);
 
+    // A number is told by the program's own locale: "7,5" is one in Italian.
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    script->inputAnswers.push_back(QStringLiteral("7,5"));
+    f.StatusBar1_PanelClick(1);
+    QLocale::setDefault(QLocale::system());
+    EXPECT_EQ(f.TestoPannello(1), "Record 7 di 10");
+
     const int domande = script->count("input");
     f.StatusBar1_PanelClick(2);
     EXPECT_EQ(script->count("input"), domande);
@@ -198,9 +209,19 @@ TEST_F(Principale, HelpWithoutItsFileSaysSo) {
     EXPECT_EQ(script->last("msgbox")->Prompt, "File della guida non trovato.");
     EXPECT_EQ(script->last("msgbox")->Title, "Errore...");
     EXPECT_EQ(script->count("shell"), 0);
-    testenv::writeFile("program/guida.chm", "x");
+    testenv::writeFile("program/guida.html", "x");
     f.mnuGuida_Click();
-    EXPECT_EQ(script->last("shell")->Prompt, testenv::programFolder() + "/guida.chm");
+    EXPECT_EQ(script->last("shell")->Prompt, testenv::programFolder() + "/guida.html");
+    EXPECT_EQ(script->count("msgbox"), 1);
+}
+
+TEST(GuidaInstallata, TheProgramFolderHoldsTheItalianUserGuide) {
+    QFile f(testenv::builtProgramFolder() + "/guida.html");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString testo = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(testo.contains("<html lang=\"it\">"));
+    EXPECT_TRUE(testo.contains("charset=\"utf-8\""));
+    EXPECT_TRUE(testo.contains("Inserimento Dati"));
 }
 
 TEST_F(Principale, WindowsAreArrangedSideBySideAndOneAboveTheOther) {
@@ -261,4 +282,68 @@ TEST_F(Principale, DeferredSavingWritesThePageBeforeTheJump) {
     EXPECT_EQ(f.TestoPannello(1), "Record 3 di 4");
     auto rs = DatabaseCorrente.OpenRecordset("SELECT titolo FROM Libri WHERE id = ?", {1});
     EXPECT_EQ(rs->Fields(0).Value().toString(), "Il Gattopardo");
+}
+
+TEST_F(Principale, ACommandThatRaisesIsReportedAndTheProgramGoesOn) {
+    frm1& f = apri();
+    // Another connection holds the write lock: the address book's table cannot be created.
+    dao::Database altra = ApriDatabaseUtente(PercorsoProgramma + FileUtenteCorrente, QString());
+    dao::Transaction blocco(altra);
+    altra.Execute("CREATE TABLE tieni (x TEXT)");
+    const struct {
+        const char* nome;
+        QAction* azione;
+    } casi[] = {{"menu", f.mnuInserimentoDatiRubrica}, {"toolbar", f.PulsantiToolbar["rubrica"]}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const int prima = script->count("msgbox");
+        c.azione->trigger();
+        ASSERT_EQ(script->count("msgbox"), prima + 1);
+        EXPECT_EQ(script->last("msgbox")->Title, "Errore...");
+        EXPECT_EQ(script->last("msgbox")->Style, vbCritical);
+        EXPECT_FALSE(frmInserimento::Caricato()->TabVisible(colRubrica));
+        EXPECT_TRUE(f.isVisible());
+    }
+}
+
+TEST_F(Principale, EveryPageOfTheEntryWindowCanBeReachedWholeAtTheFirstStartSize) {
+    const QString cartella = qEnvironmentVariable("VELMORA_SCREENSHOTS", testenv::root());
+    frm1& f = apri(); // the first start's size, smaller than the entry window
+    frmInserimento& e = *frmInserimento::Caricato();
+    QScrollBar* v = f.Mdi()->verticalScrollBar();
+    QScrollBar* h = f.Mdi()->horizontalScrollBar();
+    for (int i = 0; i <= NumeroCollezioni; ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) {
+            CreaTabellaCollezione(i, NomeCollezione(i));
+            e.setTabVisible(i, true);
+        }
+        e.setTab(i);
+        QCoreApplication::processEvents();
+        e.grab().save(QStringLiteral("%1/pagina%2.png").arg(cartella).arg(i));
+        // The child keeps the size its controls need: every box of several lines shows
+        // several lines ...
+        EXPECT_GE(e.height(), e.minimumSizeHint().height());
+        EXPECT_GE(e.width(), e.minimumSizeHint().width());
+        const int riga = e.txtID->height(); // a box of one line
+        const std::vector<CasellaTesto*> caselle =
+            i == 0 ? std::vector<CasellaTesto*>{e.txtRecap} : e.Caselle(i);
+        for (size_t k = 0; k < caselle.size(); ++k) {
+            if (caselle[k]->MultiLine()) {
+                EXPECT_GE(caselle[k]->widget()->height(), 2 * riga) << "box " << k;
+            }
+        }
+        // ... and the window area scrolls to its far corner, where the record bar ends.
+        EXPECT_TRUE(v->isVisible() && h->isVisible());
+        v->setValue(v->maximum());
+        h->setValue(h->maximum());
+        QCoreApplication::processEvents();
+        const QRect area = f.Mdi()->viewport()->rect();
+        QWidget* angolo = i == 0 ? static_cast<QWidget*>(e.Command2) : e.cmdFine;
+        const QRect r(angolo->mapTo(f.Mdi()->viewport(), QPoint(0, 0)), angolo->size());
+        EXPECT_TRUE(area.contains(r));
+        v->setValue(0);
+        h->setValue(0);
+    }
+    f.grab().save(cartella + "/principale.png");
 }

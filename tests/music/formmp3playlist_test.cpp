@@ -212,6 +212,7 @@ TEST_F(Playlist, ADoubleClickCopiesTheRowWithItsColumnNames) {
 }
 
 TEST_F(Playlist, TheTagButtonWaitsForTheEditorAndOpensItOnTheSelectedRow) {
+    FormMP3Playlist::ApriEditorTag = nullptr; // as before the music windows are installed
     azione = [](FormMP3Playlist& w) { EXPECT_FALSE(w.cmdTagID3->isEnabled()); };
     cercaArtista("Vasco");
 

@@ -1,0 +1,102 @@
+#include "exchange/esportatori.h"
+#include "exchange/segnaposti.h"
+
+#include <algorithm>
+
+namespace {
+
+// Text with the characters given turned into their entities: "&", "<" and ">" between
+// tags, so a value cannot add markup; "&" and the quote in a double-quoted attribute.
+void conEntita(TestoEsportato& t, QStringView s, bool attributo) {
+    const auto entita = [attributo](QChar c) -> const char* {
+        switch (c.unicode()) {
+        case u'&':
+            return "&amp;";
+        case u'<':
+            return attributo ? nullptr : "&lt;";
+        case u'>':
+            return attributo ? nullptr : "&gt;";
+        case u'"':
+            return attributo ? "&quot;" : nullptr;
+        default:
+            return nullptr;
+        }
+    };
+    qsizetype inizio = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (const char* e = entita(s[i])) {
+            t += s.sliced(inizio, i - inizio);
+            t += QByteArrayView(e);
+            inizio = i + 1;
+        }
+    }
+    t += s.sliced(inizio);
+}
+
+// Paths stored on this system begin with "/" and already make a file URL with "file://";
+// others (such as "D:\img\a.jpg") follow "file:///" as stored.
+void immagine(TestoEsportato& t, const QString& percorso) {
+    t += QByteArrayView(percorso.startsWith(QLatin1Char('/')) ? "<img src=\"file://"
+                                                              : "<img src=\"file:///");
+    conEntita(t, percorso, true);
+    t += QByteArrayView("\" alt=\"");
+    conEntita(t, percorso, true);
+    t += QByteArrayView("\">");
+}
+
+// Each column's name cell and the start of its value cell, the same in every record.
+std::vector<QByteArray> inizioRighe(const std::vector<ColonnaEsportata>& colonne) {
+    std::vector<QByteArray> inizi;
+    for (const ColonnaEsportata& c : colonne) {
+        TestoEsportato r;
+        r += QByteArrayView("<tr><td width=\"150\" bgcolor=\"#C0C0C0\">");
+        conEntita(r, c.Nome, false);
+        r += QByteArrayView("</td>\r\n<td width=\"150\">");
+        inizi.push_back(std::move(r).dati());
+    }
+    return inizi;
+}
+
+// The rows of the current record; an empty picture path gives an image only in a record
+// export, an empty cell in the others.
+void righe(TestoEsportato& t, dao::Recordset& rs, const std::vector<ColonnaEsportata>& colonne,
+           const std::vector<QByteArray>& inizi, int indice, bool record) {
+    for (std::size_t k = 0; k < colonne.size(); ++k) {
+        const ColonnaEsportata& c = colonne[k];
+        t += inizi[k];
+        const QString valore = TestoValore(rs, c, indice);
+        if (c.Ruolo == ColonnaEsportata::Tipo::Immagine && (record || !valore.isEmpty()))
+            immagine(t, valore);
+        else
+            conEntita(t, valore, false);
+        t += QByteArrayView("</td></tr>\r\n");
+    }
+}
+
+} // namespace
+
+QByteArray EsportazioneHtml(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+                            const QString& modello) {
+    const std::vector<ColonnaEsportata> colonne = ColonneEsportate(rs);
+    const std::vector<QByteArray> inizi = inizioRighe(colonne);
+    TestoEsportato t;
+    if (ambito == AmbitoEsportazione::Record) {
+        RichiediRecordCorrente(rs);
+        t += QByteArrayView("<center><table border=\"0\">\r\n");
+        righe(t, rs, colonne, inizi, indice, true);
+        t += QByteArrayView("</table></center>\r\n");
+        return std::move(t).dati();
+    }
+    PercorriRecord(rs, [&](qint32 numero, qint32 totale) {
+        if (!modello.isEmpty()) {
+            t += SostituisciSegnapostiHtml(modello, TestoDataInserimento(rs, modello), numero,
+                                           totale);
+            t += QByteArrayView("\r\n\r\n");
+        }
+        t += QByteArrayView("<center><table border=\"0\" width=\"350\" cellspacing=\"0\">\r\n");
+        righe(t, rs, colonne, inizi, indice, false);
+        t += QByteArrayView("</table></center><br>\r\n");
+        t.riserva(numero, totale);
+    });
+    return std::move(t).dati();
+}

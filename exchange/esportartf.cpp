@@ -1,0 +1,71 @@
+#include "exchange/esportatori.h"
+#include "exchange/segnaposti.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString kFineRiga = QStringLiteral("\r\n");
+const QColor kNero(0, 0, 0);
+const QColor kRossoScuro(128, 0, 0);
+constexpr int kRientroSeparatore = 300; // twips
+
+// Each column: its lower-case name, ": " in black, then the value in dark red bold and a
+// line break. A picture column shows the picture instead of its path; a picture that
+// cannot be read leaves only the line break.
+void righeCampi(rtf::Documento& doc, dao::Recordset& rs,
+                const std::vector<ColonnaEsportata>& colonne, const QStringList& etichette,
+                int indice) {
+    for (std::size_t k = 0; k < colonne.size(); ++k) {
+        const ColonnaEsportata& c = colonne[k];
+        doc.setSelColor(kNero);
+        doc.setSelBold(false);
+        doc.setSelText(etichette[qsizetype(k)]);
+        doc.setSelColor(kRossoScuro);
+        doc.setSelBold(true);
+        const QString valore = TestoValore(rs, c, indice);
+        if (c.Ruolo == ColonnaEsportata::Tipo::Immagine)
+            doc.InserisciImmagine(valore);
+        else
+            doc.setSelText(valore);
+        doc.setSelText(kFineRiga);
+    }
+}
+
+} // namespace
+
+rtf::Documento DocumentoRtf(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+                            const QString& modello) {
+    const std::vector<ColonnaEsportata> colonne = ColonneEsportate(rs);
+    QStringList etichette;
+    for (const ColonnaEsportata& c : colonne)
+        etichette << c.Nome.toLower() + QStringLiteral(": ");
+    rtf::Documento doc;
+    if (ambito == AmbitoEsportazione::Record) {
+        RichiediRecordCorrente(rs);
+        righeCampi(doc, rs, colonne, etichette, indice);
+        return doc;
+    }
+    PercorriRecord(rs, [&](qint32 numero, qint32 totale) {
+        if (!modello.isEmpty()) {
+            doc.setSelColor(kNero);
+            doc.setSelBold(false);
+            doc.setSelItalic(true);
+            doc.setSelIndent(kRientroSeparatore);
+            // A search leaves an empty line after its separator.
+            doc.setSelText(kFineRiga +
+                           SostituisciSegnapostiTesto(modello, TestoDataInserimento(rs, modello),
+                                                      numero, totale) +
+                           kFineRiga + (ambito == AmbitoEsportazione::Ricerca ? kFineRiga : ""));
+            doc.setSelIndent(0);
+            doc.setSelItalic(false);
+        }
+        righeCampi(doc, rs, colonne, etichette, indice);
+    });
+    return doc;
+}
+
+QByteArray EsportazioneRtf(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+                           const QString& modello) {
+    return DocumentoRtf(ambito, rs, indice, modello).Rtf();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// One writer per export format: the bytes of the current record (Record), of every record
+// of a collection (Collezione) or of the last search's result (Ricerca). The collection
+// index only chooses the genre words; the template is written before each record of a
+// collection or a search when it is not empty. Values that are Null are written as empty
+// text; a set without records, or a record export without a current record, raises dao
+// error 3021. The record set is left on the record it was on.
+
+#include "exchange/esportazione.h"
+#include "platform/rtf.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Lines of "column:value", UTF-8, CR LF; each record of a collection or search preceded by
+// the expanded template (or an empty line).
+QByteArray EsportazioneTxt(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+                           const QString& modello);
+
+// Tab-separated for spreadsheets: an empty line, a header of column names, then the values
+// (a collection) or "column:value" items (a search, and a record on the header's line).
+QByteArray EsportazioneXls(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+                           const QString& modello);
+
+// A two-column table per record (names in grey cells), pictures as images, text escaped.
+QByteArray EsportazioneHtml(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+                            const QString& modello);
+
+// The rich-text document: black labels, dark red bold values, pictures embedded, and the
+// template as an italic indented block before each record of a collection or search.
+rtf::Documento DocumentoRtf(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+                            const QString& modello);
+QByteArray EsportazioneRtf(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+                           const QString& modello);

@@ -1,0 +1,108 @@
+#pragma once
+// What every export of records shares: which columns it writes and how a value becomes
+// text, the walk over a whole record set that always returns to the record that was
+// current, the table of export formats, and the one place where an export reaches its file.
+
+#include "core/impostazioni.h"
+#include "platform/dao.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringEncoder>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// What an export writes: the current record, a whole collection, or the last search's
+// result (a record set over every column of the searched table).
+enum class AmbitoEsportazione { Record, Collezione, Ricerca };
+
+enum class FormatoEsportazione { Html, Testo, Rtf, Xls };
+
+enum class EsitoEsportazione {
+    Ok,
+    NessunRecord,    // nothing to export (no current record, or an empty set): no file
+    ErroreLettura,   // the record set could not be read: no file
+    ErroreScrittura, // the file could not be written; an existing one is unchanged
+};
+
+// A column an export writes: every column but the first ("id") and the last
+// ("data_inserimento"), in table order.
+struct ColonnaEsportata {
+    enum class Tipo { Valore, Genere, Immagine };
+    int Ordinale = 0;
+    QString Nome;
+    Tipo Ruolo = Tipo::Valore;
+};
+std::vector<ColonnaEsportata> ColonneEsportate(dao::Recordset& rs);
+
+// A value of the current record as the exports write it: the genre word for "genere"
+// (of the collection's vocabulary), the entry window's text otherwise; Null is "".
+QString TestoValore(dao::Recordset& rs, const ColonnaEsportata& colonna, int indice);
+// The current record's insertion date as text for a template's "%D" ("" when Null, and
+// not read at all when the template has no "%D": a date costs a time-zone lookup).
+QString TestoDataInserimento(dao::Recordset& rs, const QString& modello);
+
+// Remembers the record set's position and puts it back when it goes out of scope, on
+// every path: the entry window's deferred save writes into whatever record is current.
+class PosizioneSalvata {
+public:
+    explicit PosizioneSalvata(dao::Recordset& rs);
+    ~PosizioneSalvata();
+    PosizioneSalvata(const PosizioneSalvata&) = delete;
+    PosizioneSalvata& operator=(const PosizioneSalvata&) = delete;
+
+private:
+    dao::Recordset& m_rs;
+    std::optional<qint64> m_segnalibro;
+    bool m_oltreFine = false;
+};
+
+// Calls the function for every record from the first, with its number from 1 and the
+// total; raises dao error 3021 for a set without records. The position is restored
+// whatever happens.
+void PercorriRecord(dao::Recordset& rs, const std::function<void(qint32 numero, qint32 totale)>& f);
+
+// The text of an export, built straight into UTF-8: a large export never holds a UTF-16
+// copy of itself nor converts it at the end.
+class TestoEsportato {
+public:
+    TestoEsportato& operator+=(QByteArrayView ascii) {
+        m_dati.append(ascii);
+        return *this;
+    }
+    TestoEsportato& operator+=(QStringView testo);
+    // After the first record of a walk, room for all of them at that record's size.
+    void riserva(qint32 numero, qint32 totale);
+    QByteArray dati() && { return std::move(m_dati); }
+
+private:
+    QByteArray m_dati;
+    QStringEncoder m_utf8{QStringEncoder::Utf8};
+};
+
+// Raises dao error 3021 when the record set has no current record.
+void RichiediRecordCorrente(dao::Recordset& rs);
+
+// One export format: its name and patterns in the save dialog, the extensions that choose
+// it, the settings key of its separator template (none for tab-separated) and the bytes of
+// an export. The same table feeds the export commands and the tests.
+struct FormatoFile {
+    FormatoEsportazione Formato;
+    QString Descrizione;
+    QString Modelli;
+    std::vector<QString> Estensioni;
+    const ChiaveImpostazione* Separatore;
+    QByteArray (*Contenuto)(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+                            const QString& modello);
+};
+const std::array<FormatoFile, 4>& FormatiEsportazione();
+const FormatoFile& DescrizioneFormato(FormatoEsportazione formato);
+
+// Exports the record set to the file: the template comes from the user's settings (for a
+// collection or a search), the bytes from the format's writer, and the file is written
+// whole or not at all. The record set ends on the record it was on.
+EsitoEsportazione Esporta(FormatoEsportazione formato, AmbitoEsportazione ambito,
+                          dao::Recordset& rs, int indice, const QString& file);

@@ -1,0 +1,236 @@
+#include "music/mp3import.h"
+
+#include "core/collezioni.h"
+#include "core/recordsetcollezione.h"
+#include "core/statologin.h"
+#include "core/valore.h"
+#include "platform/dao.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+QString senzaBlanchiFinali(const QString& s) {
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+
+QString vero(bool b) {
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// A column that refuses its value keeps the one the new row started with; the row is
+// stored all the same.
+void passaOltre(const std::function<void()>& passo) {
+    try {
+        passo();
+    } catch (const dao::DaoError&) {
+    }
+}
+
+} // namespace
+
+QString NomeBranoDaFile(const QString& file) {
+    const QString nome = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
+    return nome.size() < 4 ? nome : nome.left(nome.size() - 4);
+}
+
+QString NotaFlussoMp3(const id3::TagMp3& tag) {
+    QStringList righe;
+    if (tag.Bitrate > 0)
+        righe << QStringLiteral("BitRate: %1 Kbps.").arg(tag.Bitrate);
+    if (tag.Frequency > 0)
+        righe << QStringLiteral("Frequenza: %1 Hz.").arg(tag.Frequency);
+    // A file without an audio frame has no header values to report.
+    if (tag.MPEGVersion > 0) {
+        righe << QStringLiteral("Versione Mpg: %1").arg(tag.MPEGVersion)
+              << QStringLiteral("Layer: %1").arg(tag.Layer)
+              << QStringLiteral("Copyright: ") + vero(tag.Copyright)
+              << QStringLiteral("Originale: ") + vero(tag.Original);
+    }
+    return righe.join(QStringLiteral("\r\n"));
+}
+
+CanzoneMp3 ValoriCanzone(const id3::TagMp3& tag, const QString& file, bool nomeDaFile,
+                         int annoCorrente) {
+    CanzoneMp3 c;
+    QString genere;
+    switch (tag.HaveTag()) {
+    case 1:
+    case 3:
+        c.anno = senzaBlanchiFinali(tag.Year);
+        c.album = senzaBlanchiFinali(tag.Album);
+        c.artista = senzaBlanchiFinali(tag.Artist);
+        c.titolo = senzaBlanchiFinali(tag.Song);
+        genere = tag.Genre.trimmed();
+        break;
+    case 2:
+        for (int i = 1; i <= tag.TextFrameNum(); ++i) {
+            const QString id = tag.TextFrameName(i).toLower();
+            const QString testo = tag.TextFrame(i);
+            if (id == QLatin1String("talb"))
+                c.album = testo;
+            else if (id == QLatin1String("tit2"))
+                c.titolo = testo;
+            else if (id == QLatin1String("tpe1"))
+                c.artista = testo;
+            else if (id == QLatin1String("tyer"))
+                c.anno = testo;
+            else if (id == QLatin1String("tcon"))
+                genere = id3::TagMp3::DecodeTCON(testo);
+        }
+        break;
+    default:
+        genere = QStringLiteral("0");
+        break;
+    }
+    if (c.anno.isEmpty())
+        c.anno = QString::number(annoCorrente);
+    c.genere = IndiceGenere(genere, colCanzoni);
+    c.note = NotaFlussoMp3(tag);
+    c.durata = tag.Length;
+    c.filemp3 = file;
+    if (nomeDaFile || c.titolo.isEmpty()) {
+        c.titolo = NomeBranoDaFile(file);
+        c.artista = c.titolo;
+    }
+    return c;
+}
+
+std::optional<qint16> AnnoCanzone(const QString& anno) {
+    const double v = ArrotondaPari(ValoreNumerico(anno));
+    if (v < -32768.0 || v > 32767.0)
+        return std::nullopt;
+    return static_cast<qint16>(v);
+}
+
+qint16 getSeconds(const QString& durata) {
+    const bool breve = durata.size() < 6;
+    const QTime t = QTime::fromString(durata.trimmed(),
+                                      breve ? QStringLiteral("H:m") : QStringLiteral("H:m:s"));
+    if (!t.isValid())
+        throw std::invalid_argument("durata non valida");
+    const int secondi =
+        breve ? t.hour() * 60 + t.minute() : t.hour() * 3600 + t.minute() * 60 + t.second();
+    if (secondi > 32767)
+        throw std::invalid_argument("durata troppo lunga");
+    return static_cast<qint16>(secondi);
+}
+
+QString TestoRicercaMp3(qint64 file, qint64 cartelle, const QString& cartella, qint64 byte) {
+    return QStringLiteral("%1 File trovati in %2 Directory\r\nDimensione dei file trovati in %3 = "
+                          "%4 Bytes")
+        .arg(file)
+        .arg(cartelle + 1)
+        .arg(cartella, QLocale().toString(byte));
+}
+
+namespace {
+
+// The columns of an imported song, in the order they are set.
+const char* const ColonneImportate[] = {
+    "titolo",   "artista", "anno",     "durata", "filemp3", "data_inserimento",
+    "giudizio", "genere",  "supporto", "album",  "autore",  "note"};
+
+} // namespace
+
+ImportazioneMp3::ImportazioneMp3(bool nomeDaFile)
+    : m_nomeDaFile(nomeDaFile), m_anno(QDate::currentDate().year()),
+      m_oggi(QDate::currentDate(), QTime(0, 0)) {
+    if (const dao::Recordset* rs = RecordsetCollezione(colCanzoni); rs && !rs->BOF() && !rs->EOF())
+        m_segnalibro = rs->Bookmark();
+    QStringList colonne, segni;
+    for (const char* c : ColonneImportate) {
+        colonne << dao::QuoteName(QLatin1String(c));
+        segni << QStringLiteral("?");
+    }
+    m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(dao::QuoteName(NomeCollezione(colCanzoni)), colonne.join(QLatin1Char(',')),
+                     segni.join(QLatin1Char(',')));
+}
+
+ImportazioneMp3::~ImportazioneMp3() = default;
+
+bool ImportazioneMp3::AggiungiMP3(const QString& file) {
+    m_tag.Filename = file;
+    m_tag.Read(); // a file that cannot be read still gives a row named after it
+    const CanzoneMp3 c = ValoriCanzone(m_tag, file, m_nomeDaFile, m_anno);
+    const std::optional<qint16> anno = AnnoCanzone(c.anno);
+    const QVariantList valori = {c.titolo,
+                                 c.artista,
+                                 anno ? QVariant(int{*anno}) : QVariant(),
+                                 int{c.durata},
+                                 c.filemp3,
+                                 m_oggi,
+                                 6,
+                                 c.genere.toInt(),
+                                 CodiceSupporto::Mp3,
+                                 c.album,
+                                 QString(),
+                                 c.note};
+    if (!m_transazione)
+        m_transazione = std::make_unique<dao::Transaction>(DatabaseCorrente);
+    bool ok = true;
+    // One statement for the whole row; only a row that some column refuses goes through the
+    // recordset, where each column is tried on its own.
+    try {
+        DatabaseCorrente.Execute(m_sql, valori);
+    } catch (const dao::DaoError&) {
+        ok = aggiungiPerColonna(valori);
+    }
+    m_aggiunte = m_aggiunte || ok;
+    if (++m_nelLotto >= FilePerTransazione) {
+        m_transazione->Commit();
+        m_transazione.reset();
+        m_nelLotto = 0;
+    }
+    return ok;
+}
+
+bool ImportazioneMp3::aggiungiPerColonna(const QVariantList& valori) {
+    dao::Recordset* rs = RecordsetCollezione(colCanzoni);
+    if (!rs) {
+        ImpostaRecordsetCollezione(colCanzoni,
+                                   DatabaseCorrente.OpenRecordset(NomeCollezione(colCanzoni)));
+        rs = RecordsetCollezione(colCanzoni);
+    }
+    try {
+        rs->AddNew();
+        for (qsizetype i = 0; i < valori.size(); ++i)
+            passaOltre([&] { rs->Fields(QLatin1String(ColonneImportate[i])) = valori[i]; });
+        rs->Update();
+        return true;
+    } catch (const dao::DaoError&) {
+        passaOltre([rs] { rs->CancelUpdate(); });
+        return false;
+    }
+}
+
+void ImportazioneMp3::Concludi() {
+    if (m_transazione) {
+        m_transazione->Commit();
+        m_transazione.reset();
+        m_nelLotto = 0;
+    }
+    // The songs recordset is read again so that it holds the new rows, then put back on
+    // the record it showed.
+    if (!m_aggiunte && RecordsetCollezione(colCanzoni))
+        return;
+    ImpostaRecordsetCollezione(colCanzoni,
+                               DatabaseCorrente.OpenRecordset(NomeCollezione(colCanzoni)));
+    dao::Recordset* rs = RecordsetCollezione(colCanzoni);
+    if (!m_segnalibro)
+        return;
+    try {
+        rs->setBookmark(*m_segnalibro);
+    } catch (const dao::DaoError&) {
+        passaOltre([rs] { rs->MoveFirst(); });
+    }
+}

@@ -1,0 +1,234 @@
+#include "music/mp3tag.h"
+
+#include <QDir>
+
+namespace {
+
+QString senzaBlanchiFinali(const QString& s) {
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+
+QString vero(bool b) {
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+} // namespace
+
+VistaTag VistaDaTag(const id3::TagMp3& tag) {
+    VistaTag v;
+    v.copyright = vero(tag.Copyright);
+    v.originale = vero(tag.Original);
+    v.durata = DurataTag(tag.Length);
+    const int tipo = tag.HaveTag();
+    if (tipo == 1 || tipo == 3) {
+        v.anno = senzaBlanchiFinali(tag.Year);
+        v.album = senzaBlanchiFinali(tag.Album);
+        v.artista = senzaBlanchiFinali(tag.Artist);
+        v.titolo = senzaBlanchiFinali(tag.Song);
+        v.commento = tag.Comment;
+        v.genere = tag.Genre.trimmed();
+        v.traccia = QString::number(tag.Track);
+    }
+    if (tipo == 3) {
+        // Frames fill only what the ID3v1 tag left empty.
+        auto seVuoto = [](QString& campo, const QString& testo) {
+            if (campo.isEmpty())
+                campo = testo;
+        };
+        for (int i = 1; i <= tag.TextFrameNum(); ++i) {
+            const QString id = tag.TextFrameName(i).toLower();
+            const QString testo = tag.TextFrame(i);
+            if (id == QLatin1String("tenc"))
+                v.codificatore = testo;
+            else if (id == QLatin1String("tope"))
+                v.artistaOrig = testo;
+            else if (id == QLatin1String("tcop"))
+                v.copyright = testo;
+            else if (id == QLatin1String("tpe1"))
+                seVuoto(v.artista, testo);
+            else if (id == QLatin1String("talb"))
+                seVuoto(v.album, testo);
+            else if (id == QLatin1String("tyer"))
+                seVuoto(v.anno, testo);
+            else if (id == QLatin1String("tit2"))
+                seVuoto(v.titolo, testo);
+        }
+    } else if (tipo == 2) {
+        for (int i = 1; i <= tag.TextFrameNum(); ++i) {
+            const QString id = tag.TextFrameName(i).toLower();
+            const QString testo = tag.TextFrame(i);
+            if (id == QLatin1String("talb"))
+                v.album = testo;
+            else if (id == QLatin1String("tit2"))
+                v.titolo = testo;
+            else if (id == QLatin1String("tpe1"))
+                v.artista = testo;
+            else if (id == QLatin1String("tyer"))
+                v.anno = testo;
+            else if (id == QLatin1String("tenc"))
+                v.codificatore = testo;
+            else if (id == QLatin1String("tope"))
+                v.artistaOrig = testo;
+            else if (id == QLatin1String("tcop"))
+                v.copyright = testo;
+            else if (id == QLatin1String("trck"))
+                v.traccia = testo;
+            else if (id == QLatin1String("tcon"))
+                v.genere = id3::TagMp3::DecodeTCON(testo);
+        }
+        v.commento = tag.Comment;
+    }
+    return v;
+}
+
+QString DurataTag(int secondi) {
+    return QStringLiteral("%1:%2")
+        .arg(secondi / 60, 2, 10, QLatin1Char('0'))
+        .arg(secondi % 60, 2, 10, QLatin1Char('0'));
+}
+
+const QStringList& VociGenereEditor() {
+    static const QStringList voci = {
+        "[nessuno]",
+        "A capella",
+        "Acid Jazz",
+        "Acid Punk",
+        "Acid",
+        "Acoustic",
+        "Alternative",
+        "AlternRock",
+        "Ambient",
+        "Avantgarde",
+        "Ballad",
+        "Bass",
+        "Bebob",
+        "Big Band",
+        "Bluegrass",
+        "Blues",
+        "Booty Bass",
+        "Cabaret",
+        "Celtic",
+        "Chamber Music",
+        "Chanson",
+        "Chorus",
+        "Christian Rap",
+        "Classic Rock",
+        "Classical",
+        "Club",
+        "Comedy",
+        "Country",
+        "Cult",
+        "Dance Hall",
+        "Dance",
+        "Darkwave",
+        "Death Metal",
+        "Disco",
+        "Dream",
+        "Drum Solo",
+        "Duet",
+        "Easy Listening",
+        "Electronic",
+        "Ethnic",
+        "Eurodance",
+        "Euro-House",
+        "Euro-Techno",
+        "Fast Fusion",
+        "Folk",
+        "Folklore",
+        "Folk-Rock",
+        "Freestyle",
+        "Funk",
+        "Fusion",
+        "Game",
+        "Gangsta",
+        "Gospel",
+        "Gothic Rock",
+        "Gothic",
+        "Grunge",
+        "Hard Rock",
+        "Hip-Hop",
+        "House",
+        "Humour",
+        "Industrial",
+        "Instrumental Pop",
+        "Instrumental Rock",
+        "Instrumental",
+        "Jazz",
+        "Jazz+Funk",
+        "Jungle",
+        "Latin",
+        "Lo-Fi",
+        "Meditative",
+        "Metal",
+        "Musical",
+        "National Folk",
+        "Native American",
+        "New Age",
+        "New Wave",
+        "Noise",
+        "Oldies",
+        "Opera",
+        "Other",
+        "Polka",
+        "Pop",
+        "Pop/Funk",
+        "Pop-Folk",
+        "Porn Groove",
+        "Power Ballad",
+        "Pranks",
+        "Primus",
+        "Progressive Rock",
+        "Psychadelic",
+        "Psychedelic Rock",
+        "Punk Rock",
+        "Punk",
+        "R&B",
+        "Rap",
+        "Rave",
+        "Reggae",
+        "Retro",
+        "Revival",
+        "Rhythmic Soul",
+        "Rock & Roll",
+        "Rock",
+        "Samba",
+        "Satire",
+        "Showtunes",
+        "Ska",
+        "Slow Jam",
+        "Slow Rock",
+        "Sonata",
+        "Soul",
+        "Sound Clip",
+        "Soundtrack",
+        "Southern Rock",
+        "Space",
+        "Speech",
+        "Swing",
+        "Symphonic Rock",
+        "Symphony",
+        "Tango",
+        "Techno",
+        "Techno-Industrial",
+        "Top 40",
+        "Trailer",
+        "Trance",
+        "Tribal",
+        "Trip-Hop",
+        "Vocal",
+    };
+    return voci;
+}
+
+QString UnisciPercorso(const QString& cartella, const QString& nome) {
+    return cartella.endsWith(QLatin1Char('/')) ? cartella + nome
+                                               : cartella + QLatin1Char('/') + nome;
+}
+
+QStringList FileMp3Cartella(const QString& cartella) {
+    return QDir(cartella).entryList({QStringLiteral("*.mp3")}, QDir::Files,
+                                    QDir::Name | QDir::IgnoreCase);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// What the tag editor shows of a file's tags, and the small rules of its boxes.
+
+#include "platform/id3.h"
+
+#include <QString>
+#include <QStringList>
+
+// The texts of the editor's boxes for a file already read.
+struct VistaTag {
+    QString titolo, artista, album, anno, traccia, commento, genere;
+    QString codificatore, copyright, artistaOrig, durata, originale;
+};
+
+// ID3v1 fields win where the file has that tag (title, artist, album and year trimmed at the
+// end, the comment as stored); ID3v2 frames fill what it lacks, or everything in a file with
+// only that tag; encoder, original artist and copyright text come from frames only.
+VistaTag VistaDaTag(const id3::TagMp3& tag);
+
+// Seconds as minutes (at least two digits) and seconds: 215 gives "03:35".
+QString DurataTag(int secondi);
+
+// "[nessuno]" and the genre names in the order of the editor's list.
+const QStringList& VociGenereEditor();
+
+// The folder and a file name joined by one "/" (a folder ending in "/" gets no second).
+QString UnisciPercorso(const QString& cartella, const QString& nome);
+
+// The "*.mp3" files of a folder (not hidden), sorted by name, without subfolders.
+QStringList FileMp3Cartella(const QString& cartella);

@@ -1,0 +1,360 @@
+#include "platform/id3.h"
+
+#include "platform/testo.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/mpegproperties.h>
+#include <taglib/textidentificationframe.h>
+
+#include <algorithm>
+
+namespace id3 {
+
+namespace {
+
+constexpr int DimensioneBlocco = 128;
+
+QString daTagLib(const TagLib::String& s) {
+    return QString::fromStdWString(s.toWString());
+}
+
+// Windows-1252 bytes of a text; characters the code page lacks become "?".
+QByteArray cp1252(const QString& testo) {
+    static const QHash<char16_t, char> alti = [] {
+        QHash<char16_t, char> m;
+        for (int b = 0x80; b <= 0x9F; ++b) {
+            const QString c = testo::DecodificaCp1252(QByteArray(1, static_cast<char>(b)));
+            m.insert(c.at(0).unicode(), static_cast<char>(b));
+        }
+        return m;
+    }();
+    QByteArray out;
+    out.reserve(testo.size());
+    for (const QChar c : testo) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+            out.append(static_cast<char>(u));
+        else
+            out.append(alti.value(u, '?'));
+    }
+    return out;
+}
+
+// Puts the text into a fixed field, NUL-padded.
+void campo(QByteArray& blocco, int da, int larghezza, const QString& testo) {
+    const QByteArray b = cp1252(testo).left(larghezza);
+    blocco.replace(da, b.size(), b);
+}
+
+// A field up to its first NUL.
+QString leggiCampo(const QByteArray& blocco, int da, int larghezza) {
+    QByteArray b = blocco.mid(da, larghezza);
+    const int nul = b.indexOf('\0');
+    if (nul >= 0)
+        b.truncate(nul);
+    return testo::Decodifica(b);
+}
+
+// A TCON frame as written: numbers in parentheses, then any text.
+QString testoTcon(const TagLib::ID3v2::TextIdentificationFrame& f) {
+    QString out;
+    for (const TagLib::String& s : f.fieldList()) {
+        const QString v = daTagLib(s);
+        bool numero = false;
+        v.toInt(&numero);
+        out += numero ? QLatin1Char('(') + v + QLatin1Char(')') : v;
+    }
+    return out;
+}
+
+} // namespace
+
+const QStringList& GeneriId3v1() {
+    static const QStringList generi = {
+        "Blues",
+        "Classic Rock",
+        "Country",
+        "Dance",
+        "Disco",
+        "Funk",
+        "Grunge",
+        "Hip-Hop",
+        "Jazz",
+        "Metal",
+        "New Age",
+        "Oldies",
+        "Other",
+        "Pop",
+        "R&B",
+        "Rap",
+        "Reggae",
+        "Rock",
+        "Techno",
+        "Industrial",
+        "Alternative",
+        "Ska",
+        "Death Metal",
+        "Pranks",
+        "Soundtrack",
+        "Euro-Techno",
+        "Ambient",
+        "Trip-Hop",
+        "Vocal",
+        "Jazz+Funk",
+        "Fusion",
+        "Trance",
+        "Classical",
+        "Instrumental",
+        "Acid",
+        "House",
+        "Game",
+        "Sound Clip",
+        "Gospel",
+        "Noise",
+        "AlternRock",
+        "Bass",
+        "Soul",
+        "Punk",
+        "Space",
+        "Meditative",
+        "Instrumental Pop",
+        "Instrumental Rock",
+        "Ethnic",
+        "Gothic",
+        "Darkwave",
+        "Techno-Industrial",
+        "Electronic",
+        "Pop-Folk",
+        "Eurodance",
+        "Dream",
+        "Southern Rock",
+        "Comedy",
+        "Cult",
+        "Gangsta",
+        "Top 40",
+        "Christian Rap",
+        "Pop/Funk",
+        "Jungle",
+        "Native American",
+        "Cabaret",
+        "New Wave",
+        "Psychadelic",
+        "Rave",
+        "Showtunes",
+        "Trailer",
+        "Lo-Fi",
+        "Tribal",
+        "Acid Punk",
+        "Acid Jazz",
+        "Polka",
+        "Retro",
+        "Musical",
+        "Rock & Roll",
+        "Hard Rock",
+        "Folk",
+        "Folk-Rock",
+        "National Folk",
+        "Swing",
+        "Fast Fusion",
+        "Bebob",
+        "Latin",
+        "Revival",
+        "Celtic",
+        "Bluegrass",
+        "Avantgarde",
+        "Gothic Rock",
+        "Progressive Rock",
+        "Psychedelic Rock",
+        "Symphonic Rock",
+        "Slow Rock",
+        "Big Band",
+        "Chorus",
+        "Easy Listening",
+        "Acoustic",
+        "Humour",
+        "Speech",
+        "Chanson",
+        "Opera",
+        "Chamber Music",
+        "Sonata",
+        "Symphony",
+        "Booty Bass",
+        "Primus",
+        "Porn Groove",
+        "Satire",
+        "Slow Jam",
+        "Club",
+        "Tango",
+        "Samba",
+        "Folklore",
+        "Ballad",
+        "Power Ballad",
+        "Rhythmic Soul",
+        "Freestyle",
+        "Duet",
+        "Punk Rock",
+        "Drum Solo",
+        "A capella",
+        "Euro-House",
+        "Dance Hall",
+    };
+    return generi;
+}
+
+quint8 NumeroGenere(const QString& nome) {
+    const qsizetype i = GeneriId3v1().indexOf(nome);
+    return i < 0 ? 255 : static_cast<quint8>(i);
+}
+
+QByteArray BloccoId3v1(const QString& titolo, const QString& artista, const QString& album,
+                       const QString& anno, const QString& commento, quint8 traccia,
+                       quint8 genere) {
+    QByteArray b(DimensioneBlocco, '\0');
+    b.replace(0, 3, "TAG");
+    campo(b, 3, 30, titolo);
+    campo(b, 33, 30, artista);
+    campo(b, 63, 30, album);
+    campo(b, 93, 4, anno);
+    // Without a track the comment may use the two bytes the track would take.
+    campo(b, 97, traccia == 0 ? 30 : 28, commento);
+    if (traccia != 0) {
+        b[125] = '\0';
+        b[126] = static_cast<char>(traccia);
+    }
+    b[127] = static_cast<char>(genere);
+    return b;
+}
+
+void TagMp3::azzera() {
+    Song.clear();
+    Artist.clear();
+    Album.clear();
+    Comment.clear();
+    Year.clear();
+    Genre.clear();
+    Track = 0;
+    Length = 0;
+    Copyright = Original = false;
+    MPEGVersion = Layer = Bitrate = 0;
+    Frequency = 0;
+    m_v1 = m_v2 = false;
+    m_frame.clear();
+}
+
+Esito TagMp3::Read() {
+    azzera();
+    if (Filename.isEmpty())
+        return Esito::NessunFile;
+    if (!QFileInfo(Filename).isFile())
+        return Esito::NonTrovato;
+    const QByteArray nome = QFile::encodeName(Filename);
+    TagLib::MPEG::File f(nome.constData(), true, TagLib::AudioProperties::Average);
+    if (!f.isOpen())
+        return Esito::NonLeggibile;
+
+    if (f.length() >= DimensioneBlocco) {
+        f.seek(-DimensioneBlocco, TagLib::File::End);
+        const TagLib::ByteVector v = f.readBlock(DimensioneBlocco);
+        const QByteArray b(v.data(), static_cast<qsizetype>(v.size()));
+        if (b.size() == DimensioneBlocco && b.startsWith("TAG")) {
+            m_v1 = true;
+            Song = leggiCampo(b, 3, 30);
+            Artist = leggiCampo(b, 33, 30);
+            Album = leggiCampo(b, 63, 30);
+            Year = leggiCampo(b, 93, 4);
+            const bool v11 = b.at(125) == '\0' && b.at(126) != '\0';
+            Comment = leggiCampo(b, 97, v11 ? 28 : 30);
+            Track = v11 ? static_cast<quint8>(b.at(126)) : 0;
+            const quint8 g = static_cast<quint8>(b.at(127));
+            Genre = g < GeneriId3v1().size() ? GeneriId3v1().at(g) : QString();
+        }
+    }
+
+    if (f.hasID3v2Tag()) {
+        m_v2 = true;
+        for (const TagLib::ID3v2::Frame* fr : f.ID3v2Tag()->frameList()) {
+            const auto* t = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(fr);
+            if (!t || dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(fr))
+                continue;
+            QString id = QString::fromLatin1(fr->frameID().data(),
+                                             static_cast<qsizetype>(fr->frameID().size()));
+            if (id == QLatin1String("TDRC"))
+                id = QStringLiteral("TYER");
+            m_frame.push_back(
+                {id, id == QLatin1String("TCON") ? testoTcon(*t) : daTagLib(t->toString())});
+        }
+    }
+
+    if (const TagLib::MPEG::Properties* p = f.audioProperties(); p && p->sampleRate() > 0) {
+        Length = static_cast<qint16>(std::clamp(p->lengthInSeconds(), 0, 32767));
+        Bitrate = static_cast<qint16>(std::clamp(p->bitrate(), 0, 32767));
+        Frequency = p->sampleRate();
+        MPEGVersion = static_cast<qint16>(static_cast<int>(p->version()) + 1);
+        Layer = static_cast<qint16>(p->layer());
+        Copyright = p->isCopyrighted();
+        Original = p->isOriginal();
+    }
+    return Esito::Ok;
+}
+
+Esito TagMp3::Save() {
+    if (Filename.isEmpty())
+        return Esito::NessunFile;
+    if (!QFileInfo(Filename).isFile())
+        return Esito::NonTrovato;
+    QFile f(Filename);
+    if (!f.open(QIODevice::ReadWrite))
+        return Esito::NonScrivibile;
+    qint64 dove = f.size();
+    if (dove >= DimensioneBlocco) {
+        if (!f.seek(dove - DimensioneBlocco))
+            return Esito::NonScrivibile;
+        if (f.read(3) == "TAG")
+            dove -= DimensioneBlocco;
+    }
+    const quint8 traccia = Track > 0 && Track <= 255 ? static_cast<quint8>(Track) : 0;
+    const QByteArray blocco =
+        BloccoId3v1(Song, Artist, Album, Year, Comment, traccia, NumeroGenere(Genre));
+    if (!f.seek(dove) || f.write(blocco) != blocco.size() || !f.flush())
+        return Esito::NonScrivibile;
+    f.close();
+    return f.error() == QFileDevice::NoError ? Esito::Ok : Esito::NonScrivibile;
+}
+
+QString TagMp3::TextFrameName(int i) const {
+    return i >= 1 && i <= TextFrameNum() ? m_frame[static_cast<size_t>(i - 1)].Id : QString();
+}
+
+QString TagMp3::TextFrame(int i) const {
+    return i >= 1 && i <= TextFrameNum() ? m_frame[static_cast<size_t>(i - 1)].Testo : QString();
+}
+
+QString TagMp3::DecodeTCON(const QString& testo) {
+    const QString t = testo.trimmed();
+    bool numero = false;
+    int n = t.toInt(&numero);
+    if (t.startsWith('(')) {
+        const qsizetype chiusa = t.indexOf(')');
+        if (chiusa > 0) {
+            const QString dentro = t.mid(1, chiusa - 1);
+            const QString resto = t.mid(chiusa + 1);
+            if (!resto.isEmpty() && !resto.startsWith('('))
+                return resto;
+            if (dentro == QLatin1String("RX"))
+                return QStringLiteral("Remix");
+            if (dentro == QLatin1String("CR"))
+                return QStringLiteral("Cover");
+            n = dentro.toInt(&numero);
+        }
+    }
+    if (numero)
+        return n >= 0 && n < GeneriId3v1().size() ? GeneriId3v1().at(n) : QString();
+    return t;
+}
+
+} // namespace id3

@@ -1,0 +1,310 @@
+// The tag editor: what it shows for each kind of tag, what SALVA writes, stepping through a
+// folder or the related-records list, and the command-line start.
+
+#include "entry/profilo.h"
+#include "music/mp3prova.h"
+#include "music/mp3tag.h"
+#include "music/ui/finestremusica.h"
+#include "music/ui/formmp3playlist.h"
+#include "music/ui/frmedittag.h"
+#include "platform/dialogs.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+using namespace mp3prova;
+
+QByteArray leggi(const QString& percorso) {
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct CasoVista {
+    const char* nome;
+    Frame v2;
+    std::optional<V1> v1;
+    // title, artist, album, year, track, comment, genre item, encoder, copyright, original
+    // artist
+    std::array<const char*, 10> atteso;
+};
+
+const CasoVista casiVista[] = {
+    {"v1TagliaMaIlCommentoTieneIBlanchi",
+     {},
+     V1{"Titolo   ", "Artista ", "Album", "1999", "Nota   ", 5, 13},
+     {"Titolo", "Artista", "Album", "1999", "5", "Nota   ", "Pop", "", "False", ""}},
+    {"entrambiTitoloVuotoDalFrame",
+     {{"TIT2", "Dal frame"},
+      {"TPE1", "Altro"},
+      {"TENC", "Lame"},
+      {"TOPE", "Orig"},
+      {"TCOP", "(C) 2001"}},
+     V1{"", "Artista", "", "", "", 0, 255},
+     {"Dal frame", "Artista", "", "", "0", "", "[nessuno]", "Lame", "(C) 2001", "Orig"}},
+    {"entrambiVinceIlTitoloV1",
+     {{"TIT2", "Dal frame"}},
+     V1{"Uno", "", "", "", "", 0, 17},
+     {"Uno", "", "", "", "0", "", "Rock", "", "False", ""}},
+    {"soloV2TracciaComeScritta",
+     {{"TIT2", "T"}, {"TRCK", "3/12"}, {"TCON", "(17)"}, {"TYER", "2001"}},
+     std::nullopt,
+     {"T", "", "", "2001", "3/12", "", "Rock", "", "False", ""}},
+    {"genereConAltreMaiuscole",
+     {{"TCON", "rock"}},
+     std::nullopt,
+     {"", "", "", "", "", "", "[nessuno]", "", "False", ""}},
+    {"nessunTag", {}, std::nullopt, {"", "", "", "", "", "", "[nessuno]", "", "False", ""}},
+};
+
+class Vista : public testing::TestWithParam<CasoVista> {};
+
+TEST_P(Vista, BoxesShowTheTags) {
+    const CasoVista& c = GetParam();
+    const QString p = testenv::root() + "/v.mp3";
+    ASSERT_TRUE(Crea(p, 40, c.v2.empty() ? nullptr : &c.v2, c.v1 ? &*c.v1 : nullptr));
+    frmEditTAG w;
+    w.txtFileName->setText(p);
+    const QStringList visto = {w.txtTitolo->text(),       w.txtArtista->text(),
+                               w.txtAlbum->text(),        w.txtAnno->text(),
+                               w.txtTraccia->text(),      w.txtCommento->text(),
+                               w.cboGenre->currentText(), w.txtCodificatore->text(),
+                               w.txtCopyright->text(),    w.txtArtistaOrig->text()};
+    QStringList atteso;
+    for (const char* a : c.atteso)
+        atteso << QString::fromUtf8(a);
+    EXPECT_EQ(visto.join('|').toStdString(), atteso.join('|').toStdString());
+    EXPECT_EQ(w.txtDurata->text(), "00:01");
+    EXPECT_EQ(w.txtOriginale->text(), "False");
+    EXPECT_TRUE(w.txtTitolo->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, Vista, testing::ValuesIn(casiVista),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+TEST(Editor, DurationsAndGenreList) {
+    EXPECT_EQ(DurataTag(0), "00:00");
+    EXPECT_EQ(DurataTag(215), "03:35");
+    EXPECT_EQ(DurataTag(7230), "120:30");
+    frmEditTAG w;
+    EXPECT_EQ(w.cboGenre->count(), 127);
+    EXPECT_EQ(w.cboGenre->currentText(), "[nessuno]");
+    EXPECT_EQ(w.cboGenre->itemText(1), "A capella");
+    EXPECT_EQ(w.cboGenre->itemText(126), "Vocal");
+    // Typing stops at the box's length; a longer text put there is shown whole.
+    QTest::keyClicks(w.txtAnno, "123456");
+    EXPECT_EQ(w.txtAnno->text(), "1234");
+    w.txtTraccia->setText("3/12");
+    EXPECT_EQ(w.txtTraccia->text(), "3/12");
+}
+
+TEST(Editor, SaveWritesAnId3v1TagBesideTheId3v2Tag) {
+    const QString p = testenv::root() + "/s.mp3";
+    const Frame v2 = {{"TIT2", "Titolo"}, {"TRCK", "3/12"}};
+    ASSERT_TRUE(Crea(p, 20, &v2));
+    const QByteArray prima = leggi(p);
+    frmEditTAG w;
+    w.txtFileName->setText(p);
+    w.txtAlbum->setText("Nuovo album");
+    w.cboGenre->setCurrentText("Blues");
+    w.cmdSalva->click();
+    const QByteArray dopo = leggi(p);
+    ASSERT_EQ(dopo.size(), prima.size() + 128);
+    EXPECT_EQ(dopo.left(prima.size()), prima);
+    id3::TagMp3 t;
+    t.Filename = p;
+    t.Read();
+    EXPECT_EQ(t.HaveTag(), 3);
+    EXPECT_EQ(t.Song, "Titolo");
+    EXPECT_EQ(t.Album, "Nuovo album");
+    EXPECT_EQ(t.Genre, "Blues");
+    EXPECT_EQ(t.Track, 0); // "3/12" is no number: the track stays as read
+}
+
+TEST(Editor, MissingFileDisablesTheBoxesAndSaveWritesNothing) {
+    dialogs::ScriptGuard script;
+    const QString p = testenv::root() + "/a.mp3";
+    ASSERT_TRUE(Crea(p, 5));
+    frmEditTAG w;
+    w.txtFileName->setText(p);
+    w.txtFileName->setText(testenv::root() + "/manca.mp3");
+    EXPECT_EQ(w.txtTitolo->text(), "File non trovato!");
+    EXPECT_EQ(w.txtArtista->text(), "File non trovato!");
+    EXPECT_FALSE(w.txtAlbum->isEnabled());
+    EXPECT_FALSE(w.cboGenre->isEnabled());
+    EXPECT_TRUE(w.cmdSalva->isEnabled());
+    w.cmdSalva->click();
+    EXPECT_EQ(leggi(p).size(), 5 * ByteFrame);
+    EXPECT_EQ(script->count("msgbox"), 0);
+
+    // A file that went away after it was shown: the failure names it.
+    w.txtFileName->setText(p);
+    QFile::remove(p);
+    w.cmdSalva->click();
+    ASSERT_NE(script->last("msgbox"), nullptr);
+    EXPECT_EQ(script->last("msgbox")->Prompt, "Impossibile salvare il tag nel file:\r\n" + p);
+}
+
+class RigaComando : public testing::Test {
+protected:
+    void SetUp() override {
+        cartella = testenv::root() + "/cd";
+        QDir().mkpath(cartella + "/d.mp3");
+        for (const char* f : {"c.mp3", "a.mp3", "B.MP3", ".nascosto.mp3"})
+            ASSERT_TRUE(Crea(cartella + "/" + f, 5));
+        testenv::writeFile("cd/x.txt", "x");
+        QDir().mkpath(testenv::root() + "/vuota");
+        QDir().mkpath(testenv::root() + "/una");
+        ASSERT_TRUE(Crea(testenv::root() + "/una/sola.mp3", 5));
+    }
+    void TearDown() override { delete w.data(); }
+
+    dialogs::ScriptGuard script;
+    QString cartella;
+    QPointer<frmEditTAG> w;
+};
+
+TEST_F(RigaComando, AFolderOfThreeStepsThroughItsFilesByName) {
+    w = ApriEditorTagDaRigaComando(cartella + "/");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->File1->isEnabled());
+    EXPECT_EQ(w->File1->count(), 3);
+    EXPECT_EQ(w->txtFileName->text(), cartella + "/a.mp3");
+    EXPECT_EQ(w->VScroll->minimum(), 0);
+    EXPECT_EQ(w->VScroll->maximum(), 2);
+    EXPECT_EQ(w->Tooltip.ToolText(w->VScroll), "Scorre i file trovati nella directory corrente");
+    w->VScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(w->txtFileName->text(), cartella + "/B.MP3");
+    w->VScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    w->VScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(w->txtFileName->text(), cartella + "/c.mp3");
+    EXPECT_EQ(w->File1->currentRow(), 2);
+    w->VScroll->setValue(0);
+    w->VScroll->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(w->txtFileName->text(), cartella + "/a.mp3");
+}
+
+TEST_F(RigaComando, FileOpenFoldersOfNoneAndOneAndWhatOpensNothing) {
+    w = ApriEditorTagDaRigaComando(cartella + "/c.mp3");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->VScroll->isEnabled());
+    EXPECT_FALSE(w->File1->isEnabled());
+    EXPECT_EQ(w->txtFileName->text(), cartella + "/c.mp3");
+    delete w.data();
+
+    w = ApriEditorTagDaRigaComando(testenv::root() + "/una");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->VScroll->isEnabled());
+    EXPECT_EQ(w->txtFileName->text(), testenv::root() + "/una/sola.mp3");
+    delete w.data();
+
+    script->folderAnswers = {testenv::root() + "/una", ""};
+    w = ApriEditorTagDaRigaComando("OPEN");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(script->last("folder")->Title,
+              "Scegli la cartella contenente i File Mp3 da editare...");
+    delete w.data();
+    EXPECT_EQ(ApriEditorTagDaRigaComando("OPEN"), nullptr); // browser cancelled
+
+    EXPECT_EQ(ApriEditorTagDaRigaComando(testenv::root() + "/vuota"), nullptr);
+    ASSERT_NE(script->last("msgbox"), nullptr);
+    EXPECT_EQ(script->last("msgbox")->Prompt,
+              "Nessun file MP3 trovato nella cartella specificata!");
+    const int messaggi = script->count("msgbox");
+    EXPECT_EQ(ApriEditorTagDaRigaComando("open"), nullptr);
+    EXPECT_EQ(ApriEditorTagDaRigaComando("\"" + cartella + "/c.mp3\""), nullptr);
+    EXPECT_EQ(script->count("msgbox"), messaggi);
+    EXPECT_EQ(script->count("folder"), 2);
+}
+
+TEST_F(RigaComando, TheProgramStartedOnAFileRunsAsTheEditorAlone) {
+    const QString programma = testenv::builtProgramFolder() + "/velmora";
+    QProcess editor;
+    editor.start(programma, {cartella + "/c.mp3"});
+    ASSERT_TRUE(editor.waitForStarted());
+    EXPECT_FALSE(editor.waitForFinished(1500)); // the editor window keeps it running
+    editor.kill();
+    editor.waitForFinished();
+
+    for (const QStringList& argomenti :
+         {QStringList{"open"}, QStringList{testenv::root() + "/manca.mp3"}}) {
+        QProcess nulla;
+        nulla.start(programma, argomenti);
+        ASSERT_TRUE(nulla.waitForFinished(20000)) << argomenti.join(' ').toStdString();
+        EXPECT_EQ(nulla.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(nulla.exitCode(), 0);
+    }
+}
+
+class ListaBrani : public Profilo {
+protected:
+    void SetUp() override {
+        Profilo::SetUp();
+        InstallaFinestreMusica();
+        for (const char* f : {"uno.mp3", "due.mp3", "tre.mp3"})
+            ASSERT_TRUE(Crea(testenv::root() + "/" + f, 5));
+    }
+    void TearDown() override {
+        FormMP3Playlist::MostraModale = nullptr;
+        frmEditTAG::MostraModale = nullptr;
+        Profilo::TearDown();
+    }
+};
+
+TEST_F(ListaBrani, TheRelatedRecordsListIsSteppedRowByRow) {
+    DatiSimili dati;
+    dati.colonne = {"artista", "album", "titolo", "durata", "filemp3"};
+    for (const char* f : {"uno", "due", "tre"})
+        dati.righe.push_back(
+            {"A", "B", f, "1", testenv::root() + "/" + QString::fromUtf8(f) + ".mp3"});
+    dati.frame = 0;
+    QStringList visti;
+    frmEditTAG::MostraModale = [&](frmEditTAG& e) {
+        visti << e.txtFileName->text();
+        EXPECT_EQ(e.VScroll->minimum(), 1);
+        EXPECT_EQ(e.VScroll->maximum(), 3);
+        e.VScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        visti << e.txtFileName->text();
+        e.VScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        visti << e.txtFileName->text();
+        EXPECT_EQ(FormMP3Playlist::Caricato()->LV1->currentItem()->text(2), "tre");
+    };
+    FormMP3Playlist::MostraModale = [](FormMP3Playlist& lista) {
+        EXPECT_TRUE(lista.cmdTagID3->isEnabled());
+        lista.LV1->setCurrentItem(lista.LV1->topLevelItem(1));
+        lista.cmdTagID3_Click();
+    };
+    FormMP3Playlist::MostraDatiSimili(dati);
+    const QString r = testenv::root();
+    EXPECT_EQ(visti, (QStringList{r + "/due.mp3", r + "/tre.mp3", r + "/tre.mp3"}));
+}
+
+TEST_F(ListaBrani, TheEntryWindowsTagButtonOpensTheSongsFile) {
+    crea(colCanzoni);
+    aggiungi(colCanzoni, {{"titolo", "Uno"}, {"filemp3", testenv::root() + "/uno.mp3"}});
+    f().CaricaSchedeDaDatabase();
+    f().setTab(colCanzoni);
+    QString visto;
+    bool stepper = true;
+    frmEditTAG::MostraModale = [&](frmEditTAG& e) {
+        visto = e.txtFileName->text();
+        stepper = e.VScroll->isEnabled();
+    };
+    ASSERT_TRUE(f().cmdEditTagID3->isEnabled());
+    f().cmdEditTagID3->click();
+    EXPECT_EQ(visto, testenv::root() + "/uno.mp3");
+    EXPECT_FALSE(stepper);
+}
+
+} // namespace

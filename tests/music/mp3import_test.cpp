@@ -1,0 +1,168 @@
+// What an MP3 file gives its song row, and the import of files into the songs collection.
+
+#include "entry/profilo.h"
+#include "music/mp3import.h"
+#include "music/mp3prova.h"
+
+#include <QDate>
+
+#include <stdexcept>
+
+namespace {
+
+using namespace mp3prova;
+
+const Frame v2Completo = {{"TIT2", "Titolo v2"},
+                          {"TPE1", "Artista v2"},
+                          {"TALB", "Album v2"},
+                          {"TYER", "2001"},
+                          {"TCON", "(17)"}};
+const V1 v1Completo = {"Titolo v1   ", "Artista v1  ", "Album v1 ", "1999", "", 0, 13};
+const V1 v1SoloArtista = {"", "Qualcuno", "Disco", "ABCD", "", 0, 32};
+const V1 v1SenzaAnno = {"Brano", "Voce", "", "", "", 0, 17};
+
+struct CasoCanzone {
+    const char* nome;
+    const Frame* v2;
+    const V1* v1;
+    bool nomeDaFile;
+    QString titolo, artista, album, anno, genere;
+};
+
+const QString annoOggi = QString::number(QDate::currentDate().year());
+
+const CasoCanzone casiCanzone[] = {
+    {"nessunTag", nullptr, nullptr, false, "Canzone", "Canzone", "", annoOggi, "7"},
+    {"soloV1BlanchiTolti", nullptr, &v1Completo, false, "Titolo v1", "Artista v1", "Album v1",
+     "1999", "0"},
+    {"soloV2TconNumero", &v2Completo, nullptr, false, "Titolo v2", "Artista v2", "Album v2", "2001",
+     "1"},
+    {"entrambiVinceV1", &v2Completo, &v1Completo, false, "Titolo v1", "Artista v1", "Album v1",
+     "1999", "0"},
+    {"nomeDalFile", nullptr, &v1Completo, true, "Canzone", "Canzone", "Album v1", "1999", "0"},
+    {"artistaSenzaTitolo", nullptr, &v1SoloArtista, false, "Canzone", "Canzone", "Disco", "ABCD",
+     "7"},
+    {"annoVuoto", nullptr, &v1SenzaAnno, false, "Brano", "Voce", "", annoOggi, "1"},
+};
+
+class Canzone : public testing::TestWithParam<CasoCanzone> {};
+
+TEST_P(Canzone, ValuesOfTheRow) {
+    const CasoCanzone& c = GetParam();
+    const QString p = testenv::root() + "/Canzone.mp3";
+    ASSERT_TRUE(Crea(p, 40, c.v2, c.v1));
+    id3::TagMp3 t;
+    t.Filename = p;
+    ASSERT_EQ(t.Read(), id3::Esito::Ok);
+    const CanzoneMp3 r = ValoriCanzone(t, p, c.nomeDaFile, QDate::currentDate().year());
+    EXPECT_EQ(r.titolo.toStdString(), c.titolo.toStdString());
+    EXPECT_EQ(r.artista.toStdString(), c.artista.toStdString());
+    EXPECT_EQ(r.album.toStdString(), c.album.toStdString());
+    EXPECT_EQ(r.anno.toStdString(), c.anno.toStdString());
+    EXPECT_EQ(r.genere.toStdString(), c.genere.toStdString());
+    EXPECT_EQ(r.filemp3, p);
+    EXPECT_EQ(r.durata, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mp3, Canzone, testing::ValuesIn(casiCanzone),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+TEST(Mp3, NoteLinesAndNamesFromFiles) {
+    const QString p = testenv::root() + "/n.mp3";
+    ASSERT_TRUE(Crea(p, 10, nullptr, nullptr, 0x08)); // copyright bit only
+    id3::TagMp3 t;
+    t.Filename = p;
+    ASSERT_EQ(t.Read(), id3::Esito::Ok);
+    EXPECT_EQ(NotaFlussoMp3(t), "BitRate: 128 Kbps.\r\nFrequenza: 44100 Hz.\r\nVersione Mpg: 1\r\n"
+                                "Layer: 3\r\nCopyright: True\r\nOriginale: False");
+    // A file without audio frames has no stream values at all.
+    ASSERT_TRUE(Scrivi(p, "non audio"));
+    ASSERT_EQ(t.Read(), id3::Esito::Ok);
+    EXPECT_EQ(NotaFlussoMp3(t), "");
+
+    EXPECT_EQ(NomeBranoDaFile("/m/x/Brano.mp3"), "Brano");
+    EXPECT_EQ(NomeBranoDaFile("/m/Brano.ogg3"), "Brano.");
+    EXPECT_EQ(NomeBranoDaFile("/m/abc"), "abc");
+}
+
+TEST(Mp3, YearDurationAndScanSummary) {
+    EXPECT_EQ(AnnoCanzone("1999 "), std::optional<qint16>(1999));
+    EXPECT_EQ(AnnoCanzone("ABCD"), std::optional<qint16>(0));
+    EXPECT_EQ(AnnoCanzone("99999"), std::nullopt);
+
+    const std::pair<const char*, int> durate[] = {{"3:45", 225}, {"0:00", 0}, {"1:03:45", 3825}};
+    for (const auto& [testo, secondi] : durate)
+        EXPECT_EQ(getSeconds(testo), secondi) << testo;
+    for (const char* errato : {"abc", "", "25:00", "9:06:08"})
+        EXPECT_THROW(getSeconds(errato), std::invalid_argument) << errato;
+
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    EXPECT_EQ(TestoRicercaMp3(3, 2, "/m/", 5'000'000'123LL),
+              "3 File trovati in 3 Directory\r\nDimensione dei file trovati in /m/ = "
+              "5.000.000.123 Bytes");
+    EXPECT_EQ(TestoRicercaMp3(0, 0, "/v/", 0),
+              "0 File trovati in 1 Directory\r\nDimensione dei file trovati in /v/ = 0 Bytes");
+    QLocale::setDefault(QLocale::system());
+}
+
+class Importazione : public Profilo {};
+
+TEST_F(Importazione, RowsTakeTheFixedValuesAndTheShownSongStays) {
+    crea(colCanzoni);
+    aggiungi(colCanzoni, {{"titolo", "Prima"}});
+    const int secondo = aggiungi(colCanzoni, {{"titolo", "Seconda"}});
+    auto rs = DatabaseCorrente.OpenRecordset(NomeCollezione(colCanzoni));
+    rs->MoveLast();
+    ImpostaRecordsetCollezione(colCanzoni, std::move(rs));
+
+    const QString a = testenv::root() + "/a.mp3";
+    const QString b = testenv::root() + "/b.mp3";
+    ASSERT_TRUE(Crea(a, 40, &v2Completo));
+    ASSERT_TRUE(Crea(b, 40));
+    {
+        ImportazioneMp3 imp(false);
+        EXPECT_TRUE(imp.AggiungiMP3(a));
+        EXPECT_TRUE(imp.AggiungiMP3(b));
+        EXPECT_TRUE(imp.AggiungiMP3(a)); // twice listed, twice stored
+        imp.Concludi();
+    }
+    EXPECT_EQ(RecordsetCollezione(colCanzoni)->Fields("id").Value().toInt(), secondo);
+
+    const std::vector<int> tutti = ids(colCanzoni);
+    ASSERT_EQ(tutti.size(), 5u);
+    const QVariantMap r = riga(colCanzoni, tutti[2]);
+    EXPECT_EQ(r["titolo"].toString(), "Titolo v2");
+    EXPECT_EQ(r["artista"].toString(), "Artista v2");
+    EXPECT_EQ(r["album"].toString(), "Album v2");
+    EXPECT_EQ(r["anno"].toInt(), 2001);
+    EXPECT_EQ(r["genere"].toInt(), 1);
+    EXPECT_EQ(r["giudizio"].toInt(), 6);
+    EXPECT_EQ(r["supporto"].toString(), "MP");
+    EXPECT_EQ(r["durata"].toInt(), 1);
+    EXPECT_EQ(r["filemp3"].toString(), a);
+    EXPECT_TRUE(r["autore"].toString().isEmpty());
+    EXPECT_EQ(r["data_inserimento"].toDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    EXPECT_TRUE(r["note"].toString().startsWith("BitRate: 128 Kbps.\r\n"));
+    EXPECT_EQ(riga(colCanzoni, tutti[3])["titolo"].toString(), "b");
+    EXPECT_EQ(riga(colCanzoni, tutti[3])["genere"].toInt(), 7);
+}
+
+TEST_F(Importazione, OpensTheSongsRecordsetWhenClosedAndRollsBackAnUnfinishedBatch) {
+    crea(colCanzoni);
+    const QString a = testenv::root() + "/a.mp3";
+    ASSERT_TRUE(Crea(a, 10));
+    {
+        ImportazioneMp3 imp(false);
+        EXPECT_TRUE(imp.AggiungiMP3(a));
+        imp.Concludi();
+        ASSERT_NE(RecordsetCollezione(colCanzoni), nullptr);
+        EXPECT_EQ(RecordsetCollezione(colCanzoni)->RecordCount(), 1);
+    }
+    {
+        ImportazioneMp3 imp(false);
+        EXPECT_TRUE(imp.AggiungiMP3(a)); // never concluded
+    }
+    EXPECT_EQ(ids(colCanzoni).size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#pragma once
+// MP3 files made by the tests: valid MPEG-1 layer III frames (128 kbit/s, 44100 Hz, 417
+// bytes each), an ID3v2 tag written by TagLib and an ID3v1 block from our own writer.
+
+#include "platform/id3.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
+
+#include <utility>
+#include <vector>
+
+namespace mp3prova {
+
+constexpr int ByteFrame = 417;
+
+// `frame` frames; the fourth header byte carries mode, copyright (0x08) and original (0x04).
+inline QByteArray Flusso(int frame, quint8 quarto = 0x00) {
+    QByteArray f(ByteFrame, '\0');
+    f[0] = static_cast<char>(0xFF);
+    f[1] = static_cast<char>(0xFB);
+    f[2] = static_cast<char>(0x90);
+    f[3] = static_cast<char>(quarto);
+    QByteArray out;
+    out.reserve(ByteFrame * frame);
+    for (int i = 0; i < frame; ++i)
+        out += f;
+    return out;
+}
+
+inline bool Scrivi(const QString& percorso, const QByteArray& dati) {
+    QFile f(percorso);
+    return f.open(QIODevice::WriteOnly) && f.write(dati) == dati.size();
+}
+
+using Frame = std::vector<std::pair<QByteArray, QString>>;
+
+// Adds an ID3v2 tag (version 3 or 4) holding these text frames.
+inline bool TagV2(const QString& percorso, const Frame& frame, int versione = 3) {
+    const QByteArray nome = QFile::encodeName(percorso);
+    TagLib::MPEG::File f(nome.constData());
+    TagLib::ID3v2::Tag* t = f.ID3v2Tag(true);
+    for (const auto& [id, testo] : frame) {
+        auto* fr = new TagLib::ID3v2::TextIdentificationFrame(
+            TagLib::ByteVector(id.constData(), static_cast<unsigned>(id.size())),
+            TagLib::String::UTF8);
+        fr->setText(TagLib::String(testo.toStdString(), TagLib::String::UTF8));
+        t->addFrame(fr);
+    }
+    return f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone,
+                  versione == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4);
+}
+
+struct V1 {
+    QString titolo, artista, album, anno, commento;
+    quint8 traccia = 0;
+    quint8 genere = 255;
+};
+
+inline QByteArray BloccoV1(const V1& v) {
+    return id3::BloccoId3v1(v.titolo, v.artista, v.album, v.anno, v.commento, v.traccia, v.genere);
+}
+
+// A file of `frame` frames with the tags asked for (v2 first, v1 at the end).
+inline bool Crea(const QString& percorso, int frame, const Frame* v2 = nullptr,
+                 const V1* v1 = nullptr, quint8 quarto = 0x00) {
+    if (!Scrivi(percorso, Flusso(frame, quarto)))
+        return false;
+    if (v2 && !TagV2(percorso, *v2))
+        return false;
+    if (v1) {
+        QFile f(percorso);
+        if (!f.open(QIODevice::Append) || f.write(BloccoV1(*v1)) != 128)
+            return false;
+    }
+    return true;
+}
+
+} // namespace mp3prova
