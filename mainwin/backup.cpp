@@ -51,7 +51,7 @@ std::optional<EsitoRipristino> controllaBackup(const QString& file, const QStrin
 // Copies the backup beside its final place; "" when it could not be copied.
 QString copiaAccanto(const QString& scelto, const QString& destinazione) {
     const QFileInfo fi(destinazione);
-    const QString temporaneo =
+    QString temporaneo =
         fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".ripristino");
     QFile::remove(temporaneo);
     if (!QFile::copy(scelto, temporaneo)) {

@@ -75,7 +75,7 @@ RisultatoStampa ImpostazioneStampa::Stampa(
     m_printer->setCopyCount(1);
     m_printer->setResolution(risoluzione(PrintQuality));
     printer::Stampante superficie(*m_printer);
-    const RisultatoStampa r = stampa(superficie, copie);
+    RisultatoStampa r = stampa(superficie, copie);
     m_printer->setCopyCount(copie);
     return r;
 }
