@@ -3,11 +3,7 @@
 
 #include <algorithm>
 
-namespace {
-
-// Text with the characters given turned into their entities: "&", "<" and ">" between
-// tags, so a value cannot add markup; "&" and the quote in a double-quoted attribute.
-void conEntita(TestoEsportato& t, QStringView s, bool attributo) {
+void ConEntitaHtml(TestoEsportato& t, QStringView s, bool attributo) {
     const auto entita = [attributo](QChar c) -> const char* {
         switch (c.unicode()) {
         case u'&':
@@ -33,28 +29,29 @@ void conEntita(TestoEsportato& t, QStringView s, bool attributo) {
     t += s.sliced(inizio);
 }
 
+std::vector<QByteArray> InizioRigheHtml(const std::vector<ColonnaEsportata>& colonne) {
+    std::vector<QByteArray> inizi;
+    for (const ColonnaEsportata& c : colonne) {
+        TestoEsportato r;
+        r += QByteArrayView("<tr><td width=\"150\" bgcolor=\"#C0C0C0\">");
+        ConEntitaHtml(r, c.Nome, false);
+        r += QByteArrayView("</td>\r\n<td width=\"150\">");
+        inizi.push_back(std::move(r).dati());
+    }
+    return inizi;
+}
+
+namespace {
+
 // Paths stored on this system begin with "/" and already make a file URL with "file://";
 // others (such as "D:\img\a.jpg") follow "file:///" as stored.
 void immagine(TestoEsportato& t, const QString& percorso) {
     t += QByteArrayView(percorso.startsWith(QLatin1Char('/')) ? "<img src=\"file://"
                                                               : "<img src=\"file:///");
-    conEntita(t, percorso, true);
+    ConEntitaHtml(t, percorso, true);
     t += QByteArrayView("\" alt=\"");
-    conEntita(t, percorso, true);
+    ConEntitaHtml(t, percorso, true);
     t += QByteArrayView("\">");
-}
-
-// Each column's name cell and the start of its value cell, the same in every record.
-std::vector<QByteArray> inizioRighe(const std::vector<ColonnaEsportata>& colonne) {
-    std::vector<QByteArray> inizi;
-    for (const ColonnaEsportata& c : colonne) {
-        TestoEsportato r;
-        r += QByteArrayView("<tr><td width=\"150\" bgcolor=\"#C0C0C0\">");
-        conEntita(r, c.Nome, false);
-        r += QByteArrayView("</td>\r\n<td width=\"150\">");
-        inizi.push_back(std::move(r).dati());
-    }
-    return inizi;
 }
 
 // The rows of the current record; an empty picture path gives an image only in a record
@@ -68,7 +65,7 @@ void righe(TestoEsportato& t, dao::Recordset& rs, const std::vector<ColonnaEspor
         if (c.Ruolo == ColonnaEsportata::Tipo::Immagine && (record || !valore.isEmpty()))
             immagine(t, valore);
         else
-            conEntita(t, valore, false);
+            ConEntitaHtml(t, valore, false);
         t += QByteArrayView("</td></tr>\r\n");
     }
 }
@@ -78,7 +75,7 @@ void righe(TestoEsportato& t, dao::Recordset& rs, const std::vector<ColonnaEspor
 QByteArray EsportazioneHtml(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
                             const QString& modello) {
     const std::vector<ColonnaEsportata> colonne = ColonneEsportate(rs);
-    const std::vector<QByteArray> inizi = inizioRighe(colonne);
+    const std::vector<QByteArray> inizi = InizioRigheHtml(colonne);
     TestoEsportato t;
     if (ambito == AmbitoEsportazione::Record) {
         RichiediRecordCorrente(rs);

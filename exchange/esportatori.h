@@ -22,6 +22,12 @@ QByteArray EsportazioneTxt(AmbitoEsportazione ambito, dao::Recordset& rs, int in
 QByteArray EsportazioneXls(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
                            const QString& modello);
 
+// Text with the characters given turned into their entities: "&", "<" and ">" between
+// tags, so a value cannot add markup; "&" and the quote in a double-quoted attribute.
+void ConEntitaHtml(TestoEsportato& t, QStringView s, bool attributo);
+// Each column's name cell and the start of its value cell, the same in every record.
+std::vector<QByteArray> InizioRigheHtml(const std::vector<ColonnaEsportata>& colonne);
+
 // A two-column table per record (names in grey cells), pictures as images, text escaped.
 QByteArray EsportazioneHtml(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
                             const QString& modello);

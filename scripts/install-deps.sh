@@ -10,6 +10,9 @@ packages=(
   libcurl4-openssl-dev
   libcdio-dev
   libtag1-dev
+  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus
+  libsane-dev libsane1
+  python3-pyftpdlib
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   pulseaudio gstreamer1.0-pulseaudio
   libreoffice-writer-nogui

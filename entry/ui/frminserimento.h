@@ -218,6 +218,12 @@ public:
     // The main window's scanner: the acquired picture's path, or "" (annulla set when no
     // source was chosen).
     static inline std::function<QString(bool& annulla)> ACQUISISCI;
+    // What a scan that went wrong shows, here and from the main window's menu.
+    static inline const QString TestoScansioneFallita =
+        QStringLiteral("Scansione non effettuata correttamente!\r\n"
+                       "Assicurarsi di aver selezionato la periferica di Acquisizione "
+                       "corretta\r\ne che la stessa sia attualmente accesa e collegata al "
+                       "computer.");
     // The tag editor on one MP3 file and the song tree, both modal.
     static inline std::function<void(const QString& file)> ApriEditorTag;
     static inline std::function<void()> ApriAlberoMp3;

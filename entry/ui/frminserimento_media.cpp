@@ -247,12 +247,8 @@ void frmInserimento::scansiona(CasellaTesto* casella) {
     if (annulla)
         return;
     if (percorso.isEmpty()) {
-        dialogs::MsgBox(
-            QStringLiteral("Scansione non effettuata correttamente!\r\n"
-                           "Assicurarsi di aver selezionato la periferica di Acquisizione "
-                           "corretta\r\ne che la stessa sia attualmente accesa e collegata al "
-                           "computer."),
-            dialogs::vbOKOnly | dialogs::vbCritical, QStringLiteral("Attenzione..."));
+        dialogs::MsgBox(TestoScansioneFallita, dialogs::vbOKOnly | dialogs::vbCritical,
+                        QStringLiteral("Attenzione..."));
         return;
     }
     casella->setText(percorso);

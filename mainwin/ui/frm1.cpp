@@ -15,6 +15,8 @@
 #include "entry/conversioni.h"
 #include "entry/ui/frminserimento.h"
 #include "entry/ui/visualizzarecord.h"
+#include "exchange/pubblicazione.h"
+#include "exchange/ui/formftp.h"
 #include "exchange/ui/importazioni.h"
 #include "mainwin/backup.h"
 #include "platform/audio.h"
@@ -98,12 +100,17 @@ frm1::frm1(QWidget* parent)
         if (g_istanza)
             g_istanza->SBAR(pannello, testo);
     };
+    frmInserimento::ACQUISISCI = [](bool& annullato) {
+        annullato = !g_istanza;
+        return g_istanza ? g_istanza->ACQUISISCI(annullato) : QString();
+    };
 }
 
 frm1::~frm1() {
     if (g_istanza == this) {
         g_istanza = nullptr;
         frmInserimento::SBAR = nullptr;
+        frmInserimento::ACQUISISCI = nullptr;
     }
 }
 
@@ -175,7 +182,8 @@ void frm1::costruisciMenu() {
     mnuEuroConvertitore =
         voce(mnuEsegui, QStringLiteral("&Euro Convertitore"), &frm1::mnuEuroConvertitore_Click);
     mnuEsegui->addSeparator();
-    mnuUploadFTP = spenta(mnuEsegui, QStringLiteral("&Pubblica su Internet"));
+    mnuUploadFTP =
+        voce(mnuEsegui, QStringLiteral("&Pubblica su Internet"), &frm1::mnuUploadFTP_Click);
 
     mnuImport = menuBar()->addMenu(QStringLiteral("&Importa"));
     mnuImportaCanzoni = mnuImport->addMenu(QStringLiteral("Importa Canzoni"));
@@ -197,10 +205,11 @@ void frm1::costruisciMenu() {
     mnuImportaImmaginiALL->addSeparator();
     mnuAcquisisciImmaginiAll =
         mnuImportaImmaginiALL->addMenu(QStringLiteral("Acquisisci da Scanner o Cam"));
-    mnuAcquisisciImmaginiSRC =
-        spenta(mnuAcquisisciImmaginiAll, QStringLiteral("Seleziona Sorgente"));
+    mnuAcquisisciImmaginiSRC = voce(mnuAcquisisciImmaginiAll, QStringLiteral("Seleziona Sorgente"),
+                                    &frm1::mnuAcquisisciImmaginiSRC_Click);
     mnuAcquisisciImmagini =
-        spenta(mnuAcquisisciImmaginiAll, QStringLiteral("Procedi con l'acquisizione"));
+        voce(mnuAcquisisciImmaginiAll, QStringLiteral("Procedi con l'acquisizione"),
+             &frm1::mnuAcquisisciImmagini_Click);
     mnuImportaRubricaWin = voce(mnuImport, QStringLiteral("Importa Rubrica di Windows"),
                                 &frm1::mnuImportaRubricaWin_Click);
     mnuImport->addSeparator();
@@ -322,6 +331,7 @@ void frm1::MDIForm_Load() {
     SorgenteSelezionata = false;
 
     frmInserimento& entry = frmInserimento::Istanza();
+    entry.AbilitaPulsantiMedia();
     QMdiSubWindow* s = Ospita(&entry);
     s->move(0, 0);
     s->show();
@@ -617,6 +627,8 @@ void frm1::MDIForm_Unload() {
 }
 
 void frm1::closeEvent(QCloseEvent* e) {
+    AnnullaPubblicazione();
+    FormFTP::Scarica();
     frmInserimento::Scarica();
     MDIForm_Unload();
     e->accept();

@@ -4,6 +4,7 @@
 
 #include "mainwin/comandi.h"
 #include "platform/dao.h"
+#include "platform/scanner.h"
 #include "printing/ui/impostastampa.h"
 
 #include <QMainWindow>
@@ -100,8 +101,26 @@ public:
     // Closes the MP3 import window before a restore; set by the music library.
     static inline std::function<void()> ScaricaMP3;
 
+    // Scanning: the choice of the device, and one scan into a bitmap file whose path comes
+    // back (empty with annullato set when the user cancelled, empty alone when it failed).
+    void mnuAcquisisciImmaginiSRC_Click();
+    QString ACQUISISCI(bool& annullato);
+    void mnuAcquisisciImmagini_Click();
+    // Replaces the device choice window (tests); the chosen index, or -1 when cancelled.
+    static inline std::function<int(const std::vector<scanner::Device>&)> ScegliSorgente;
+
+    // Asks for the FTP settings and sends every file of the folder (asked for first when
+    // empty; the folder chosen comes back in the argument).
+    void PubblicaCollezioneSuFTP(QString& cartella);
+    // The multi-page site of a collection (then the offer to publish it) or of the last
+    // search; errors end them without a word, as for every export.
+    void EsportaCollezioneHtmlPlus(int indice, const QString& file);
+    void EsportaRicercaHtmlPlus(int indice, const QString& file);
+    void mnuUploadFTP_Click();
+
     double IdTaskPlus = 0;
     bool SorgenteSelezionata = false;
+    QString Sorgente; // the device chosen for scans
 
     QMenu* mnuEsegui;
     QAction* mnuTrova;

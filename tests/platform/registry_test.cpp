@@ -18,6 +18,8 @@
 using namespace registry;
 
 namespace registry {
+// Found by the test framework through the value's namespace.
+void PrintTo(const Value& v, std::ostream* os);
 void PrintTo(const Value& v, std::ostream* os) {
     *os << "type " << v.Type << " text \"" << v.Text.toStdString() << "\" number " << v.Number
         << " bytes " << v.Bytes.toHex(',').toStdString();

@@ -1,0 +1,168 @@
+#include "exchange/sitohtml.h"
+
+#include "exchange/esportatori.h"
+#include "platform/scrivifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Pages and index are UTF-8; the declaration lets a browser opening them from disk know.
+constexpr QByteArrayView Charset = "<meta charset=\"utf-8\">";
+
+QString nomeImmagine(const QString& percorso) {
+    const qsizetype barra =
+        std::max(percorso.lastIndexOf(QLatin1Char('/')), percorso.lastIndexOf(QLatin1Char('\\')));
+    return percorso.mid(barra + 1);
+}
+
+// Copies a record's picture beside the pages, asking before replacing one already there.
+void copiaImmagine(const SitoHtml& sito, const QString& sorgente, const QString& destinazione) {
+    const QFileInfo da(sorgente), a(destinazione);
+    if (a.exists() && !a.isHidden()) {
+        if (da.exists() && da.canonicalFilePath() == a.canonicalFilePath())
+            return; // the picture already lives in the site's folder
+        if (!sito.SovrascriviImmagine || !sito.SovrascriviImmagine(destinazione))
+            return;
+        QFile copia(sorgente);
+        if (!copia.open(QIODevice::ReadOnly))
+            return; // a missing source leaves the picture there as it is
+        ScriviFileIntero(destinazione, copia.readAll());
+        return;
+    }
+    QFile::copy(sorgente, destinazione);
+}
+
+} // namespace
+
+QString ScriviPulsantiHtml(qint32 alto, qint32 basso, qint32 corrente, bool testa) {
+    const QString a = QString::number(alto), b = QString::number(basso);
+    QString t = QStringLiteral("\r\n");
+    if (testa) {
+        t +=
+            QStringLiteral(
+                "<head>\r\n<script>\r\n<!--\r\nfunction ControllaeVai(expression)\r\n{\r\n"
+                "var t;\r\nminimo=") +
+            b + QStringLiteral("\r\nmassimo=") + a +
+            QStringLiteral("\r\nt=parseInt(expression,10);\r\nif(t>=") + b +
+            QStringLiteral(" && t<=") + a +
+            QStringLiteral(" && t!=NaN)document.location=t +'.htm';\r\n"
+                           "else alert('Record non esistente!\\nAmmessi Record compresi tra ' + ") +
+            b + QStringLiteral(" + ' e ' + ") + a +
+            QStringLiteral(");return;\r\n}\r\n// -->\r\n</script>\r\n</head>\r\n");
+        return t;
+    }
+    t += QStringLiteral("<form name=\"modulo\">\r\n<p align=\"center\">");
+    if (corrente > basso)
+        t += QStringLiteral("<input type=\"button\" value=\" Precedente\" name=\"B1\" "
+                            "ONCLICK=\"document.location='") +
+             QString::number(corrente - 1) + QStringLiteral(".htm'\">");
+    t += QStringLiteral("<input type=\"button\" value=\"Vai al Record n°\" name=\"B3\" "
+                        "ONCLICK=\"ControllaeVai(T1.value)\"><input type=\"text\" name=\"T1\" "
+                        "size=\"5\">\r\n");
+    if (corrente < alto)
+        t += QStringLiteral("<input type=\"button\" value=\"Successivo\" name=\"B2\" "
+                            "ONCLICK=\"document.location='") +
+             QString::number(corrente + 1) + QStringLiteral(".htm'\"></p>");
+    t += QStringLiteral("</form>\r\n");
+    return t;
+}
+
+EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs) {
+    const QDir cartella = QFileInfo(sito.FileIndice).absoluteDir();
+    const bool ricerca = sito.Ambito == AmbitoEsportazione::Ricerca;
+    const std::vector<ColonnaEsportata> colonne = ColonneEsportate(rs);
+    const std::vector<QByteArray> inizi = InizioRigheHtml(colonne);
+
+    TestoEsportato indice;
+    if (ricerca) {
+        indice += Charset;
+        indice += QByteArrayView("<center><h1>Ricerca Esportata da Velmora</h1></center>\r\n"
+                                 "<center><table border=\"0\" width=\"350\" cellspacing=\"0\">\r\n"
+                                 "<tr><td width=\"150\" bgcolor=\"#C0C0C0\">\r\n");
+    } else {
+        indice += QByteArrayView("<head>");
+        indice += Charset;
+        indice +=
+            QByteArrayView("<title>La mia collezione...</title>\r\n<style>\r\n<!--\r\n"
+                           "A {text-decoration: none; color: blue}\r\nA:hover {color: red}\r\n"
+                           "-->\r\n</style></head>\r\n<center><h1>La mia Collezione di ");
+        ConEntitaHtml(indice, sito.NomeCollezione, false);
+        indice +=
+            QByteArrayView("</h1></center>\r\n"
+                           "<center><table border=\"0\" width=\"350\" cellspacing=\"2\">\r\n");
+    }
+
+    bool scritto = true;
+    try {
+        PercorriRecord(rs, [&](qint32 k, qint32 n) {
+            const QString nomePagina = QString::number(k) + QStringLiteral(".htm");
+            const QString pagina = cartella.filePath(nomePagina);
+            if (QFileInfo::exists(pagina)) {
+                if (!sito.SovrascriviPagina || !sito.SovrascriviPagina(pagina) ||
+                    !QFile::remove(pagina))
+                    return; // the record is skipped; its number stays unused
+            }
+            if (ricerca) {
+                indice += QByteArrayView("<a href=\"");
+                indice += nomePagina;
+                indice += QByteArrayView("\">");
+                indice += QString::number(k);
+                indice += QByteArrayView("</a>\r\n\r\n");
+            } else {
+                indice += QByteArrayView("<tr><td bgcolor=\"#C0C0C0\">#");
+                indice += QString::number(k);
+                indice += QByteArrayView("</td>\r\n<td><a href=\"");
+                indice += nomePagina;
+                indice += QByteArrayView("\">");
+                if (!colonne.empty())
+                    ConEntitaHtml(indice, TestoValore(rs, colonne.front(), sito.Indice), false);
+                indice += QByteArrayView("</a></td></tr>\r\n");
+            }
+
+            TestoEsportato p;
+            p += QByteArrayView("<head>");
+            p += Charset;
+            p += QByteArrayView("\r\n\r\n");
+            if (sito.Pulsanti) {
+                p += ScriviPulsantiHtml(n, 1, k, true);
+                p += QByteArrayView("\r\n");
+            }
+            p += QByteArrayView(
+                "<body><br><center><table border=\"0\" width=\"350\" cellspacing=\"0\">\r\n");
+            for (std::size_t c = 0; c < colonne.size(); ++c) {
+                p += inizi[c];
+                const QString valore = TestoValore(rs, colonne[c], sito.Indice);
+                if (colonne[c].Ruolo == ColonnaEsportata::Tipo::Immagine && !valore.isEmpty()) {
+                    const QString nome = nomeImmagine(valore);
+                    copiaImmagine(sito, valore, cartella.filePath(nome));
+                    p += QByteArrayView("<img src=\"");
+                    ConEntitaHtml(p, nome, true);
+                    p += QByteArrayView("\" alt=\"");
+                    ConEntitaHtml(p, nome, true);
+                    p += QByteArrayView("\">");
+                } else {
+                    ConEntitaHtml(p, valore, false);
+                }
+                p += QByteArrayView("</td></tr>\r\n");
+            }
+            p += QByteArrayView("</table>\r\n");
+            if (sito.Pulsanti) {
+                p += ScriviPulsantiHtml(n, 1, k, false);
+                p += QByteArrayView("\r\n");
+            }
+            p += QByteArrayView("</body>\r\n");
+            if (!ScriviFileIntero(pagina, std::move(p).dati()))
+                scritto = false;
+        });
+    } catch (const dao::DaoError& e) {
+        return e.Number() == dao::err::NoCurrentRecord ? EsitoEsportazione::NessunRecord
+                                                       : EsitoEsportazione::ErroreLettura;
+    }
+    indice += QByteArrayView("</td></tr></table></center><br>\r\n");
+    if (!ScriviFileIntero(sito.FileIndice, std::move(indice).dati()) || !scritto)
+        return EsitoEsportazione::ErroreScrittura;
+    return EsitoEsportazione::Ok;
+}

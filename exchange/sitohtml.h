@@ -1,0 +1,32 @@
+#pragma once
+// The multi-page HTML site of a collection or of a search result: an index file at the
+// chosen path, one page per record (1.htm, 2.htm, ...) beside it, optional buttons to move
+// between pages, and copies of the records' pictures.
+
+#include "exchange/esportazione.h"
+
+#include <QString>
+
+#include <functional>
+
+// The script that checks a typed record number (head true), or the form with the
+// previous/next buttons and the "go to record" box (head false), for the page corrente of
+// the pages basso..alto. Both begin and end with a line break.
+QString ScriviPulsantiHtml(qint32 alto, qint32 basso, qint32 corrente, bool testa);
+
+struct SitoHtml {
+    AmbitoEsportazione Ambito = AmbitoEsportazione::Collezione; // or Ricerca
+    int Indice = 0;                                             // the collection, for genre words
+    QString NomeCollezione;                                     // heading of a collection's index
+    QString FileIndice;    // the chosen path; the pages go in its folder
+    bool Pulsanti = false; // navigation on every page
+    // A page of that path is already there: true replaces it, false skips the record
+    // (no page, no index row; the next record keeps its own number).
+    std::function<bool(const QString& pagina)> SovrascriviPagina;
+    // A picture of that name is already in the site's folder: true copies over it.
+    std::function<bool(const QString& destinazione)> SovrascriviImmagine;
+};
+
+// Writes the site of every record of the set and leaves the set on the record it was on.
+// A picture that cannot be copied is passed over (its page still names it).
+EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs);

@@ -1,0 +1,170 @@
+// The main window's scanning and publishing commands.
+#include "core/impostazioni.h"
+#include "core/statologin.h"
+#include "core/ui/commdlgs.h"
+#include "core/valore.h"
+#include "entry/ui/frminserimento.h"
+#include "exchange/pubblicazione.h"
+#include "exchange/sitohtml.h"
+#include "exchange/ui/formftp.h"
+#include "mainwin/acquisizione.h"
+#include "mainwin/ui/frm1.h"
+#include "mainwin/ui/sceltasorgente.h"
+#include "platform/dialogs.h"
+#include "platform/scanner.h"
+#include "search/risultatiricerca.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+
+using namespace dialogs;
+
+namespace {
+
+// Device lookups and scans can take a while on real hardware.
+struct Clessidra {
+    Clessidra() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Clessidra() { QApplication::restoreOverrideCursor(); }
+    Clessidra(const Clessidra&) = delete;
+    Clessidra& operator=(const Clessidra&) = delete;
+};
+
+} // namespace
+
+void frm1::mnuAcquisisciImmaginiSRC_Click() {
+    std::vector<scanner::Device> dispositivi;
+    {
+        Clessidra c;
+        dispositivi = scanner::Devices();
+    }
+    const int scelta =
+        ScegliSorgente ? ScegliSorgente(dispositivi) : SceltaSorgente::Scegli(dispositivi, this);
+    if (scelta < 0 || scelta >= static_cast<int>(dispositivi.size()))
+        return; // a cancelled choice keeps the earlier one
+    Sorgente = dispositivi[static_cast<size_t>(scelta)].name;
+    SorgenteSelezionata = true;
+}
+
+QString frm1::ACQUISISCI(bool& annullato) {
+    annullato = false;
+    if (!SorgenteSelezionata)
+        mnuAcquisisciImmaginiSRC_Click();
+    if (!SorgenteSelezionata) {
+        annullato = true;
+        return {};
+    }
+    const QString temporaneo = FileScansioneTemporaneo();
+    scanner::Result esito;
+    {
+        Clessidra c;
+        esito = scanner::AcquireToBitmap(Sorgente, temporaneo);
+    }
+    if (esito != scanner::Result::Complete)
+        return {};
+    const QString filtro = QStringLiteral("Bitmap per Windows (*.bmp)") + QChar(0) +
+                           QStringLiteral("*.bmp") + QChar(0);
+    const QString nome =
+        DialogoFile(this, 2, QStringLiteral("Salva l'immagine acquisita con nome..."), {}, filtro,
+                    PercorsoProgramma, QStringLiteral("bmp"));
+    if (nome.isEmpty()) {
+        annullato = true;
+        return {};
+    }
+    // The path goes back only when the picture is really there.
+    return SpostaScansione(temporaneo, nome) ? nome : QString();
+}
+
+void frm1::mnuAcquisisciImmagini_Click() {
+    bool annullato = false;
+    if (ACQUISISCI(annullato).isEmpty() && !annullato)
+        MsgBox(frmInserimento::TestoScansioneFallita, vbOKOnly | vbCritical,
+               QStringLiteral("Attenzione..."));
+}
+
+void frm1::PubblicaCollezioneSuFTP(QString& cartella) {
+    if (PubblicazioneInCorso()) {
+        MsgBox(QStringLiteral("Pubblicazione già in corso: attendere la fine dell'invio."),
+               vbOKOnly | vbExclamation, QStringLiteral("Attenzione..."));
+        return;
+    }
+    if (cartella.isEmpty())
+        cartella =
+            SfogliaCartella(this, QStringLiteral("Seleziona la cartella da pubblicare sul WEB:"));
+    if (cartella.isEmpty())
+        return;
+    FormFTP& finestra = FormFTP::Carica();
+    finestra.txtDirLocal->setText(cartella);
+    finestra.MostraCartella(cartella);
+    finestra.setResult(QDialog::Rejected);
+    finestra.MostraModale();
+    if (FormFTP::Caricato() != &finestra || finestra.result() != QDialog::Accepted)
+        return; // "Esci" or the window closed: nothing is sent
+    const ImpostazioniFTP parametri = finestra.Parametri();
+    mnuUploadFTP->setEnabled(false);
+    Pubblica(parametri, cartella, [this](const QString& testo) { SBAR(1, testo); });
+    mnuUploadFTP->setEnabled(true);
+}
+
+namespace {
+
+SitoHtml sitoConDomande(int indice, const QString& file) {
+    SitoHtml sito;
+    sito.Indice = indice;
+    sito.FileIndice = file;
+    sito.Pulsanti = ValoreNumerico(LeggiImpostazione(ChiaveEsportaHtmlPulsanti)) != 0;
+    sito.SovrascriviPagina = [](const QString& pagina) {
+        return MsgBox(QStringLiteral("Impossibile generare File ") + pagina +
+                          QStringLiteral("\r\nFile già esistente.\r\nProvare a sovrascriverlo?"),
+                      vbYesNo | vbQuestion, applicationTitle()) == vbYes;
+    };
+    sito.SovrascriviImmagine = [](const QString& destinazione) {
+        return MsgBox(QStringLiteral("File ") + destinazione +
+                          QStringLiteral(" già esistente.\r\nScegli OK per sovrascrivere il file, "
+                                         "CANCEL per mantenere il file originale."),
+                      vbOKCancel | vbQuestion, applicationTitle()) == vbOK;
+    };
+    return sito;
+}
+
+} // namespace
+
+void frm1::EsportaCollezioneHtmlPlus(int indice, const QString& file) {
+    SBAR(1, QStringLiteral("Esportazione in corso..."));
+    GetCurrentRSbyTab(indice);
+    dao::Recordset* rs = RecordsetCorrente();
+    if (!rs)
+        return;
+    SitoHtml sito = sitoConDomande(indice, file);
+    sito.Ambito = AmbitoEsportazione::Collezione;
+    sito.NomeCollezione = frmInserimento::Istanza().TabCaption(indice);
+    if (EsportaSitoHtml(sito, *rs) != EsitoEsportazione::Ok)
+        return;
+    SBAR(1, QStringLiteral("Esportazione Collezione Terminata"));
+    const int risposta =
+        MsgBox(QStringLiteral("Esportazione Collezione Terminata!\rDesideri pubblicarla su "
+                              "Internet?\rSceglindi SI potrai impostare i parametri che ti "
+                              "consentiranno di spedire la tua collezione\ral server FTP del tuo "
+                              "internet provider."),
+               vbYesNo | vbQuestion, QStringLiteral("Pubblicare Collezione sul WEB?"));
+    if (risposta == vbYes) {
+        QString cartella = QFileInfo(file).absolutePath();
+        PubblicaCollezioneSuFTP(cartella);
+    }
+}
+
+void frm1::EsportaRicercaHtmlPlus(int indice, const QString& file) {
+    SBAR(1, QStringLiteral("Esportazione in corso..."));
+    dao::Recordset* rs = RisultatiRicerca::Recordset();
+    if (!rs)
+        return;
+    SitoHtml sito = sitoConDomande(indice, file);
+    sito.Ambito = AmbitoEsportazione::Ricerca;
+    if (EsportaSitoHtml(sito, *rs) == EsitoEsportazione::Ok)
+        SBAR(1, QStringLiteral("Esportazione Ricerca Terminata"));
+}
+
+void frm1::mnuUploadFTP_Click() {
+    QString cartella;
+    PubblicaCollezioneSuFTP(cartella);
+}

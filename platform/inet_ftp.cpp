@@ -1,0 +1,211 @@
+#include "platform/inet_ftp.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace inet {
+
+namespace {
+
+void initCurlFtp() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+constexpr long pollMillis = 20;
+
+bool hasLineBreak(const QString& s) {
+    return s.contains(QChar('\r')) || s.contains(QChar('\n')) || s.contains(QChar(0));
+}
+
+size_t onRead(char* buffer, size_t size, size_t count, void* file) {
+    const qint64 n = static_cast<QFile*>(file)->read(buffer, qint64(size * count));
+    return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+}
+
+} // namespace
+
+Ftp::Ftp() {
+    initCurlFtp();
+}
+
+Ftp::~Ftp() {
+    if (m_easy)
+        curl_easy_cleanup(static_cast<CURL*>(m_easy));
+    if (m_multi)
+        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+}
+
+void Ftp::Cancel() {
+    if (m_running)
+        m_cancel = true;
+}
+
+void Ftp::setServer(const QString& address) {
+    m_host.clear();
+    m_basePath.clear();
+    m_port = -1;
+    const QString a = address.trimmed();
+    if (a.isEmpty() || hasLineBreak(a))
+        return;
+    const QUrl u(a.contains(QLatin1String("://")) ? a : QStringLiteral("ftp://") + a,
+                 QUrl::StrictMode);
+    const QString scheme = u.scheme().toLower();
+    if (!u.isValid() || (scheme != QLatin1String("ftp") && scheme != QLatin1String("ftps")))
+        return;
+    m_scheme = scheme;
+    m_host = u.host(QUrl::FullyEncoded);
+    m_port = u.port(-1);
+    m_basePath = u.path();
+    if (m_host.contains(QChar(':')))
+        m_host = QLatin1Char('[') + m_host + QLatin1Char(']'); // an IPv6 literal
+}
+
+QString Ftp::EncodedPath(const QString& folder, bool* ok) {
+    *ok = !hasLineBreak(folder);
+    if (!*ok)
+        return {};
+    QString path = folder.startsWith(QChar('/')) ? QStringLiteral("%2F") : QString();
+    for (const QString& segment : folder.split(QChar('/'), Qt::SkipEmptyParts))
+        path += QString::fromLatin1(QUrl::toPercentEncoding(segment)) + QChar('/');
+    return path;
+}
+
+int Ftp::onProgress(void* self, long long, long long, long long total, long long now) {
+    auto* me = static_cast<Ftp*>(self);
+    if (me->m_progress)
+        me->m_progress(now, total);
+    return me->m_cancel ? 1 : 0;
+}
+
+FtpResult Ftp::ChangeDir(const QString& folder) {
+    const FtpResult r = run(folder, nullptr, {});
+    if (r == FtpResult::Complete)
+        m_folder = folder;
+    return r;
+}
+
+FtpResult Ftp::Put(const QString& localFile, const QString& remoteName) {
+    return run(m_folder, &localFile, remoteName);
+}
+
+FtpResult Ftp::run(const QString& folder, const QString* localFile, const QString& remoteName) {
+    if (m_running)
+        return FtpResult::Busy; // the running command keeps its own state
+    m_error.clear();
+    m_responseCode = 0;
+    m_cancel = false;
+
+    bool okBase = false, okFolder = false;
+    const QString base = EncodedPath(m_basePath, &okBase);
+    const QString dir = EncodedPath(folder, &okFolder);
+    const bool badName = localFile && (remoteName.isEmpty() || remoteName.contains(QChar('/')) ||
+                                       hasLineBreak(remoteName));
+    if (m_host.isEmpty() || !okBase || !okFolder || badName || hasLineBreak(m_user) ||
+        hasLineBreak(m_password)) {
+        m_error = m_host.isEmpty() ? QStringLiteral("indirizzo del server non valido")
+                                   : QStringLiteral("nome non ammesso");
+        return m_result = FtpResult::Refused;
+    }
+    QFile file;
+    if (localFile) {
+        file.setFileName(*localFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            m_error = QStringLiteral("file locale illeggibile: ") + *localFile;
+            return m_result = FtpResult::Failed;
+        }
+    }
+    QString url = m_scheme + QStringLiteral("://") + m_host;
+    if (m_port > 0)
+        url += QChar(':') + QString::number(m_port);
+    url += QChar('/') + base + dir;
+    if (localFile)
+        url += QString::fromLatin1(QUrl::toPercentEncoding(remoteName));
+    const QByteArray address = url.toLatin1();
+
+    if (!m_easy)
+        m_easy = curl_easy_init();
+    CURL* easy = static_cast<CURL*>(m_easy);
+    curl_easy_reset(easy); // keeps the open connection
+    char errbuf[CURL_ERROR_SIZE] = {};
+    const QByteArray user = m_user.toUtf8(), password = m_password.toUtf8();
+    curl_easy_setopt(easy, CURLOPT_URL, address.constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
+    if (!m_user.isEmpty()) {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, password.constData());
+    }
+    curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Ftp::onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    if (m_connectTimeout > 0)
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(m_connectTimeout));
+    if (m_stallTimeout > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(m_stallTimeout));
+    }
+    if (localFile) {
+        curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &onRead);
+        curl_easy_setopt(easy, CURLOPT_READDATA, &file);
+        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+    } else {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L); // log in and change folder only
+    }
+
+    m_running = true;
+    m_result = FtpResult::None;
+    if (!m_multi)
+        m_multi = curl_multi_init();
+    CURLM* multi = static_cast<CURLM*>(m_multi);
+    curl_multi_add_handle(multi, easy);
+    int running = 1;
+    CURLcode code = CURLE_OK;
+    while (!m_cancel) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_SEND_ERROR;
+            running = 0;
+        }
+        if (!running)
+            break;
+        curl_multi_poll(multi, nullptr, 0, pollMillis, nullptr);
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy)
+            code = msg->data.result;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &m_responseCode);
+    curl_multi_remove_handle(multi, easy);
+
+    if (m_cancel) {
+        m_result = FtpResult::Cancelled;
+        m_error = QStringLiteral("trasferimento annullato");
+    } else if (running || code != CURLE_OK) {
+        m_result = FtpResult::Failed;
+        m_error = QString::fromUtf8(*errbuf ? errbuf : curl_easy_strerror(code));
+    } else {
+        m_result = FtpResult::Complete;
+    }
+    if (m_result != FtpResult::Complete) {
+        // A broken or cancelled exchange starts the next command on a new connection.
+        curl_easy_cleanup(easy);
+        curl_multi_cleanup(multi);
+        m_easy = nullptr;
+        m_multi = nullptr;
+    }
+    m_running = false;
+    m_cancel = false;
+    return m_result;
+}
+
+} // namespace inet

@@ -1,0 +1,81 @@
+#pragma once
+// FTP commands over libcurl, one at a time, for publishing a folder. Like the HTTP reads,
+// each command blocks its caller while the program's events keep running, so a window can
+// cancel it. The connection and login are kept from one command to the next.
+
+#include <QString>
+
+#include <functional>
+
+namespace inet {
+
+enum class FtpResult {
+    None,      // nothing issued yet
+    Complete,  // the server accepted the command
+    Cancelled, // Cancel was called while the command ran
+    Failed,    // no connection, a refused login or folder, an upload the server refused
+    Busy,      // issued while the previous command still ran; nothing was done
+    Refused,   // unusable input (no server, CR or LF in a name): nothing was sent
+};
+
+class Ftp {
+public:
+    Ftp();
+    ~Ftp();
+    Ftp(const Ftp&) = delete;
+    Ftp& operator=(const Ftp&) = delete;
+
+    // "host", "host:port", "ftp://host[:port][/folder]" or "ftps://..."; a folder in the
+    // address comes before the one given to ChangeDir.
+    void setServer(const QString& address);
+    void setUserName(const QString& user) { m_user = user; }
+    void setPassword(const QString& password) { m_password = password; }
+
+    // Logs in when needed and makes the folder ("a/b", or "/a/b" from the server's root)
+    // the one later files go to; "" keeps the account's start folder and sends no CWD.
+    FtpResult ChangeDir(const QString& folder);
+    // Uploads a local file under a bare remote name into the current folder.
+    FtpResult Put(const QString& localFile, const QString& remoteName);
+
+    bool StillExecuting() const { return m_running; }
+    void Cancel();
+
+    FtpResult LastResult() const { return m_result; }
+    long ResponseCode() const { return m_responseCode; }
+    QString ErrorText() const { return m_error; }
+
+    void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
+    void setStallTimeout(int seconds) { m_stallTimeout = seconds; }
+    // Called while an upload runs with the bytes sent and the file's size.
+    void setProgress(std::function<void(qint64, qint64)> progress) {
+        m_progress = std::move(progress);
+    }
+
+    // A folder as URL path segments, each percent-encoded and followed by "/" ("%2F" first
+    // for a folder from the server's root); ok turns false when the folder holds CR or LF.
+    static QString EncodedPath(const QString& folder, bool* ok);
+
+private:
+    FtpResult run(const QString& folder, const QString* localFile, const QString& remoteName);
+    static int onProgress(void* self, long long, long long, long long total, long long now);
+
+    void* m_easy = nullptr; // the curl handles, kept so the connection is reused
+    void* m_multi = nullptr;
+    QString m_scheme = QStringLiteral("ftp");
+    QString m_host;
+    int m_port = -1;
+    QString m_basePath; // folder given in the address
+    QString m_user;
+    QString m_password;
+    QString m_folder; // the folder set by the last ChangeDir
+    bool m_running = false;
+    bool m_cancel = false;
+    FtpResult m_result = FtpResult::None;
+    long m_responseCode = 0;
+    QString m_error;
+    int m_connectTimeout = 30;
+    int m_stallTimeout = 60;
+    std::function<void(qint64, qint64)> m_progress;
+};
+
+} // namespace inet

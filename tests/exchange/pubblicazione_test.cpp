@@ -1,0 +1,237 @@
+#include "core/impostazioni.h"
+#include "core/statologin.h"
+#include "exchange/pubblicazione.h"
+#include "exchange/ui/formftp.h"
+#include "platform/registry.h"
+#include "platform/secrets.h"
+#include "support/serviziprova.h"
+#include "support/testenv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray leggi(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<assente>");
+}
+
+// Every byte the program keeps in its settings files.
+QByteArray fileImpostazioni() {
+    QByteArray tutto;
+    QDirIterator it(testenv::root() + "/config", QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        tutto += leggi(it.next());
+    return tutto;
+}
+
+class Pubblicazione : public testing::Test {
+protected:
+    void SetUp() override {
+        FileUtenteCorrente = QStringLiteral("Mario.dat");
+        ASSERT_TRUE(server.avviato());
+        // A site as the export writes it: an index, three pages, two pictures, and what a
+        // publishing leaves out (a hidden file, a subfolder).
+        sito = testenv::root() + "/sito";
+        for (const char* nome : {"indice.htm", "1.htm", "2.htm", "3.htm", "foto.jpg", "b.png"})
+            testenv::writeFile(QStringLiteral("sito/") + nome, QByteArray("dati di ") + nome);
+        testenv::writeFile(QStringLiteral("sito/.nascosto"), "x");
+        testenv::writeFile(QStringLiteral("sito/sotto/4.htm"), "x");
+        QDir(server.radice()).mkpath(QStringLiteral("www"));
+        impostazioni = {server.indirizzo(),
+                        QStringLiteral("mario"),
+                        QStringLiteral("segreta"),
+                        {},
+                        QStringLiteral("www")};
+    }
+    void TearDown() override {
+        FormFTP::Scarica();
+        FileUtenteCorrente.clear();
+    }
+    EsitoPubblicazione pubblica() {
+        stati.clear();
+        return Pubblica(impostazioni, sito, [this](const QString& s) { stati << s; });
+    }
+    QStringList inviati() const { return server.comandi().filter(QRegularExpression("^STOR ")); }
+
+    testenv::ServerFtp server;
+    QString sito;
+    ImpostazioniFTP impostazioni;
+    QStringList stati;
+};
+
+TEST(FileDaPubblicare, PlainVisibleFilesInNameOrder) {
+    for (const char* nome : {"b.htm", "10.htm", "2.htm", "A.jpg", ".nascosto"})
+        testenv::writeFile(QStringLiteral("c/") + nome, "x");
+    QDir(testenv::root()).mkpath(QStringLiteral("c/cartella"));
+    EXPECT_EQ(FileDaPubblicare(testenv::root() + "/c"),
+              (QStringList{"10.htm", "2.htm", "A.jpg", "b.htm"}));
+    EXPECT_TRUE(FileDaPubblicare(testenv::root() + "/manca").isEmpty());
+}
+
+TEST_F(Pubblicazione, EveryFileGoesUpInNameOrderWithItsBytes) {
+    EXPECT_EQ(pubblica(), EsitoPubblicazione::Completata) << stati.join('|').toStdString();
+    const QStringList nomi = FileDaPubblicare(sito);
+    ASSERT_EQ(nomi.size(), 6);
+    QStringList attesi;
+    for (const QString& n : nomi) {
+        attesi << "Uploadando file: " + n;
+        EXPECT_EQ(leggi(server.radice() + "/www/" + n), leggi(sito + "/" + n)) << n.toStdString();
+    }
+    attesi << QStringLiteral("Upload Sito Web Completato.");
+    EXPECT_EQ(stati, attesi);
+    QStringList stor;
+    for (const QString& n : nomi)
+        stor << "STOR " + n;
+    EXPECT_EQ(inviati(), stor);
+    EXPECT_EQ(server.comandi().filter(QRegularExpression("^CWD ")), QStringList{"CWD www"});
+    EXPECT_FALSE(QFile::exists(server.radice() + "/www/.nascosto"));
+}
+
+TEST_F(Pubblicazione, NoRemoteFolderNoCwd) {
+    impostazioni.cartellaRemota.clear();
+    EXPECT_EQ(pubblica(), EsitoPubblicazione::Completata);
+    EXPECT_TRUE(server.comandi().filter(QRegularExpression("^CWD")).isEmpty());
+    EXPECT_EQ(leggi(server.radice() + "/indice.htm"), "dati di indice.htm");
+}
+
+TEST_F(Pubblicazione, EveryFailureStopsWithTheConnectionError) {
+    struct Caso {
+        const char* nome;
+        std::function<void(ImpostazioniFTP&)> cambia;
+        int inviatiAttesi;
+    } casi[] = {
+        {"wrong password", [](ImpostazioniFTP& i) { i.password = "errata"; }, 0},
+        {"unknown folder", [](ImpostazioniFTP& i) { i.cartellaRemota = "manca"; }, 0},
+        {"empty server", [](ImpostazioniFTP& i) { i.server.clear(); }, 0},
+        {"line break in folder", [](ImpostazioniFTP& i) { i.cartellaRemota = "www\r\nDELE x"; }, 0},
+    };
+    for (const Caso& c : casi) {
+        ImpostazioniFTP buone = impostazioni;
+        c.cambia(impostazioni);
+        EXPECT_EQ(pubblica(), EsitoPubblicazione::Errore) << c.nome;
+        EXPECT_EQ(stati.value(stati.size() - 1), TestoErroreFTP) << c.nome;
+        EXPECT_EQ(inviati().size(), c.inviatiAttesi) << c.nome;
+        impostazioni = buone;
+    }
+    // A file that cannot be sent stops the rest.
+    Pubblica(impostazioni, sito, [&](const QString& s) {
+        stati << s;
+        if (s.endsWith(QLatin1String("2.htm")))
+            QFile::remove(sito + "/2.htm");
+    });
+    EXPECT_EQ(stati.last(), TestoErroreFTP);
+    EXPECT_EQ(inviati(), (QStringList{"STOR 1.htm"}));
+}
+
+TEST_F(Pubblicazione, NoSecondPublishingWhileOneRuns) {
+    EsitoPubblicazione seconda = EsitoPubblicazione::Completata;
+    bool chiesto = false;
+    const EsitoPubblicazione prima = Pubblica(impostazioni, sito, [&](const QString& s) {
+        if (!chiesto && s.startsWith(QLatin1String("Uploadando"))) {
+            chiesto = true;
+            EXPECT_TRUE(PubblicazioneInCorso());
+            seconda = Pubblica(impostazioni, sito, {});
+        }
+    });
+    EXPECT_EQ(prima, EsitoPubblicazione::Completata);
+    EXPECT_EQ(seconda, EsitoPubblicazione::GiaInCorso);
+    EXPECT_EQ(inviati().size(), 6);
+    EXPECT_FALSE(PubblicazioneInCorso());
+}
+
+class ImpostazioniFtp : public testing::Test {
+protected:
+    void SetUp() override { FileUtenteCorrente = QStringLiteral("Mario.dat"); }
+    void TearDown() override {
+        FormFTP::Scarica();
+        secrets::Remove(Impostazioni, SezioneUtente() + QStringLiteral("\\ftppass"));
+        FileUtenteCorrente.clear();
+    }
+};
+
+TEST_F(ImpostazioniFtp, PasswordOnlyInTheSecretStore) {
+    ASSERT_TRUE(testenv::SessioneSegreti());
+    // A plain value left by an older version is used, and gone after the next save.
+    registry::SaveSetting(Impostazioni, SezioneUtente(), QStringLiteral("ftppass"),
+                          QStringLiteral("vecchiaChiara"));
+    EXPECT_EQ(LeggiImpostazioniFTP().password, QStringLiteral("vecchiaChiara"));
+    ImpostazioniFTP i{"ftp.esempio.it", "mario", "vecchiaChiara", "/home/sito", "www"};
+    EXPECT_TRUE(SalvaImpostazioniFTP(i));
+    EXPECT_FALSE(fileImpostazioni().contains("vecchiaChiara"));
+    EXPECT_EQ(LeggiImpostazioniFTP().password, QStringLiteral("vecchiaChiara"));
+
+    i.password = QStringLiteral("Nuova123");
+    EXPECT_TRUE(SalvaImpostazioniFTP(i));
+    const ImpostazioniFTP letta = LeggiImpostazioniFTP();
+    EXPECT_EQ(letta.password, QStringLiteral("Nuova123"));
+    EXPECT_EQ(letta.server, QStringLiteral("ftp.esempio.it"));
+    EXPECT_EQ(letta.cartellaRemota, QStringLiteral("www"));
+    EXPECT_FALSE(fileImpostazioni().contains("Nuova123"));
+}
+
+TEST_F(ImpostazioniFtp, WithoutASecretStoreThePasswordIsKeptNowhere) {
+    if (!testenv::SenzaSegreti())
+        GTEST_SKIP() << "this process already talks to a secret store";
+    registry::SaveSetting(Impostazioni, SezioneUtente(), QStringLiteral("ftppass"),
+                          QStringLiteral("vecchiaChiara"));
+    EXPECT_FALSE(SalvaImpostazioniFTP({"ftp.esempio.it", "mario", "vecchiaChiara", {}, {}}));
+    EXPECT_FALSE(fileImpostazioni().contains("vecchiaChiara"));
+    EXPECT_EQ(LeggiImpostazioniFTP().password, QString()); // the user types it again
+}
+
+TEST_F(ImpostazioniFtp, WindowStoresOnPublishAndNothingOnExit) {
+    ASSERT_TRUE(testenv::SessioneSegreti());
+    SalvaImpostazioniFTP({"ftp.esempio.it", "mario", "segreta", {}, "www"});
+    testenv::writeFile(QStringLiteral("sito/1.htm"), "x");
+    testenv::writeFile(QStringLiteral("sito/0.htm"), "x");
+
+    FormFTP& f = FormFTP::Carica();
+    EXPECT_EQ(f.txtServer->text(), QStringLiteral("ftp.esempio.it"));
+    EXPECT_EQ(f.txtPass->text(), QStringLiteral("segreta"));
+    EXPECT_EQ(f.txtPass->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(f.txtDirLocal->isReadOnly());
+    f.txtDirLocal->setText(testenv::root() + "/sito");
+    ASSERT_EQ(f.File1->count(), 2);
+    EXPECT_EQ(f.File1->item(0)->text(), QStringLiteral("0.htm"));
+
+    f.txtServer->setText(QStringLiteral("ftp.altro.it"));
+    f.cmdEsci_Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FormFTP::Caricato(), nullptr);
+    EXPECT_EQ(LeggiImpostazione(ChiaveFtpServer), QStringLiteral("ftp.esempio.it"));
+
+    FormFTP& g = FormFTP::Carica();
+    g.txtServer->setText(QStringLiteral("ftp.altro.it"));
+    g.txtPass->setText(QStringLiteral("nuova"));
+    g.cmdOK_Click();
+    EXPECT_EQ(FormFTP::Caricato(), &g) << "hidden, still loaded with its fields";
+    EXPECT_EQ(LeggiImpostazione(ChiaveFtpServer), QStringLiteral("ftp.altro.it"));
+    EXPECT_EQ(LeggiImpostazioniFTP().password, QStringLiteral("nuova"));
+    EXPECT_FALSE(fileImpostazioni().contains("nuova"));
+}
+
+TEST_F(ImpostazioniFtp, WindowAtItsOwnSize) {
+    FormFTP& f = FormFTP::Carica();
+    f.MostraCartella(testenv::root());
+    f.show();
+    f.adjustSize();
+    QCoreApplication::processEvents();
+    for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible()) {
+            EXPECT_TRUE(f.rect().contains(w->geometry())) << w->metaObject()->className();
+        }
+    }
+    EXPECT_GE(f.cmdOK->width(), f.cmdOK->sizeHint().width());
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// Each folder tests/fixtures/exchange/sito/<case> holds the pages a site export of three
+// films must write. Setting VELMORA_UPDATE_GOLDEN=1 rewrites them from the current output.
+
+#include "export_archivio.h"
+
+#include "exchange/sitohtml.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace esportazioni;
+
+// Three films: markup in the values, two pictures with one file name in two folders, and
+// a film without a picture.
+void treFilm(Archivio& archivio) {
+    const QString a = testenv::writeFile(QStringLiteral("foto/a/locandina.jpg"), "prima");
+    const QString b = testenv::writeFile(QStringLiteral("foto/b/locandina.jpg"), "seconda");
+    auto rs = archivio.tabella();
+    const struct {
+        const char* titolo;
+        const char* regista;
+        QString immagine;
+        int genere;
+    } film[] = {
+        {"Uno & <due>", "Rossi \"il Grande\"", a, 1},
+        {"Ciao", "Bianchi", b, 7},
+        {"Tre", "Verdi", QString(), 99},
+    };
+    for (const auto& f : film) {
+        rs->AddNew();
+        rs->Fields(QStringLiteral("titolo")) = QString::fromUtf8(f.titolo);
+        rs->Fields(QStringLiteral("regista")) = QString::fromUtf8(f.regista);
+        rs->Fields(QStringLiteral("immagine")) = f.immagine;
+        rs->Fields(QStringLiteral("genere")) = f.genere;
+        rs->Fields(QStringLiteral("anno")) = 1999;
+        rs->Update();
+    }
+}
+
+struct Caso {
+    const char* nome;
+    AmbitoEsportazione ambito;
+    bool pulsanti;
+    const char* pagine; // the case whose record pages this one shares (its own: nullptr)
+};
+
+class SitoAtteso : public testing::TestWithParam<Caso> {
+protected:
+    LocaleItaliano m_locale;
+};
+
+TEST_P(SitoAtteso, PagineEsatte) {
+    const Caso& c = GetParam();
+    Archivio archivio(colFilm);
+    treFilm(archivio);
+    auto rs = c.ambito == AmbitoEsportazione::Ricerca ? archivio.ricerca() : archivio.tabella();
+    rs->MoveLast();
+    const QString cartella = testenv::root() + "/sito";
+    QDir().mkpath(cartella);
+    SitoHtml sito;
+    sito.Ambito = c.ambito;
+    sito.Indice = colFilm;
+    sito.NomeCollezione = QStringLiteral("Film");
+    sito.FileIndice = cartella + "/indice.html";
+    sito.Pulsanti = c.pulsanti;
+    QStringList chieste;
+    sito.SovrascriviImmagine = [&](const QString& d) {
+        chieste << QFileInfo(d).fileName();
+        return false; // Cancel keeps the first picture
+    };
+    ASSERT_EQ(EsportaSitoHtml(sito, *rs), EsitoEsportazione::Ok);
+    EXPECT_EQ(rs->AbsolutePosition(), 2) << "the set stays on the record it was on";
+    EXPECT_EQ(chieste, QStringList{"locandina.jpg"});
+    EXPECT_EQ(leggiFile(cartella + "/locandina.jpg"), "prima");
+
+    const QString attesi = cartellaFixture() + "/sito/" + QString::fromLatin1(c.nome);
+    const QStringList pagine = {"indice.html", "1.htm", "2.htm", "3.htm"};
+    EXPECT_EQ(QDir(cartella).entryList(QDir::Files, QDir::Name),
+              (QStringList{"1.htm", "2.htm", "3.htm", "indice.html", "locandina.jpg"}));
+    for (const QString& p : pagine) {
+        const QByteArray dati = leggiFile(cartella + "/" + p);
+        const QString atteso =
+            c.pagine && p != QLatin1String("indice.html")
+                ? cartellaFixture() + "/sito/" + QString::fromLatin1(c.pagine) + "/" + p
+                : attesi + "/" + p;
+        if (qEnvironmentVariableIntValue("VELMORA_UPDATE_GOLDEN")) {
+            QDir().mkpath(QFileInfo(atteso).absolutePath());
+            QFile f(atteso);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(dati);
+        }
+        EXPECT_EQ(dati.toStdString(), leggiFile(atteso).toStdString()) << c.nome << p.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, SitoAtteso,
+    testing::Values(Caso{"collezione_pulsanti", AmbitoEsportazione::Collezione, true, nullptr},
+                    Caso{"collezione_semplice", AmbitoEsportazione::Collezione, false, nullptr},
+                    Caso{"ricerca", AmbitoEsportazione::Ricerca, true, "collezione_pulsanti"}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST(Sito, ExistingPagesAreAskedAboutAndSkippedOnNo) {
+    Archivio archivio(colFilm);
+    treFilm(archivio);
+    auto rs = archivio.tabella();
+    SitoHtml sito;
+    sito.Indice = colFilm;
+    sito.NomeCollezione = QStringLiteral("Film");
+    sito.FileIndice = testenv::root() + "/sito/indice.htm";
+    QDir().mkpath(testenv::root() + "/sito");
+    ASSERT_EQ(EsportaSitoHtml(sito, *rs), EsitoEsportazione::Ok);
+    testenv::writeFile(QStringLiteral("sito/2.htm"), "vecchia");
+
+    QStringList pagine, immagini;
+    sito.SovrascriviPagina = [&](const QString& p) {
+        pagine << QFileInfo(p).fileName();
+        return !p.endsWith(QLatin1String("2.htm"));
+    };
+    sito.SovrascriviImmagine = [&](const QString& d) {
+        immagini << QFileInfo(d).fileName();
+        return true;
+    };
+    ASSERT_EQ(EsportaSitoHtml(sito, *rs), EsitoEsportazione::Ok);
+    EXPECT_EQ(pagine, (QStringList{"1.htm", "2.htm", "3.htm"}));
+    EXPECT_EQ(leggiFile(testenv::root() + "/sito/2.htm"), "vecchia");
+    const QByteArray indice = leggiFile(sito.FileIndice);
+    EXPECT_TRUE(indice.contains("#1<") && indice.contains("#3<"));
+    EXPECT_FALSE(indice.contains("2.htm")) << "the skipped record has no row";
+    EXPECT_EQ(immagini, QStringList{"locandina.jpg"}) << "record 2, the other picture, was skipped";
+    EXPECT_EQ(leggiFile(testenv::root() + "/sito/locandina.jpg"), "prima");
+}
+
+TEST(Sito, NothingWrittenForAnEmptySet) {
+    Archivio archivio(colFilm);
+    auto rs = archivio.tabella();
+    SitoHtml sito;
+    sito.FileIndice = testenv::root() + "/vuoto/indice.htm";
+    QDir().mkpath(testenv::root() + "/vuoto");
+    EXPECT_EQ(EsportaSitoHtml(sito, *rs), EsitoEsportazione::NessunRecord);
+    EXPECT_TRUE(QDir(testenv::root() + "/vuoto").isEmpty());
+}
+
+TEST(Sito, ButtonsFollowThePage) {
+    struct Riga {
+        const char* nome;
+        qint32 k;
+        bool precedente, successivo;
+    } righe[] = {{"first", 1, false, true}, {"middle", 2, true, true}, {"last", 3, true, false}};
+    for (const Riga& r : righe) {
+        const QString f = ScriviPulsantiHtml(3, 1, r.k, false);
+        EXPECT_EQ(f.contains(QStringLiteral("document.location='%1.htm'").arg(r.k - 1)),
+                  r.precedente)
+            << r.nome;
+        EXPECT_EQ(f.contains(QStringLiteral("document.location='%1.htm'").arg(r.k + 1)),
+                  r.successivo)
+            << r.nome;
+        EXPECT_TRUE(f.contains(QStringLiteral("Vai al Record n°"))) << r.nome;
+        EXPECT_TRUE(f.startsWith(QStringLiteral("\r\n")) &&
+                    f.endsWith(QStringLiteral("</form>\r\n")))
+            << r.nome;
+    }
+    EXPECT_TRUE(
+        ScriviPulsantiHtml(3, 1, 3, false).endsWith(QStringLiteral("size=\"5\">\r\n</form>\r\n")));
+    const QString testa = ScriviPulsantiHtml(3, 1, 2, true);
+    EXPECT_TRUE(testa.contains(QStringLiteral("\r\nminimo=1\r\nmassimo=3\r\n")));
+    EXPECT_TRUE(testa.contains(QStringLiteral("if(t>=1 && t<=3 && t!=NaN)")));
+}
+
+} // namespace

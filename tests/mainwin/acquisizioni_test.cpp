@@ -1,0 +1,238 @@
+#include "core/collezioni.h"
+#include "core/databaseutente.h"
+#include "core/impostazioni.h"
+#include "core/recordsetcollezione.h"
+#include "core/statologin.h"
+#include "entry/ui/casellatesto.h"
+#include "entry/ui/frminserimento.h"
+#include "exchange/ui/formftp.h"
+#include "mainwin/acquisizione.h"
+#include "mainwin/ui/frm1.h"
+#include "mainwin/ui/sceltasorgente.h"
+#include "platform/dialogs.h"
+#include "search/risultatiricerca.h"
+#include "support/serviziprova.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace dialogs;
+
+namespace {
+
+class Acquisizioni : public testing::Test {
+protected:
+    void SetUp() override {
+        InizializzaPercorsi();
+        FileUtenteCorrente = QStringLiteral("Mario.dat");
+        const QString path = PercorsoProgramma + FileUtenteCorrente;
+        ASSERT_TRUE(CreaDatabaseUtente(path, QString()));
+        DatabaseCorrente = ApriDatabaseUtente(path, QString());
+        w = std::make_unique<frm1>();
+        w->MDIForm_Load();
+        frm1::ScegliSorgente = [this](const std::vector<scanner::Device>& d) {
+            ++scelte;
+            dispositivi = static_cast<int>(d.size());
+            return sceltaSorgente;
+        };
+    }
+    void TearDown() override {
+        w.reset();
+        FormFTP::Scarica();
+        FormFTP::MostraModaleScript = nullptr;
+        frm1::ScegliSorgente = nullptr;
+        frmInserimento::Scarica();
+        ChiudiRecordsetCollezione(0);
+        DatabaseCorrente.Close();
+        FileUtenteCorrente.clear();
+    }
+    QString scansiona(bool& annullato) { return w->ACQUISISCI(annullato); }
+
+    std::unique_ptr<frm1> w;
+    ScriptGuard script;
+    int scelte = 0;
+    int dispositivi = 0;
+    int sceltaSorgente = 1;
+};
+
+QRgb primoPixel(const QString& bmp) {
+    const QImage img(bmp, "BMP");
+    return img.isNull() ? 0 : img.pixel(0, 0);
+}
+
+TEST_F(Acquisizioni, FirstScanAsksForTheSourceLaterOnesDoNot) {
+    testenv::ScannerDiProva("test-picture \"Solid white\"");
+    const QString dest = testenv::root() + "/foto.bmp";
+    script->fileAnswers = {dest, dest};
+    bool annullato = true;
+    EXPECT_EQ(scansiona(annullato), dest);
+    EXPECT_FALSE(annullato);
+    EXPECT_EQ(scelte, 1);
+    EXPECT_EQ(dispositivi, 2);
+    EXPECT_EQ(w->Sorgente, QStringLiteral("test:1"));
+    EXPECT_EQ(primoPixel(dest), qRgb(255, 255, 255));
+    EXPECT_FALSE(QFile::exists(FileScansioneTemporaneo())) << "moved, not copied";
+    const Scripted::Shown* dialogo = script->last("file");
+    ASSERT_NE(dialogo, nullptr);
+    EXPECT_EQ(dialogo->File.Title, QStringLiteral("Salva l'immagine acquisita con nome..."));
+    EXPECT_TRUE(dialogo->File.Save);
+
+    // The second picture replaces the first under the same name, without a source choice.
+    testenv::ScannerDiProva("test-picture \"Solid black\"");
+    EXPECT_EQ(scansiona(annullato), dest);
+    EXPECT_EQ(scelte, 1);
+    EXPECT_EQ(primoPixel(dest), qRgb(0, 0, 0));
+    EXPECT_EQ(script->count("msgbox"), 0);
+}
+
+TEST_F(Acquisizioni, CancellingKeepsNothingAndSaysNothing) {
+    testenv::ScannerDiProva();
+    const QString dest = testenv::root() + "/foto.bmp";
+    bool annullato = false;
+
+    sceltaSorgente = -1; // the source choice cancelled
+    EXPECT_EQ(scansiona(annullato), QString());
+    EXPECT_TRUE(annullato);
+    EXPECT_FALSE(w->SorgenteSelezionata);
+    EXPECT_FALSE(QFile::exists(FileScansioneTemporaneo())) << "nothing scanned";
+
+    sceltaSorgente = 0; // the save dialog cancelled
+    annullato = false;
+    EXPECT_EQ(scansiona(annullato), QString());
+    EXPECT_TRUE(annullato);
+    EXPECT_FALSE(QFile::exists(dest));
+
+    w->mnuAcquisisciImmagini->trigger();
+    EXPECT_EQ(script->count("msgbox"), 0);
+}
+
+TEST_F(Acquisizioni, FailuresShowTheMessageFromMenuAndEntryButtons) {
+    testenv::ScannerDiProva("read-status-code \"SANE_STATUS_IO_ERROR\"\nenable-test-options true");
+    sceltaSorgente = 0;
+    script->fileAnswers = {testenv::root() + "/mai.bmp"};
+    w->mnuAcquisisciImmagini->trigger();
+    ASSERT_EQ(script->count("msgbox"), 1);
+    EXPECT_EQ(script->last("msgbox")->Title, QStringLiteral("Attenzione..."));
+    EXPECT_EQ(script->last("msgbox")->Style, vbOKOnly | vbCritical);
+    EXPECT_EQ(script->last("msgbox")->Prompt, frmInserimento::TestoScansioneFallita);
+    EXPECT_EQ(script->count("file"), 0) << "no save dialog after a failed scan";
+
+    frmInserimento& entry = *frmInserimento::Caricato();
+    ASSERT_TRUE(entry.cmdScanImmagini->isEnabled());
+    entry.cmdScanImmagini_Click();
+    EXPECT_EQ(script->count("msgbox"), 2);
+    EXPECT_EQ(entry.txtImmagini[3]->Text(), QString());
+
+    // A picture that cannot reach the chosen name is a failure, not a path.
+    testenv::ScannerDiProva();
+    script->fileAnswers = {testenv::root() + "/manca/foto.bmp"};
+    bool annullato = true;
+    EXPECT_EQ(scansiona(annullato), QString());
+    EXPECT_FALSE(annullato);
+}
+
+TEST_F(Acquisizioni, EntryScanButtonFillsThePictureField) {
+    testenv::ScannerDiProva();
+    const QString dest = testenv::root() + "/immagine.bmp";
+    script->fileAnswers = {dest};
+    frmInserimento& entry = *frmInserimento::Caricato();
+    entry.cmdScanImmagini_Click();
+    EXPECT_EQ(entry.txtImmagini[3]->Text(), dest);
+    EXPECT_FALSE(QImage(dest, "BMP").isNull());
+}
+
+TEST(SceltaSorgente, ChoosesADeviceOrNothing) {
+    SceltaSorgente due({{"test:0", "Noname", "frontend-tester", "virtual device"},
+                        {"test:1", "Noname", "frontend-tester", "virtual device"}});
+    EXPECT_EQ(due.lstSorgenti->count(), 2);
+    due.lstSorgenti->setCurrentRow(1);
+    due.cmdOK->click();
+    EXPECT_EQ(due.Scelta(), 1);
+
+    SceltaSorgente nessuno({});
+    EXPECT_FALSE(nessuno.cmdOK->isEnabled());
+    nessuno.cmdAnnulla->click();
+    EXPECT_EQ(nessuno.Scelta(), -1);
+}
+
+TEST_F(Acquisizioni, PublishingFromTheMenu) {
+    testenv::ServerFtp server;
+    ASSERT_TRUE(server.avviato());
+    testenv::writeFile(QStringLiteral("sito/1.htm"), "uno");
+    ScriviImpostazione(ChiaveFtpServer, server.indirizzo());
+    ScriviImpostazione(ChiaveFtpUser, QStringLiteral("mario"));
+    ASSERT_TRUE(w->mnuUploadFTP->isEnabled());
+
+    // No folder chosen: no settings window.
+    w->mnuUploadFTP->trigger();
+    EXPECT_EQ(script->count("folder"), 1);
+    EXPECT_EQ(FormFTP::Caricato(), nullptr);
+
+    // "Esci": nothing is sent.
+    script->folderAnswers = {testenv::root() + "/sito", testenv::root() + "/sito"};
+    FormFTP::MostraModaleScript = [](FormFTP& f) { f.cmdEsci_Click(); };
+    w->mnuUploadFTP->trigger();
+    EXPECT_TRUE(server.comandi().isEmpty());
+
+    FormFTP::MostraModaleScript = [](FormFTP& f) {
+        f.txtPass->setText(QStringLiteral("segreta")); // no secret store here: asked again
+        f.cmdOK_Click();
+    };
+    w->mnuUploadFTP->trigger();
+    EXPECT_EQ(w->TestoPannello(1), QStringLiteral("Upload Sito Web Completato."));
+    QFile arrivato(server.radice() + "/1.htm");
+    ASSERT_TRUE(arrivato.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arrivato.readAll(), "uno");
+    EXPECT_TRUE(w->mnuUploadFTP->isEnabled());
+}
+
+TEST_F(Acquisizioni, CollectionSiteOffersPublishing) {
+    CreaTabellaCollezione(colLibri, NomeCollezione(colLibri));
+    {
+        auto rs = DatabaseCorrente.OpenRecordset(NomeCollezione(colLibri));
+        rs->AddNew();
+        rs->Fields(1) = QStringLiteral("Il libro");
+        rs->Update();
+    }
+    frmInserimento& entry = *frmInserimento::Caricato();
+    entry.setTabVisible(colLibri, true);
+    entry.setTab(colLibri);
+    const QString indice = testenv::root() + "/sito/indice.htm";
+    QDir().mkpath(testenv::root() + "/sito");
+
+    script->msgAnswers = {vbNo};
+    w->EsportaCollezioneHtmlPlus(colLibri, indice);
+    EXPECT_EQ(w->TestoPannello(1), QStringLiteral("Esportazione Collezione Terminata"));
+    ASSERT_EQ(script->count("msgbox"), 1);
+    EXPECT_EQ(script->last("msgbox")->Title, QStringLiteral("Pubblicare Collezione sul WEB?"));
+    EXPECT_TRUE(QFile::exists(testenv::root() + "/sito/1.htm"));
+    EXPECT_EQ(FormFTP::Caricato(), nullptr);
+
+    // Yes shows the settings window for the site's folder; a search site never asks.
+    script->msgAnswers.insert(script->msgAnswers.end(), {vbYes, vbYes});
+    QString mostrata;
+    FormFTP::MostraModaleScript = [&](FormFTP& f) {
+        mostrata = f.txtDirLocal->text();
+        f.cmdEsci_Click();
+    };
+    w->EsportaCollezioneHtmlPlus(colLibri, indice);
+    EXPECT_EQ(mostrata, testenv::root() + "/sito");
+    const int domande = script->count("msgbox");
+    EXPECT_EQ(domande, 3) << "the page already there, then the publishing question";
+    RisultatiRicerca::Imposta(DatabaseCorrente.OpenRecordset(NomeCollezione(colLibri)),
+                              NomeCollezione(colLibri));
+    QDir().mkpath(testenv::root() + "/ricerca");
+    w->EsportaRicercaHtmlPlus(colLibri, testenv::root() + "/ricerca/indice.htm");
+    EXPECT_EQ(w->TestoPannello(1), QStringLiteral("Esportazione Ricerca Terminata"));
+    EXPECT_EQ(script->count("msgbox"), domande);
+    RisultatiRicerca::Invalida();
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#include "support/serviziprova.h"
+
+#include "support/testenv.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
+
+namespace testenv {
+
+namespace {
+
+QString script(const char* nome) {
+    return QStringLiteral(VELMORA_SOURCE_DIR "/scripts/") + QString::fromLatin1(nome);
+}
+
+// The first line the process prints, waiting at most the given time.
+QString primaRiga(QProcess& p, int millisecondi) {
+    QDeadlineTimer limite(millisecondi);
+    while (!p.canReadLine() && !limite.hasExpired() && p.state() != QProcess::NotRunning)
+        p.waitForReadyRead(100);
+    return p.canReadLine() ? QString::fromUtf8(p.readLine()).trimmed() : QString();
+}
+
+QProcess* g_sessione = nullptr;
+
+} // namespace
+
+ServerFtp::ServerFtp(const QString& utente, const QString& password) : m_processo(new QProcess) {
+    m_radice = root() + QStringLiteral("/ftp");
+    m_log = root() + QStringLiteral("/ftp-comandi.log");
+    QDir().mkpath(m_radice);
+    m_processo->setProcessChannelMode(QProcess::SeparateChannels);
+    m_processo->setStandardErrorFile(QProcess::nullDevice());
+    m_processo->start(QStringLiteral("/usr/bin/python3"),
+                      {script("server-ftp-prova.py"), QStringLiteral("--root"), m_radice,
+                       QStringLiteral("--user"), utente, QStringLiteral("--password"), password,
+                       QStringLiteral("--log"), m_log});
+    m_porta = primaRiga(*m_processo, 15000).toInt();
+}
+
+ServerFtp::~ServerFtp() {
+    m_processo->closeWriteChannel();
+    if (!m_processo->waitForFinished(5000))
+        m_processo->kill();
+    m_processo->waitForFinished(2000);
+    delete m_processo;
+}
+
+QString ServerFtp::indirizzo() const {
+    return QStringLiteral("127.0.0.1:%1").arg(m_porta);
+}
+
+QStringList ServerFtp::comandi() const {
+    QFile f(m_log);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QChar('\n'), Qt::SkipEmptyParts);
+}
+
+bool SessioneSegreti() {
+    if (!g_sessione) {
+        // Never deleted: the session must outlive every connection this process made to it,
+        // and it stops once the process is gone and its standard input closes.
+        g_sessione = new QProcess;
+        g_sessione->setStandardErrorFile(QProcess::nullDevice());
+        g_sessione->start(QStringLiteral("/bin/sh"), {script("sessione-segreti.sh")});
+        const QString indirizzo = primaRiga(*g_sessione, 20000);
+        if (indirizzo.isEmpty())
+            return false;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", indirizzo.toUtf8());
+    }
+    return g_sessione->state() == QProcess::Running;
+}
+
+bool SenzaSegreti() {
+    if (g_sessione)
+        return false;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root().toUtf8() + "/nessun-bus");
+    return true;
+}
+
+void ScannerDiProva(const QByteArray& impostazioni) {
+    // The test backend may leave its reader's buffer behind when a scan ends; kept loaded,
+    // that leak is named after it and passed over (tests/lsan.supp), not after a closed
+    // library that could be anything.
+    static void* tenuto = dlopen(SANE_BACKENDS_DIR "/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
+    Q_UNUSED(tenuto);
+    // SANE looks its configuration folder up once per process: one folder serves every
+    // test, its files rewritten each time.
+    static QTemporaryDir cartella;
+    const QDir dir(cartella.path());
+    const auto scrivi = [&](const QString& nome, const QByteArray& testo) {
+        QFile f(dir.filePath(nome));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(testo);
+    };
+    scrivi(QStringLiteral("dll.conf"), "test\n");
+    scrivi(QStringLiteral("test.conf"),
+           "number_of_devices 2\nresolution 25.0\n" + impostazioni + "\n");
+    qputenv("SANE_CONFIG_DIR", cartella.path().toUtf8());
+}
+
+} // namespace testenv
