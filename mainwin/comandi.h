@@ -2,12 +2,10 @@
 // The Export and Print commands of the main window: when their items are enabled, the
 // filters of the export dialog and how the format follows from the dialog's answer.
 
-#include "platform/dao.h"
 #include "platform/dialogs.h"
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 enum class AmbitoComando { Collezione, Record, Ricerca };
@@ -32,9 +30,3 @@ struct StatoVoci {
 // The items' state for the active child window (its class name; "" for none) and the entry
 // window's page; nullopt for another child window, which leaves them as they were.
 std::optional<StatoVoci> StatoVociMenu(const QString& finestra, int pagina);
-
-// Writes an export file; the exchange library sets it. Unset, the export commands stop
-// after the dialog without writing anything.
-inline std::function<void(FormatoComando formato, AmbitoComando ambito, dao::Recordset& rs,
-                          int indice, const QString& file)>
-    EsportaFormato;

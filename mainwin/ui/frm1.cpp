@@ -15,6 +15,7 @@
 #include "entry/conversioni.h"
 #include "entry/ui/frminserimento.h"
 #include "entry/ui/visualizzarecord.h"
+#include "exchange/esportazione.h"
 #include "exchange/pubblicazione.h"
 #include "exchange/ui/formftp.h"
 #include "exchange/ui/importazioni.h"
@@ -68,6 +69,27 @@ QString percorsoEseguibile(const QString& nome) {
     if (QFileInfo(nelProgramma).isExecutable())
         return nelProgramma;
     return QCoreApplication::applicationDirPath() + "/" + nome;
+}
+
+FormatoEsportazione formatoFile(FormatoComando formato) {
+    switch (formato) {
+    case FormatoComando::Html:
+    case FormatoComando::SitoHtml:
+        return FormatoEsportazione::Html;
+    case FormatoComando::Rtf:
+        return FormatoEsportazione::Rtf;
+    case FormatoComando::Xls:
+        return FormatoEsportazione::Xls;
+    case FormatoComando::Testo:
+        break;
+    }
+    return FormatoEsportazione::Testo;
+}
+
+AmbitoEsportazione ambitoFile(AmbitoComando ambito) {
+    return ambito == AmbitoComando::Collezione ? AmbitoEsportazione::Collezione
+           : ambito == AmbitoComando::Record   ? AmbitoEsportazione::Record
+                                               : AmbitoEsportazione::Ricerca;
 }
 
 bool avvia(const QString& programma, qint64* pid) {
@@ -703,16 +725,17 @@ void frm1::esporta(AmbitoComando ambito, int pagina) {
         m_filtroDialogo = filtro;
         const FormatoComando formato =
             ScegliFormato(ambito, filtro, file, LeggiImpostazione(ChiaveEsportaHtml));
-        dao::Recordset* rs = nullptr;
-        int indice = pagina;
-        if (ambito == AmbitoComando::Ricerca) {
-            rs = RisultatiRicerca::Recordset();
-            indice = RisultatiRicerca::Collezione();
-        } else {
-            rs = recordsetPagina(pagina);
+        const bool ricerca = ambito == AmbitoComando::Ricerca;
+        const int indice = ricerca ? RisultatiRicerca::Collezione() : pagina;
+        if (formato == FormatoComando::SitoHtml) {
+            if (ricerca)
+                EsportaRicercaHtmlPlus(indice, file);
+            else
+                EsportaCollezioneHtmlPlus(indice, file);
+            return;
         }
-        if (rs && EsportaFormato)
-            EsportaFormato(formato, ambito, *rs, indice, file);
+        if (dao::Recordset* rs = ricerca ? RisultatiRicerca::Recordset() : recordsetPagina(pagina))
+            Esporta(formatoFile(formato), ambitoFile(ambito), *rs, indice, file);
     });
 }
 

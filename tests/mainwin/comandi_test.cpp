@@ -7,6 +7,8 @@
 #include "search/risultatiricerca.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -73,10 +75,6 @@ protected:
         crea(colFilm);
         aggiungi(colFilm, {{"titolo", "Uno"}});
         aggiungi(colFilm, {{"titolo", "Due"}});
-        EsportaFormato = [this](FormatoComando f, AmbitoComando a, dao::Recordset& rs, int i,
-                                const QString& file) {
-            chiamate.push_back({f, a, rs.Name(), i, file});
-        };
         w = std::make_unique<frm1>();
         w->MDIForm_Load();
         f().setTabVisible(colFilm, true);
@@ -84,18 +82,15 @@ protected:
     }
     void TearDown() override {
         w.reset();
-        EsportaFormato = nullptr;
         ImpostazioneStampa::DialogoStampante = nullptr;
         ImpostazioneStampa::StampanteInstallata = nullptr;
         Profilo::TearDown();
     }
-    struct Chiamata {
-        FormatoComando formato;
-        AmbitoComando ambito;
-        QString tabella;
-        int indice;
-        QString file;
-    };
+    static QString file(const QString& nome) { return testenv::root() + "/" + nome; }
+    static QByteArray contenuto(const QString& nome) {
+        QFile f(file(nome));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     // Opens both submenus and reads the six items.
     std::vector<bool> voci() {
         w->mnuEsporta_Click();
@@ -123,7 +118,6 @@ protected:
 
     dialogs::ScriptGuard script;
     std::unique_ptr<frm1> w;
-    std::vector<Chiamata> chiamate;
 };
 
 TEST_F(MenuComandi, ItemsFollowTheActiveChildWindow) {
@@ -140,7 +134,7 @@ TEST_F(MenuComandi, ItemsFollowTheActiveChildWindow) {
 }
 
 TEST_F(MenuComandi, ExportDialogAndDispatch) {
-    script->fileAnswers = {"  lista.htm  ", "scheda", "", "ricerca.txt"};
+    script->fileAnswers = {"  " + file("lista.htm") + "  ", file("scheda"), "", file("r.txt")};
     script->filterAnswers = {2, 3, 1, 2};
     ScriviImpostazione(ChiaveEsportaHtml, "False");
     w->mnuEsportaCollezione_Click();
@@ -148,28 +142,31 @@ TEST_F(MenuComandi, ExportDialogAndDispatch) {
     w->mnuEsportaCollezione_Click(); // cancelled
     w->mnuEsportaRicerca_Click();    // no search yet: nothing to export
     const auto* dialogo = &script->shown[2].File;
-    EXPECT_EQ(dialogo->FileName, "scheda") << "the last name is proposed again";
+    EXPECT_EQ(dialogo->FileName, file("scheda")) << "the last name is proposed again";
     EXPECT_EQ(dialogo->FilterIndex, 3);
     EXPECT_TRUE(dialogo->Save);
     EXPECT_EQ(dialogo->InitialFolder, PercorsoProgramma);
-    ASSERT_EQ(chiamate.size(), 2u);
-    EXPECT_EQ(chiamate[0].formato, FormatoComando::Html);
-    EXPECT_EQ(chiamate[0].ambito, AmbitoComando::Collezione);
-    EXPECT_EQ(chiamate[0].tabella, "Film");
-    EXPECT_EQ(chiamate[0].indice, colFilm);
-    EXPECT_EQ(chiamate[0].file, "lista.htm");
-    EXPECT_EQ(chiamate[1].formato, FormatoComando::Rtf);
-    EXPECT_EQ(chiamate[1].ambito, AmbitoComando::Record);
+    EXPECT_TRUE(contenuto("lista.htm").contains("<table")) << "one HTML file, name trimmed";
+    EXPECT_TRUE(contenuto("scheda").startsWith("{\\rtf")) << "RTF under the bare name";
+    EXPECT_FALSE(QFileInfo::exists(file("r.txt")));
 
     // The toolbar key exports the current collection; on the summary page it does nothing.
-    script->fileAnswers.push_back("x.xls");
+    script->fileAnswers.push_back(file("x.xls"));
     w->PulsantiToolbar["esporta"]->trigger();
-    ASSERT_EQ(chiamate.size(), 3u);
-    EXPECT_EQ(chiamate[2].formato, FormatoComando::Xls);
+    EXPECT_TRUE(contenuto("x.xls").contains("titolo\t"));
     f().setTab(colNuova);
     const int dialoghi = script->count("file");
     w->PulsantiToolbar["esporta"]->trigger();
     EXPECT_EQ(script->count("file"), dialoghi);
+
+    // HTML of a collection is the multi-page site unless the options say otherwise.
+    f().setTab(colFilm);
+    ScriviImpostazione(ChiaveEsportaHtml, "True");
+    script->fileAnswers.push_back(file("sito/indice.html"));
+    QDir().mkpath(file("sito"));
+    w->mnuEsportaCollezione_Click();
+    EXPECT_TRUE(QFileInfo::exists(file("sito/indice.html")));
+    EXPECT_TRUE(QFileInfo::exists(file("sito/2.htm")));
 }
 
 TEST_F(MenuComandi, PrintsThroughTheMenus) {
