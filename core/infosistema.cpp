@@ -59,7 +59,7 @@ QString ProgrammaInfoSistema() {
             return programma;
     }
     for (const ProgrammaDesktop& p : programmiDesktop) {
-        const QString trovato = QStandardPaths::findExecutable(QString::fromLatin1(p.nome));
+        QString trovato = QStandardPaths::findExecutable(QString::fromLatin1(p.nome));
         if (!trovato.isEmpty())
             return trovato;
     }

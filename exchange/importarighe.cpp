@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr qint64 Blocco = 64 * 1024;
+constexpr qint64 Blocco = qint64{64} * 1024;
 
 // Plain ASCII reads the same in both encodings and needs no decoder.
 QString decodifica(QByteArrayView riga) {

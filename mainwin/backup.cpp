@@ -80,18 +80,10 @@ bool importaImpostazioni(const QString& fileReg, const QString& nomeUtente) {
 
 RisultatoBackup BackupUtente(dao::Database& db, const QString& cartella, const QString& fileUtente,
                              const QString& password) {
-    const QString destinazione = cartella + fileUtente + QStringLiteral(".bak");
-    const QString temporaneo = cartella + QStringLiteral(".") + fileUtente + QStringLiteral(".tmp");
-    QFile::remove(temporaneo);
     try {
-        dao::DBEngine::BackupDatabase(db, temporaneo, StringaConnessione(password));
+        db.Backup(cartella + fileUtente + QStringLiteral(".bak"), StringaConnessione(password));
     } catch (const dao::DaoError& e) {
-        QFile::remove(temporaneo);
         return {false, e.Description()};
-    }
-    if (!rinomina(temporaneo, destinazione)) {
-        QFile::remove(temporaneo);
-        return {false, destinazione};
     }
     const QString nome = NomeUtenteDaFile(fileUtente);
     if (registry::KeyExists(registry::Hive::CurrentUser, chiaveUtente(nome)) &&

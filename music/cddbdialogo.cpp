@@ -60,7 +60,7 @@ MittenteCDDB MittenteDaEmail(const QString& email) {
 }
 
 QString ServerCDDB(const QString& impostato) {
-    const QString server = impostato.trimmed();
+    QString server = impostato.trimmed();
     if (server.isEmpty() || server.compare(CddbServerDismesso, Qt::CaseInsensitive) == 0)
         return CddbServerPredefinito.toString();
     return server;

@@ -23,7 +23,7 @@ public:
     static inline int MsPerSecondo = 1000;
     // Largest line and largest reply taken from a server; more closes the connection.
     static constexpr qsizetype RigaMassima = 4096;
-    static constexpr qsizetype RispostaMassima = 512 * 1024;
+    static constexpr qsizetype RispostaMassima = qsizetype{512} * 1024;
 
     // The read reply (the disc's entry up to its final "." line), or "" on any failure.
     // Leaves the socket closed. statoLinea appends a line to the status list.

@@ -82,7 +82,7 @@ qint32 NumeroSerieVolume(const QString& drive) {
 
 qint16 NumeroTracce(const QString& drive) {
     Toc toc;
-    return LeggiToc(drive, toc) == Result::Ok ? static_cast<qint16>(toc.Inizi.size()) : 0;
+    return LeggiToc(drive, toc) == Result::Ok ? static_cast<qint16>(toc.Inizi.size()) : qint16{0};
 }
 
 QString OffsetTracce(const QString& drive) {
@@ -119,7 +119,7 @@ qint16 DurataDisco(const QString& drive) {
         return 0;
     const qint32 msf = ImpaccaMSF(toc.LeadOut - toc.Inizi.front());
     const qint32 secondi = SecondiArrotondati(MinutiMSF(msf), SecondiMSF(msf), FrameMSF(msf));
-    return secondi > 32767 ? 0 : static_cast<qint16>(secondi);
+    return secondi > 32767 ? qint16{0} : static_cast<qint16>(secondi);
 }
 
 qint32 LunghezzaTracciaFrame(const Toc& toc, int traccia) {

@@ -822,6 +822,45 @@ Database DBEngine::OpenDatabase(const QString& path, bool exclusive, bool readOn
     return db;
 }
 
+void Database::Backup(const QString& path, const QString& connect) const {
+    Connection& c = open(m_conn);
+    const QString password = DBEngine::PasswordFromConnect(connect);
+    int pageSize = 0;
+    if (!password.isEmpty()) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(c.db, "PRAGMA cipher_page_size", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            pageSize = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    QString temporary;
+    {
+        QTemporaryFile t(path + kCreationSuffix + "XXXXXX");
+        t.setAutoRemove(false);
+        if (!t.open())
+            raise(err::CannotOpen, path);
+        temporary = t.fileName();
+    }
+    try {
+        auto copy = dao::connect(temporary, SQLITE_OPEN_READWRITE, password, true,
+                                 err::NotValidPassword, pageSize);
+        sqlite3_backup* b = sqlite3_backup_init(copy->db, "main", c.db, "main");
+        const int rc = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(copy->db);
+        sqlite3_backup_finish(b);
+        if (rc != SQLITE_DONE)
+            raise(err::CannotOpen, path);
+        copy->close();
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+    QFile::remove(path);
+    if (!QFile::rename(temporary, path)) {
+        QFile::remove(temporary);
+        raise(err::CannotOpen, path);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Transaction
 

@@ -146,6 +146,10 @@ public:
     // the rows themselves.
     qint64 CountRows(const QString& table) const;
     int RecordsAffected() const;
+    // A consistent copy of the whole open database, with the same key (from the connect
+    // text), written through the engine's online backup while the database stays open. The
+    // copy replaces `path` only once complete.
+    void Backup(const QString& path, const QString& connect) const;
 
 private:
     friend class DBEngine;
@@ -166,10 +170,6 @@ public:
                                  const QString& connect = {});
     // The password part of a connect text ("" when there is none).
     static QString PasswordFromConnect(const QString& connect);
-    // Copies an open database, while it stays in use, into a new file protected by the same
-    // password (the connect text's); the target must not exist. Nothing is left at the
-    // target when the copy fails.
-    static void BackupDatabase(Database& source, const QString& path, const QString& connect);
 };
 
 // One value of the current row, addressed through Recordset::Fields.

@@ -54,7 +54,7 @@ void campo(QByteArray& blocco, int da, int larghezza, const QString& testo) {
 // A field up to its first NUL.
 QString leggiCampo(const QByteArray& blocco, int da, int larghezza) {
     QByteArray b = blocco.mid(da, larghezza);
-    const int nul = b.indexOf('\0');
+    const qsizetype nul = b.indexOf('\0');
     if (nul >= 0)
         b.truncate(nul);
     return testo::Decodifica(b);
@@ -269,7 +269,7 @@ Esito TagMp3::Read() {
             Year = leggiCampo(b, 93, 4);
             const bool v11 = b.at(125) == '\0' && b.at(126) != '\0';
             Comment = leggiCampo(b, 97, v11 ? 28 : 30);
-            Track = v11 ? static_cast<quint8>(b.at(126)) : 0;
+            Track = v11 ? static_cast<qint16>(static_cast<quint8>(b.at(126))) : qint16{0};
             const quint8 g = static_cast<quint8>(b.at(127));
             Genre = g < GeneriId3v1().size() ? GeneriId3v1().at(g) : QString();
         }
@@ -335,14 +335,14 @@ QString TagMp3::TextFrame(int i) const {
 }
 
 QString TagMp3::DecodeTCON(const QString& testo) {
-    const QString t = testo.trimmed();
+    QString t = testo.trimmed();
     bool numero = false;
     int n = t.toInt(&numero);
     if (t.startsWith('(')) {
         const qsizetype chiusa = t.indexOf(')');
         if (chiusa > 0) {
             const QString dentro = t.mid(1, chiusa - 1);
-            const QString resto = t.mid(chiusa + 1);
+            QString resto = t.mid(chiusa + 1);
             if (!resto.isEmpty() && !resto.startsWith('('))
                 return resto;
             if (dentro == QLatin1String("RX"))

@@ -24,7 +24,7 @@ bool hasLineBreak(const QString& s) {
 }
 
 size_t onRead(char* buffer, size_t size, size_t count, void* file) {
-    const qint64 n = static_cast<QFile*>(file)->read(buffer, qint64(size * count));
+    const qint64 n = static_cast<QFile*>(file)->read(buffer, static_cast<qint64>(size * count));
     return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
 }
 

@@ -56,7 +56,7 @@ struct Quadro {
         }
         case 16: {
             quint16 v = 0;
-            std::memcpy(&v, r + 2 * indice, 2);
+            std::memcpy(&v, r + std::ptrdiff_t{2} * indice, 2);
             return v >> 8;
         }
         default:
@@ -87,9 +87,10 @@ QByteArray bitmap(int larghezza, int altezza, const std::function<void(int, int,
         for (int x = 0; x < larghezza; ++x) {
             uchar c[3];
             rgb(x, y, c);
-            r[3 * x] = c[2];
-            r[3 * x + 1] = c[1];
-            r[3 * x + 2] = c[0];
+            const std::ptrdiff_t p = std::ptrdiff_t{3} * x;
+            r[p] = c[2];
+            r[p + 1] = c[1];
+            r[p + 2] = c[0];
         }
     }
     return out;
@@ -159,7 +160,7 @@ Result AcquireToBitmap(const QString& device, const QString& path, QString* erro
     if (s != SANE_STATUS_GOOD)
         return esito(Result::Failed, s);
     std::vector<Quadro> quadri;
-    std::vector<SANE_Byte> buffer(64 * 1024);
+    std::vector<SANE_Byte> buffer(std::size_t{64} * 1024);
     for (;;) {
         s = sane_start(h);
         if (s != SANE_STATUS_GOOD)

@@ -108,3 +108,67 @@ void AggiornaRecord(qint32 numeroRecord, const std::vector<std::pair<qint32, QSt
             {valore, oggi, campo, numeroRecord});
     t.Commit();
 }
+
+bool EsisteRecord(qint32 idCollezione, qint32 numeroRecord) {
+    auto rs = DatabaseCollezioni.OpenRecordset(
+        QStringLiteral("select count(*) from valori where numerorecord=? and id_campo in "
+                       "(select id from campi where id_collezione=?)"),
+        {numeroRecord, idCollezione});
+    return rs->Fields(0).Value().toInt() > 0;
+}
+
+void EliminaRecord(qint32 idCollezione, qint32 numeroRecord) {
+    dao::Transaction t(DatabaseCollezioni);
+    DatabaseCollezioni.Execute(QStringLiteral("delete from valori where numerorecord=? and "
+                                              "id_campo in (select id from campi where "
+                                              "id_collezione=?)"),
+                               {numeroRecord, idCollezione});
+    // A number that names no record closes no gap: later records keep their numbers.
+    if (DatabaseCollezioni.RecordsAffected() == 0)
+        return;
+    DatabaseCollezioni.Execute(
+        QStringLiteral("update valori set numerorecord=numerorecord-1 where numerorecord>? and "
+                       "id_campo in (select id from campi where id_collezione=?)"),
+        {numeroRecord, idCollezione});
+    t.Commit();
+}
+
+QString RecordComeTesto(qint32 idCollezione, qint32 numeroRecord) {
+    QStringList nomi, valori;
+    try {
+        auto rs = DatabaseCollezioni.OpenRecordset(
+            QStringLiteral("select campi.nome, valori.valore from campi, valori where "
+                           "valori.id_campo=campi.id and valori.numerorecord=? and "
+                           "campi.id_collezione=? order by campi.nome"),
+            {numeroRecord, idCollezione});
+        for (; !rs->EOF(); rs->MoveNext()) {
+            nomi << rs->Fields(0).Value().toString();
+            valori << rs->Fields(1).Value().toString();
+        }
+    } catch (const dao::DaoError&) {
+        return {};
+    }
+    if (nomi.isEmpty())
+        return {};
+    return nomi.join('\t') + QStringLiteral("\r\n") + valori.join('\t');
+}
+
+qint32 IdCampoPerNome(qint32 idCollezione, const QString& nome) {
+    auto rs = DatabaseCollezioni.OpenRecordset(
+        QStringLiteral("select id from campi where id_collezione=? and nome=?"),
+        {idCollezione, nome});
+    return rs->EOF() ? -1 : rs->Fields(0).Value().toInt();
+}
+
+std::vector<ValoreTrovato> CercaValori(qint32 idCampo, const QString& testo, bool esatta) {
+    std::vector<ValoreTrovato> out;
+    auto rs = DatabaseCollezioni.OpenRecordset(
+        QStringLiteral("select valore, numerorecord, data_ins, data_mod from valori where "
+                       "id_campo=? and valore ") +
+            (esatta ? QStringLiteral("=?") : QStringLiteral("like ?")),
+        {idCampo, esatta ? testo : QLatin1Char('*') + testo + QLatin1Char('*')});
+    for (; !rs->EOF(); rs->MoveNext())
+        out.push_back({rs->Fields(0).Value().toString(), rs->Fields(1).Value().toInt(),
+                       rs->Fields(2).Value().toDate(), rs->Fields(3).Value().toDate()});
+    return out;
+}

@@ -2,6 +2,7 @@
 // A field's definition as the windows build it: one row of the collection's fields, with
 // the rules that turn its kind setting into control settings.
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -48,3 +49,24 @@ qint32 AggiungiRecord(qint32 idCollezione, const std::vector<std::pair<qint32, Q
 // Writes values into record n in one transaction; a field without a row for the record is
 // skipped. A failure leaves the record as it was and is raised.
 void AggiornaRecord(qint32 numeroRecord, const std::vector<std::pair<qint32, QString>>& valori);
+
+// Whether record n of the collection has any value row.
+bool EsisteRecord(qint32 idCollezione, qint32 numeroRecord);
+// Removes record n and closes the gap (every later record moves down by one) in one
+// transaction; a failure leaves the collection as it was and is raised.
+void EliminaRecord(qint32 idCollezione, qint32 numeroRecord);
+// The record as two tab-separated lines joined by CR LF: the names of the fields that have
+// a value row, in order of name, then their stored values; empty for a record without rows.
+QString RecordComeTesto(qint32 idCollezione, qint32 numeroRecord);
+
+// The field of the collection with that name (any letter case), -1 when there is none.
+qint32 IdCampoPerNome(qint32 idCollezione, const QString& nome);
+// A stored value found by a search, with its record and dates.
+struct ValoreTrovato {
+    QString valore;
+    qint32 record = 0;
+    QDate inserito, modificato;
+};
+// The field's values equal to the text (exact) or holding it, letter case aside; "*" and
+// "?" in the text keep their pattern meaning when not exact.
+std::vector<ValoreTrovato> CercaValori(qint32 idCampo, const QString& testo, bool esatta);

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "uso: creadatabase <file>\n");
         return 2;
     }
-    const QString percorso = argomenti[1];
+    const QString& percorso = argomenti[1];
     QFile::remove(percorso);
     try {
         CreaDatabaseCollezioni(percorso, PasswordDatabase());

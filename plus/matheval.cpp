@@ -135,7 +135,7 @@ std::optional<double> calcola(QChar op, double a, double b) {
             return std::nullopt;
         if (x == std::numeric_limits<qint32>::min() && y == -1)
             return std::nullopt;
-        r = x / y;
+        r = static_cast<double>(x / y); // whole-number division: the quotient truncated
         break;
     }
     case '*':

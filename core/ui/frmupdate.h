@@ -38,8 +38,8 @@ public:
     // Size limits and deadlines of the window's transfers: every read ends by itself, with
     // the failure message, whatever the server does.
     struct Limiti {
-        qint64 infoMassima = 64 * 1024; // ample for the information line
-        qint64 scadenzaInfoMs = 30 * 1000;
+        qint64 infoMassima = qint64{64} * 1024; // ample for the information line
+        qint64 scadenzaInfoMs = qint64{30} * 1000;
         qint64 pacchettoMassimo = qint64(512) * 1024 * 1024; // held in memory until saved
         qint64 scadenzaPacchettoMs = qint64(3) * 60 * 60 * 1000;
     };

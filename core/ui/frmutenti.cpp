@@ -166,7 +166,7 @@ bool frmUtenti::Form_Load() {
 
 QString frmUtenti::FileProfilo(const QString& nome) const {
     // A file spelled exactly as asked wins over its case twins ("Anna.dat", "anna.dat").
-    const QString cercato = nome + QStringLiteral(".dat");
+    QString cercato = nome + QStringLiteral(".dat");
     const QStringList files =
         QDir(PercorsoProgramma).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     if (files.contains(cercato))

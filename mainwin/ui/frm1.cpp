@@ -65,7 +65,7 @@ int pixelDaTwip(const QString& testo, double predefinito) {
 // Started programs live in the program folder; an installation whose program folder is
 // the user's data folder keeps them beside this executable.
 QString percorsoEseguibile(const QString& nome) {
-    const QString nelProgramma = PercorsoProgramma + nome;
+    QString nelProgramma = PercorsoProgramma + nome;
     if (QFileInfo(nelProgramma).isExecutable())
         return nelProgramma;
     return QCoreApplication::applicationDirPath() + "/" + nome;
@@ -143,21 +143,22 @@ frm1* frm1::Istanza() {
 void frm1::costruisciMenu() {
     // Every command, from its menu item or its shortcut, runs under the handler that reports
     // an error in a box.
-    auto voce = [this](QMenu* menu, const QString& testo, auto slot, QKeySequence tasto = {}) {
+    auto voce = [this](QMenu* menu, const QString& testo, auto slot,
+                       const QKeySequence& tasto = {}) {
         QAction* a = menu->addAction(testo);
         if (!tasto.isEmpty())
             a->setShortcut(tasto);
-        connect(a, &QAction::triggered, this, [this, slot] {
+        connect(a, &QAction::triggered, this, [finestra = this, slot] {
             EseguiComando([&] {
                 if constexpr (std::is_member_function_pointer_v<decltype(slot)>)
-                    (this->*slot)();
+                    (finestra->*slot)();
                 else
                     slot();
             });
         });
         return a;
     };
-    auto spenta = [](QMenu* menu, const QString& testo, QKeySequence tasto = {}) {
+    auto spenta = [](QMenu* menu, const QString& testo, const QKeySequence& tasto = {}) {
         QAction* a = menu->addAction(testo);
         a->setShortcut(tasto);
         a->setEnabled(false); // its window is not available in this version

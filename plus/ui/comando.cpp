@@ -3,6 +3,7 @@
 #include "platform/dao.h"
 #include "platform/dialogs.h"
 
+#include <QDialog>
 #include <QString>
 
 #include <exception>
@@ -16,4 +17,21 @@ void EseguiComando(const std::function<void()>& comando) {
         dialogs::MsgBox(QString::fromUtf8(e.what()), dialogs::vbCritical,
                         QStringLiteral("Errore..."));
     }
+}
+
+namespace {
+EsecutoreModale& esecutore() {
+    static EsecutoreModale e;
+    return e;
+}
+} // namespace
+
+int MostraModale(QDialog& dialogo) {
+    if (esecutore())
+        return esecutore()(dialogo);
+    return dialogo.exec();
+}
+
+void ImpostaEsecutoreModale(EsecutoreModale e) {
+    esecutore() = std::move(e);
 }

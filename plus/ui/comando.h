@@ -3,4 +3,13 @@
 
 #include <functional>
 
+class QDialog;
+
 void EseguiComando(const std::function<void()>& comando);
+
+// Shows a modal dialog of the add-on and gives its result. Tests install their own way of
+// answering it, so no test waits on a real modal window.
+int MostraModale(QDialog& dialogo);
+using EsecutoreModale = std::function<int(QDialog&)>;
+// An empty executor brings back the real modal loop.
+void ImpostaEsecutoreModale(EsecutoreModale esecutore);

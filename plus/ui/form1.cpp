@@ -1,10 +1,21 @@
 #include "plus/ui/form1.h"
 
+#include "core/statologin.h"
 #include "platform/dialogs.h"
 #include "plus/ambiente.h"
+#include "plus/backup.h"
+#include "plus/importazioni.h"
+#include "plus/modelli.h"
 #include "plus/modello.h"
+#include "plus/proprieta.h"
 #include "plus/ui/comando.h"
+#include "plus/ui/frmfind.h"
+#include "plus/ui/frmmodelli.h"
+#include "plus/ui/frmrecord.h"
+#include "plus/ui/importa.h"
+#include "plus/ui/nuovocampo.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -32,11 +43,18 @@ void CaricaListaCollezioni(QListWidget* lista) {
     }
 }
 
-void CaricaListaCampi(QListWidget* lista, qint32 idCollezione) {
-    lista->clear();
+void CaricaListaCampi(QWidget* lista, qint32 idCollezione) {
+    auto* elenco = qobject_cast<QListWidget*>(lista);
+    auto* tendina = qobject_cast<QComboBox*>(lista);
+    if (elenco)
+        elenco->clear();
+    if (tendina)
+        tendina->clear();
     for (const CampoElenco& c : ElencoCampi(idCollezione)) {
-        auto* voce = new QListWidgetItem(c.nome, lista);
-        voce->setData(Qt::UserRole, c.id);
+        if (elenco)
+            (new QListWidgetItem(c.nome, elenco))->setData(Qt::UserRole, c.id);
+        if (tendina)
+            tendina->addItem(c.nome, c.id);
     }
 }
 
@@ -82,30 +100,37 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     };
     mnuCollezioni = new QMenu(QStringLiteral("Collezione"), this);
     mnuNewCollection = voce(mnuCollezioni, QStringLiteral("Nuova"), &Form1::mnuNewCollection_Click);
-    mnuNuovaColleazioneDaModello = voce(mnuCollezioni, QStringLiteral("Nuova da Modello..."));
+    mnuNuovaColleazioneDaModello = voce(mnuCollezioni, QStringLiteral("Nuova da Modello..."),
+                                        &Form1::mnuNuovaColleazioneDaModello_Click);
     mnuRinominaCollezione =
         voce(mnuCollezioni, QStringLiteral("Rinomina"), &Form1::mnuRinominaCollezione_Click);
     mnuDelCollection =
         voce(mnuCollezioni, QStringLiteral("Elimina"), &Form1::mnuDelCollection_Click);
     mnuCollezioni->addSeparator();
-    mnuInserisciRecord = voce(mnuCollezioni, QStringLiteral("Inserisci Record"));
+    mnuInserisciRecord =
+        voce(mnuCollezioni, QStringLiteral("Inserisci Record"), &Form1::mnuInserisciRecord_Click);
     mnuCollezioni->addSeparator();
     mnuEsporta1 = mnuCollezioni->addMenu(QStringLiteral("Esporta"));
-    mnuEsporta = voce(mnuEsporta1, QStringLiteral("Esporta &Collezione"));
-    mnuEsportaModello = voce(mnuEsporta1, QStringLiteral("Esporta &Modello"));
-    mnuImportaStrutturaeDati = voce(mnuCollezioni, QStringLiteral("Importa..."));
+    mnuEsporta = voce(mnuEsporta1, QStringLiteral("Esporta &Collezione"), &Form1::mnuEsporta_Click);
+    mnuEsportaModello =
+        voce(mnuEsporta1, QStringLiteral("Esporta &Modello"), &Form1::mnuEsportaModello_Click);
+    mnuImportaStrutturaeDati =
+        voce(mnuCollezioni, QStringLiteral("Importa..."), &Form1::mnuImportaStrutturaeDati_Click);
     mnuStampa = voce(mnuCollezioni, QStringLiteral("Stampa..."));
     mnuCollezioni->addSeparator();
-    mnuEseguiRicerca = voce(mnuCollezioni, QStringLiteral("Esegui Ricerca"));
+    mnuEseguiRicerca =
+        voce(mnuCollezioni, QStringLiteral("Esegui Ricerca"), &Form1::mnuEseguiRicerca_Click);
     mnuCollezioni->addSeparator();
-    mnuBackup = voce(mnuCollezioni, QStringLiteral("Backup"));
-    mnuRestore = voce(mnuCollezioni, QStringLiteral("Restore"));
+    mnuBackup = voce(mnuCollezioni, QStringLiteral("Backup"), &Form1::mnuBackup_Click);
+    mnuRestore = voce(mnuCollezioni, QStringLiteral("Restore"), &Form1::mnuRestore_Click);
 
     mnuCampi = new QMenu(QStringLiteral("Campi"), this);
-    mnuNewCampo = voce(mnuCampi, QStringLiteral("Crea Nuovo Campo"));
-    mnuElliminaCampo = voce(mnuCampi, QStringLiteral("Elimina Campo"));
+    mnuNewCampo = voce(mnuCampi, QStringLiteral("Crea Nuovo Campo"), &Form1::mnuNewCampo_Click);
+    mnuElliminaCampo =
+        voce(mnuCampi, QStringLiteral("Elimina Campo"), &Form1::mnuElliminaCampo_Click);
     mnuCampi->addSeparator();
-    mnuPermettiModifichePropCampi = voce(mnuCampi, QStringLiteral("Consenti Modifica Proprietà"));
+    mnuPermettiModifichePropCampi =
+        mnuCampi->addAction(QStringLiteral("Consenti Modifica Proprietà"));
     mnuPermettiModifichePropCampi->setCheckable(true);
     mnuAnteprima = voce(mnuCampi, QStringLiteral("Visualizza in Anteprima"));
 
@@ -113,6 +138,27 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
             [this] { EseguiComando([this] { List1_Click(); }); });
     connect(List1, &QListWidget::currentRowChanged, this,
             [this] { EseguiComando([this] { List1_Click(); }); });
+    connect(List2, &QListWidget::itemClicked, this,
+            [this] { EseguiComando([this] { List2_Click(); }); });
+    connect(List2, &QListWidget::currentRowChanged, this,
+            [this] { EseguiComando([this] { List2_Click(); }); });
+    Lv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(Lv1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* r) {
+        if (mnuPermettiModifichePropCampi->isChecked() && r)
+            Lv1->editItem(r, 0);
+    });
+    connect(Lv1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* r, int colonna) {
+        if (colonna != 0)
+            return;
+        bool accettato = false;
+        const QString testo = r->text(0);
+        EseguiComando([&] { accettato = Lv1_AfterLabelEdit(r, testo); });
+        if (!accettato) {
+            const QSignalBlocker blocco(Lv1);
+            r->setText(0, r->data(0, Qt::UserRole).toString());
+        }
+    });
+    Lv1->viewport()->installEventFilter(this);
     connect(List1, &QListWidget::itemDoubleClicked, this,
             [this] { EseguiComando([this] { List1_DblClick(); }); });
     for (QWidget* w : {static_cast<QWidget*>(List1), static_cast<QWidget*>(List2)}) {
@@ -140,7 +186,8 @@ bool Form1::eventFilter(QObject* oggetto, QEvent* evento) {
         const QPoint dove = static_cast<QMouseEvent*>(evento)->globalPosition().toPoint();
         if (oggetto == List1->viewport())
             mnuCollezioni->popup(dove);
-        else if (oggetto == List2->viewport())
+        else if (oggetto == List2->viewport() ||
+                 (oggetto == Lv1->viewport() && Lv1->topLevelItemCount() > 0))
             mnuCampi->popup(dove);
     }
     return QWidget::eventFilter(oggetto, evento);
@@ -164,8 +211,8 @@ void Form1::List1_KeyUp(int tasto) {
 }
 
 void Form1::List2_KeyUp(int tasto) {
-    if (tasto == Qt::Key_Delete && mnuElliminaCampo->isEnabled())
-        mnuElliminaCampo->trigger();
+    if (tasto == Qt::Key_Delete)
+        mnuElliminaCampo_Click();
 }
 
 qint32 Form1::collezioneSelezionata(const QString& avviso) {
@@ -199,6 +246,7 @@ void Form1::mnuNewCollection_Click() {
     // The new collection becomes the selected one, so every command acts on it.
     List1->setCurrentItem(voce);
     List1_Click();
+    mnuNewCampo_Click();
 }
 
 void Form1::mnuRinominaCollezione_Click() {
@@ -237,8 +285,108 @@ void Form1::mnuDelCollection_Click() {
 }
 
 void Form1::mnuInserisciRecord_Click() {
-    if (collezioneSelezionata(SelezionareCollezione) < 0 || !mnuInserisciRecord->isEnabled())
+    const qint32 c = collezioneSelezionata(SelezionareCollezione);
+    if (c < 0)
         return;
+    ApriFinestraRecord(this, c, 1);
+}
+
+void Form1::List2_Click() {
+    QListWidgetItem* voce = List2->currentItem();
+    if (!voce || !voce->isSelected())
+        return;
+    m_idCampoCorrente = voce->data(Qt::UserRole).toInt();
+    caricaProprieta();
+}
+
+void Form1::caricaProprieta() {
+    const QSignalBlocker blocco(Lv1);
+    Lv1->clear();
+    for (const ProprietaCampo& p : LeggiProprietaCampo(m_idCampoCorrente, Idtabella)) {
+        auto* riga = new QTreeWidgetItem(Lv1, {p.valore, p.nome});
+        riga->setData(0, Qt::UserRole, p.valore); // the text a refused edit goes back to
+        riga->setFlags(riga->flags() | Qt::ItemIsEditable);
+    }
+}
+
+bool Form1::Lv1_AfterLabelEdit(QTreeWidgetItem* riga, QString testo) {
+    const QString p = riga->text(1).toLower();
+    QStringList nomi;
+    for (int i = 0; i < List2->count(); ++i)
+        nomi << List2->item(i)->text();
+    if (p == QLatin1String("tipo")) {
+        testo = testo.trimmed().toLower();
+        if (!TipoControlloValido(testo)) {
+            MsgBox(QStringLiteral("Tipo di controllo non Valido!"), vbOKOnly, TitoloPlus);
+            return false;
+        }
+        if (MsgBox(QStringLiteral("Modificare il tipo di campo può rendere la propria Collezione "
+                                  "inservibile.\rProcedere ugualmente alla modifica?"),
+                   vbYesNo | vbQuestion | vbDefaultButton2, TitoloPlus) != vbYes)
+            return false;
+    } else if (const QString errore = ErroreProprieta(riga->text(1), testo, nomi);
+               !errore.isEmpty()) {
+        MsgBox(errore, vbOKOnly, TitoloPlus);
+        Lv1->setCurrentItem(riga);
+        return false;
+    }
+    ScriviProprietaCampo(m_idCampoCorrente, riga->text(1), testo);
+    const QSignalBlocker blocco(Lv1);
+    riga->setText(0, testo);
+    riga->setData(0, Qt::UserRole, testo);
+    return true;
+}
+
+void Form1::mnuElliminaCampo_Click() {
+    QListWidgetItem* voce = List2->currentItem();
+    if (!voce || !voce->isSelected())
+        return;
+    if (MsgBox(QStringLiteral("Sicuro di voler rimuovere permanentemente il Campo selezionato?"),
+               vbYesNoCancel | vbQuestion | vbDefaultButton2, TitoloPlus) != vbYes)
+        return;
+    EliminaCampo(voce->data(Qt::UserRole).toInt());
+    delete voce;
+    const QSignalBlocker blocco(Lv1);
+    Lv1->clear();
+}
+
+void Form1::mnuNewCampo_Click() {
+    for (;;) {
+        if (Idtabella < 0) {
+            MsgBox(QStringLiteral("Nessuna Collezione Selezionata!"), vbOKOnly, TitoloPlus);
+            return;
+        }
+        FrmScegliCampi scelta(this);
+        MostraModale(scelta);
+        if (scelta.TIPOControllo.isEmpty())
+            return;
+        QStringList nomi;
+        for (int i = 0; i < List2->count(); ++i)
+            nomi << List2->item(i)->text();
+        frmProprietaControllo proprieta(scelta.TIPOControllo, nomi, this);
+        MostraModale(proprieta);
+        if (!proprieta.EseguiInserimentoCampo)
+            return;
+        const std::vector<RigaNuovoCampo> righe = proprieta.Righe();
+        // Existing records get the new field's value in the same transaction as the field.
+        const qint32 record = ContaRecord(Idtabella);
+        std::optional<QString> valore;
+        if (record >= 1)
+            valore = InputBox(QStringLiteral("Specifica il Valore del nuovo Campo da assegnare ai "
+                                             "record preesistenti:"),
+                              TitoloPlus);
+        const qint32 id = InserisciCampo(Idtabella, scelta.TIPOControllo, righe, valore);
+        QString nome;
+        for (const RigaNuovoCampo& r : righe)
+            if (r.proprieta.toLower() == QLatin1String("nome"))
+                nome = r.valore;
+        (new QListWidgetItem(nome, List2))->setData(Qt::UserRole, id);
+        if (record >= 1)
+            return;
+        if (MsgBox(QStringLiteral("Si desidera inserire un altro Campo alla propria Collezione?"),
+                   vbYesNo | vbQuestion, QStringLiteral("Aggiungere altro campo?")) != vbYes)
+            return;
+    }
 }
 
 void Form1::mnuAnteprima_Click() {
@@ -256,6 +404,7 @@ void Form1::mnuEseguiRicerca_Click() {
                TitoloPlus);
         return;
     }
+    ApriRicerca(this, Idtabella);
 }
 
 void Form1::mnuStampa_Click() {
@@ -265,6 +414,107 @@ void Form1::mnuStampa_Click() {
 }
 
 void Form1::mnuEsporta_Click() {
-    if (Idtabella < 0 || !mnuEsporta->isEnabled())
+    if (Idtabella < 0)
         return;
+    FileRequest r;
+    r.Save = true;
+    r.Title = QStringLiteral("Esporta File...");
+    r.Filters = {{QStringLiteral("Tutti i files"), QStringLiteral("*.*")}};
+    r.InitialFolder = PercorsoProgramma;
+    r.DefaultExtension = QStringLiteral("txt");
+    const QString percorso = FileDialog(r);
+    if (!percorso.isEmpty())
+        EsportaCollezioneTesto(Idtabella, percorso);
+}
+
+void Form1::mnuEsportaModello_Click() {
+    FileRequest r;
+    r.Save = true;
+    r.Title = QStringLiteral("Esporta Modello...");
+    r.Filters = {{QStringLiteral("File di Modello"), QStringLiteral("*.wzd")}};
+    r.InitialFolder = PercorsoProgramma;
+    r.DefaultExtension = QStringLiteral("wzd");
+    const QString percorso = FileDialog(r);
+    if (percorso.isEmpty())
+        return;
+    switch (EsportaModello(Idtabella, percorso)) {
+    case EsitoModello::TabellaNonTrovata:
+        MsgBox(QStringLiteral("Tabella non trovata."), vbOKOnly, TitoloPlus);
+        break;
+    case EsitoModello::CampiNonTrovati:
+        MsgBox(QStringLiteral("Campi non trovati."), vbOKOnly, TitoloPlus);
+        break;
+    case EsitoModello::Scritto:
+        break;
+    }
+}
+
+void Form1::mnuNuovaColleazioneDaModello_Click() {
+    // A fresh chooser each time: no choice of an earlier opening is taken again.
+    frmModelli scelta(this);
+    if (MostraModale(scelta) != QDialog::Accepted || scelta.FileModelloDaImportare.isEmpty())
+        return;
+    const Collezione c = CreaCollezioneDaModello(scelta.FileModelloDaImportare);
+    if (c.id < 1)
+        return;
+    (new QListWidgetItem(c.nome, List1))->setData(Qt::UserRole, c.id);
+    Idtabella = c.id;
+}
+
+namespace {
+
+FileRequest richiestaBackup(bool salva) {
+    FileRequest r;
+    r.Save = salva;
+    r.Title = QStringLiteral("File di Backup...");
+    r.Filters = {{QStringLiteral("Files di Backup..."), QStringLiteral("*.dat")},
+                 {QStringLiteral("Tutti i files"), QStringLiteral("*.*")}};
+    r.InitialFolder = PercorsoProgramma;
+    r.DefaultExtension = QStringLiteral("dat");
+    return r;
+}
+
+} // namespace
+
+void Form1::mnuBackup_Click() {
+    const QString percorso = FileDialog(richiestaBackup(true));
+    if (!percorso.isEmpty())
+        SalvaBackup(percorso);
+}
+
+void Form1::mnuRestore_Click() {
+    if (FinestraRecordCaricata() &&
+        MsgBox(QStringLiteral("La finestra INSERIMENTO RECORD deve essere chiusa prima di "
+                              "procedere con l'operazione di RESTORE.\r\nSi desidera proseguire "
+                              "ugualmente chiudendo tale finestra automaticamente?"),
+               vbYesNoCancel, TitoloPlus) != vbYes)
+        return;
+    const QString percorso = FileDialog(richiestaBackup(false));
+    if (percorso.isEmpty())
+        return;
+    // A file that is no collections database never takes the place of the working one.
+    if (const QString errore = VerificaBackup(percorso); !errore.isEmpty()) {
+        MsgBox(QStringLiteral("Impossibile ripristinare il backup:\r\n") + errore, vbCritical,
+               TitoloPlus);
+        return;
+    }
+    RipristinaDatabase(percorso);
+}
+
+void Form1::RipristinaDatabase(const QString& percorso) {
+    ScaricaFiglia(FinestraRicercaCaricata());
+    ScaricaFiglia(FinestraRecordCaricata());
+    RipristinaBackup(percorso);
+    // The manager starts again as after loading: nothing selected, no field, no grid.
+    Form_Load();
+    mnuPermettiModifichePropCampi->setChecked(false);
+    List2->clear();
+    Lv1->clear();
+    CaricaListaCollezioni(List1);
+    if (List1->count() == 0)
+        mnuNewCollection_Click();
+}
+
+void Form1::mnuImportaStrutturaeDati_Click() {
+    ImportaStrutturaEDati(*this);
 }

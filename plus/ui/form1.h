@@ -9,6 +9,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -23,6 +24,10 @@ public:
     void List1_DblClick();
     void List1_KeyUp(int tasto);
     void List2_KeyUp(int tasto);
+    void List2_Click();
+    // The end of an in-place edit of the grid's row: false when the edit is refused, and
+    // then the row keeps its previous text.
+    bool Lv1_AfterLabelEdit(QTreeWidgetItem* riga, QString testo);
 
     // Run at start-up when there is no collection yet.
     void mnuNewCollection_Click();
@@ -33,6 +38,15 @@ public:
     void mnuEseguiRicerca_Click();
     void mnuStampa_Click();
     void mnuEsporta_Click();
+    void mnuImportaStrutturaeDati_Click();
+    void mnuBackup_Click();
+    void mnuRestore_Click();
+    // Closes the record and search windows, puts the backup in place and starts afresh.
+    void RipristinaDatabase(const QString& percorso);
+    void mnuEsportaModello_Click();
+    void mnuNuovaColleazioneDaModello_Click();
+    void mnuNewCampo_Click();
+    void mnuElliminaCampo_Click();
 
     QLabel* lblCollezioni;
     QLabel* lblCampi;
@@ -70,10 +84,12 @@ protected:
 private:
     // The entry selected in the collection list, or -1; says so when there is none.
     qint32 collezioneSelezionata(const QString& avviso);
+    void caricaProprieta();
     qint32 m_idCampoCorrente = -1;
 };
 
 // Fills a list with one entry per collection: its name, with its id as item data.
 void CaricaListaCollezioni(QListWidget* lista);
-// Fills a list with the collection's fields: names, with their ids as item data.
-void CaricaListaCampi(QListWidget* lista, qint32 idCollezione);
+// Fills a list or a drop-down list with the collection's fields: names, with their ids as
+// item data.
+void CaricaListaCampi(QWidget* lista, qint32 idCollezione);

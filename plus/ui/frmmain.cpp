@@ -77,11 +77,10 @@ frmMAIN::frmMAIN(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(this
 
 frmMAIN::~frmMAIN() {
     disconnect(m_mdi, nullptr, this, nullptr);
-    // The manager's menus live with it: take them off the bar before the children go.
-    if (m_form1) {
-        menuBar()->removeAction(m_form1->mnuCollezioni->menuAction());
-        menuBar()->removeAction(m_form1->mnuCampi->menuAction());
-    }
+    // A child's menus live with it: take them off the bar before the children go.
+    for (const QPointer<QMenu>& m : std::as_const(m_menuFiglia))
+        if (m)
+            menuBar()->removeAction(m->menuAction());
     MDIForm_Unload();
 }
 
@@ -132,16 +131,19 @@ QMdiSubWindow* frmMAIN::Ospita(QWidget* figlia) {
 }
 
 void frmMAIN::mostraMenuFiglia() {
-    if (!m_form1)
-        return;
+    // The active child's own menus (its direct QMenu children) stand in the frame's bar.
     QMdiSubWindow* attiva = m_mdi->activeSubWindow();
-    const bool manager = attiva && attiva->widget() == m_form1;
-    for (QMenu* m : {m_form1->mnuCollezioni, m_form1->mnuCampi}) {
-        QAction* a = m->menuAction();
-        if (manager && !menuBar()->actions().contains(a))
-            menuBar()->insertAction(mnuWindow->menuAction(), a);
-        else if (!manager)
-            menuBar()->removeAction(a);
+    QList<QMenu*> menu;
+    if (attiva && attiva->widget())
+        menu = attiva->widget()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+    for (const QPointer<QMenu>& m : std::as_const(m_menuFiglia))
+        if (m && !menu.contains(m.data()))
+            menuBar()->removeAction(m->menuAction());
+    m_menuFiglia.clear();
+    for (QMenu* m : menu) {
+        if (!menuBar()->actions().contains(m->menuAction()))
+            menuBar()->insertAction(mnuWindow->menuAction(), m->menuAction());
+        m_menuFiglia.append(m);
     }
 }
 

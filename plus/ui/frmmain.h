@@ -68,6 +68,7 @@ private:
     QMdiArea* m_mdi;
     QPointer<Form1> m_form1;
     QList<QAction*> m_voceFinestre;
+    QList<QPointer<QMenu>> m_menuFiglia;
     std::unique_ptr<instance::WindowBeacon> m_faro;
     bool m_scaricata = false;
 };

@@ -4,10 +4,83 @@
 
 #include "plus/ui/finestracampi.h"
 
+#include <QHash>
+#include <QPixmap>
+#include <QPointer>
+
+class QAction;
+class QMenu;
+
 class frmRecord : public FinestraCampi {
     Q_OBJECT
 public:
     explicit frmRecord(QWidget* parent = nullptr);
     qint32 CurrRecord = 0;
     qint32 CurrTabella = -1;
+
+    // Builds the window for the collection and shows the record on it.
+    void Carica(qint32 idCollezione, qint32 numeroRecord);
+
+    // The toolbar's commands by key ("first", "prev", "next", "last", "new", "del", "edit",
+    // "ok", "no"); the key is compared in lower case and any other does nothing.
+    void Toolbar1_ButtonClick(const QString& chiave);
+    void ImpostaStatoBottoni();
+    void ImpostaStatoControlli();
+    bool ModalitaNuovo() const { return m_nuovo; }
+    bool ModalitaModifica() const { return m_modifica; }
+    // The toolbar button of a key.
+    QAction* Bottone(const QString& chiave) const { return m_bottoni.value(chiave); }
+
+    void mnuTrova_Click();
+    void mnuClipBoard_Click();
+    void mnuEsci_Click();
+    // A click on a picture field (only while editing): a picture chosen from a file.
+    void Image1_Click(QWidget* immagine);
+    // The collection's stored look, applied whenever the window becomes active.
+    void ApplicaAspetto();
+    void mnuColore_Click(const QString& chiave);
+    void mnuScegliImmagine_Click();
+    void mnuRimuovi_Click();
+    // The background picture on show (null for none).
+    const QPixmap& ImmagineSfondo() const { return m_sfondo; }
+
+    QMenu* mnuFile;
+    QAction* mnuTrova;
+    QAction* mnuClipBoard;
+    QAction* mnuStampa;
+    QAction* mnuEsci;
+    QMenu* mnuOpzioni;
+    QMenu* mnuColori;
+    QAction* mnuColoreTestoEtichette;
+    QAction* mnuColoreSfondoEtichette;
+    QAction* mnuColoreSfondo;
+    QAction* mnuColoreTestoControlli;
+    QMenu* mnuImmagineSfondo;
+    QAction* mnuScegliImmagine;
+    QAction* mnuRimuovi;
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+    bool event(QEvent* evento) override;
+    void paintEvent(QPaintEvent* evento) override;
+
+private:
+    void mostra();
+    bool m_nuovo = false;
+    bool m_modifica = false;
+    QHash<QString, QAction*> m_bottoni;
+    QPixmap m_sfondo;
 };
+
+// The record window now loaded, if any (there is at most one).
+frmRecord* FinestraRecordCaricata();
+// Builds the one record window for the collection on record n and shows it as a child of
+// the frame that holds the opener (a window of its own when there is none).
+frmRecord* ApriFinestraRecord(QWidget* apertoDa, qint32 idCollezione, qint32 numeroRecord);
+// Shows a child window in the frame that holds the opener (on its own without one).
+void MostraFiglia(QWidget* apertoDa, QWidget* figlia);
+// Unloads a child window with its frame in the main window.
+void ScaricaFiglia(QWidget* figlia);
+
+// The colour the user picks, invalid when the dialog is cancelled.
+QColor ScegliColore(QWidget* proprietario);

@@ -7,6 +7,8 @@
 #include "plus/ui/avvioplus.h"
 #include "plus/ui/form1.h"
 #include "plus/ui/frmmain.h"
+#include "plus/ui/frmrecord.h"
+#include "plus_fixture.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -54,6 +56,7 @@ protected:
         return out;
     }
     dialogs::ScriptGuard script;
+    ModaliScriptati modali;
     std::unique_ptr<frmMAIN> principale;
 };
 
@@ -254,9 +257,11 @@ TEST_F(Avvio, NewAndRenamedCollectionsWithQuotesAndDuplicates) {
     m.mnuNewCollection_Click();
     EXPECT_EQ(script->shown.size(), prima + 1); // no description asked
 
+    EXPECT_EQ(modali.mostrati, 0);
     m.mnuNewCollection_Click();
     ASSERT_EQ(m.List1->count(), 2);
     EXPECT_EQ(m.List1->currentRow(), 1);
+    EXPECT_EQ(modali.mostrati, 1); // its first field is asked for at once
     m.mnuRinominaCollezione_Click();
     EXPECT_EQ(script->last("input")->Prompt, "E' possibile modificare anche la descrizione della "
                                              "Collezione selezionata:");
@@ -265,6 +270,36 @@ TEST_F(Avvio, NewAndRenamedCollectionsWithQuotesAndDuplicates) {
         "select nome, descrizione from collezioni where id=?", {m.Idtabella});
     EXPECT_EQ(rs->Fields(0).Value().toString(), " L'album 2 ");
     EXPECT_EQ(rs->Fields(1).Value().toString(), "d'epoca");
+}
+
+TEST_F(Avvio, TheRecordWindowOpensInTheFrameWithItsMenusOnRecordOne) {
+    frmMAIN& w = avviaConCollezioni({"Sassi", "Fossili"});
+    Form1& m = *w.Manager();
+    const qint32 fossili = m.List1->item(1)->data(Qt::UserRole).toInt();
+    auto rs = DatabaseCollezioni.OpenRecordset("campi");
+    rs->AddNew();
+    rs->Fields("id_collezione") = fossili;
+    rs->Fields("nome") = QStringLiteral("era");
+    rs->Fields("tipo") = QStringLiteral("textbox");
+    rs->Update();
+    rs->Close();
+    m.List1->setCurrentRow(1);
+    m.List1_DblClick();
+    frmRecord* r = FinestraRecordCaricata();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->CurrTabella, fossili);
+    EXPECT_EQ(r->CurrRecord, 1);
+    ASSERT_EQ(r->Text1.size(), 2u);
+    EXPECT_EQ(w.Mdi()->activeSubWindow()->widget(), r);
+    EXPECT_EQ(titoliMenu(), QStringList({"&File", "File", "Opzioni", "Finestra", "&?"}));
+    // Opening again replaces the window; "Esci" closes it.
+    m.mnuInserisciRecord->trigger();
+    EXPECT_EQ(w.Mdi()->subWindowList().size(), 2);
+    FinestraRecordCaricata()->mnuEsci->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(FinestraRecordCaricata());
+    EXPECT_EQ(w.Mdi()->subWindowList().size(), 1);
 }
 
 TEST_F(Avvio, AskedToComeForwardTheFrameIsRestoredAndActive) {

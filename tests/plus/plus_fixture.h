@@ -5,15 +5,41 @@
 #include "core/statologin.h"
 #include "platform/dao.h"
 #include "plus/ambiente.h"
+#include "plus/ui/comando.h"
 
 #include <QDate>
 #include <QString>
 
+#include <QDialog>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+// Answers the add-on's modal dialogs in order, each by a function that works the dialog and
+// gives its result; a dialog without an answer is cancelled.
+class ModaliScriptati {
+public:
+    using Risposta = std::function<int(QDialog&)>;
+    std::vector<Risposta> risposte;
+    int mostrati = 0;
+    ModaliScriptati() {
+        ImpostaEsecutoreModale([this](QDialog& d) {
+            const size_t i = size_t(mostrati++);
+            if (i < risposte.size())
+                return risposte[i](d);
+            d.reject();
+            return int(QDialog::Rejected);
+        });
+    }
+    ~ModaliScriptati() { ImpostaEsecutoreModale({}); }
+};
 
 class DatabasePlus : public testing::Test {
 protected:
     void SetUp() override { InizializzaAmbiente(); }
+    ModaliScriptati modali;
     void TearDown() override {
         if (DatabaseCollezioni.IsOpen())
             ChiudiDatabase();

@@ -1,0 +1,318 @@
+#include "core/collezioni.h"
+#include "core/databaseutente.h"
+#include "platform/dialogs.h"
+#include "plus/campi.h"
+#include "plus/importazioni.h"
+#include "plus/modello.h"
+#include "plus/ui/form1.h"
+#include "plus/ui/importa.h"
+#include "plus_fixture.h"
+#include "support/testenv.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Scambio : public DatabasePlus {
+protected:
+    QString percorso(const QString& nome) const { return testenv::programFolder() + "/" + nome; }
+    QByteArray leggi(const QString& p) const {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<assente>");
+    }
+    struct Riga {
+        QString nome, tipo, special;
+        int left, top, height, tabindex;
+    };
+    std::vector<Riga> campi(qint32 c) const {
+        std::vector<Riga> out;
+        for (const DefinizioneCampo& d : LeggiCampi(c))
+            out.push_back({d.nome, d.tipo, d.special, d.left, d.top, d.height, d.tabindex});
+        return out;
+    }
+    // The text import through its dialog and boxes, with the separator option i (1 to 3).
+    void importaTesto(Form1& m, const QByteArray& contenuto, int opzione, const QString& nome) {
+        testenv::writeFile("program/tabella.txt", contenuto);
+        modali.risposte.push_back([opzione](QDialog& d) {
+            auto& s = dynamic_cast<frmImportaExt1&>(d);
+            (opzione == 1 ? s.Option1 : opzione == 2 ? s.Option2 : s.Option3)->setChecked(true);
+            s.OKButton->click();
+            return d.result();
+        });
+        script->inputAnswers.push_back(nome);
+        if (!nome.isEmpty())
+            script->inputAnswers.push_back(QStringLiteral("  "));
+        ImportaFileTesto(m, percorso("tabella.txt"));
+    }
+    dialogs::ScriptGuard script;
+};
+
+} // namespace
+
+TEST_F(Scambio, ExportWritesNamesInOrderThenOneLinePerRecord) {
+    const qint32 c = CreaCollezione("Film", "");
+    const qint32 titolo = aggiungiCampo(c, {.nome = "titolo"});
+    const qint32 anno = aggiungiCampo(c, {.nome = "anno"});
+    const qint32 zeta = aggiungiCampo(c, {.nome = "Zeta"});
+    const qint32 alfa = aggiungiCampo(c, {.nome = "alfa", .tipo = "checkbox"});
+    const QString p = percorso("film.txt");
+    EsportaCollezioneTesto(c, p);
+    EXPECT_EQ(leggi(p), ""); // fields without records: an empty file
+
+    for (auto [n, t, a, z, k] : {std::tuple{1, "Blade", "1982", "riga\r\nnuova", "1"},
+                                 std::tuple{2, "Alien", "1979", "", "0"}}) {
+        aggiungiValore(titolo, n, t);
+        aggiungiValore(anno, n, a);
+        aggiungiValore(zeta, n, z);
+        aggiungiValore(alfa, n, k);
+    }
+    EsportaCollezioneTesto(c, p);
+    EXPECT_EQ(leggi(p), "alfa\tanno\ttitolo\tZeta\r\n"
+                        "1\t1982\tBlade\triga\r\nnuova\r\n"
+                        "0\t1979\tAlien\t\r\n");
+
+    // Through the manager: the save dialog, then the file replaced.
+    Form1 m;
+    m.Idtabella = c;
+    script->fileAnswers = {p};
+    EliminaRecord(c, 1);
+    m.mnuEsporta->trigger();
+    EXPECT_EQ(script->last("file")->File.Title, "Esporta File...");
+    EXPECT_EQ(script->last("file")->File.DefaultExtension, "txt");
+    EXPECT_TRUE(script->last("file")->File.Save);
+    EXPECT_EQ(leggi(p), "alfa\tanno\ttitolo\tZeta\r\n0\t1979\tAlien\t\r\n");
+
+    // A file that cannot be written is said so and the program goes on.
+    script->fileAnswers.push_back(percorso("manca/film.txt"));
+    m.mnuEsporta->trigger();
+    EXPECT_TRUE(script->last("msgbox")->Prompt.startsWith("Impossibile scrivere il file"));
+}
+
+TEST_F(Scambio, TextImportMakesOneTextFieldPerNameAndOneRecordPerFullLine) {
+    Form1 m;
+    const struct {
+        const char* nome;
+        QByteArray fine;
+    } fini[] = {{"CR LF", "\r\n"}, {"CR", "\r"}, {"LF", "\n"}};
+    for (const auto& f : fini) {
+        const QByteArray dati = "titolo;autore;anno" + f.fine + "Il nome della rosa;O'Brien;1980" +
+                                f.fine + "solo;due" + f.fine + f.fine + "uno;dos;tres;cuatro" +
+                                f.fine;
+        importaTesto(m, dati, 1, QStringLiteral(" Libri ") + f.nome);
+        ASSERT_EQ(m.List1->count(), int(&f - fini) + 1) << f.nome;
+        const qint32 c = m.Idtabella;
+        EXPECT_EQ(m.List1->item(m.List1->count() - 1)->text(), QStringLiteral("Libri ") + f.nome);
+        const auto r = campi(c);
+        ASSERT_EQ(r.size(), 3u) << f.nome;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(r[size_t(i)].tipo, "textbox");
+            EXPECT_EQ(r[size_t(i)].tabindex, i);
+            EXPECT_EQ(r[size_t(i)].left, 30);
+            EXPECT_EQ(r[size_t(i)].top, 30 + 40 * i);
+        }
+        EXPECT_EQ(ContaRecord(c), 2) << f.nome;
+        EXPECT_EQ(RecordComeTesto(c, 1),
+                  "anno\tautore\ttitolo\r\n1980\tO'Brien\tIl nome della rosa");
+        EXPECT_EQ(RecordComeTesto(c, 2), "anno\tautore\ttitolo\r\ntres\tdos\tuno");
+    }
+    EXPECT_EQ(script->last("input")->Title, "Descrivi la tua collezione");
+    EXPECT_EQ(script->shown[0].Title, "Nome collezione?");
+}
+
+TEST_F(Scambio, TextImportRefusalsLeaveNoCollection) {
+    Form1 m;
+    importaTesto(m, "nome,prezzo\r\nvite,3\r\n", 1, "Viti"); // ";" finds one name
+    EXPECT_EQ(script->last("msgbox")->Prompt, "Formato File non valido!");
+    importaTesto(m, "a\tb\r\n1\t2\r\n", 3, ""); // no name: nothing asked further
+    CreaCollezione("Viti", "");
+    importaTesto(m, "\"a,b\",c\r\n\"1,2\",3\r\n", 2, "viti"); // name taken
+    EXPECT_EQ(ElencoCollezioni().size(), 1u);
+    EXPECT_EQ(m.List1->count(), 0);
+    importaTesto(m, "\"a,b\",c\r\n\"1,2\",3\r\n", 2, "Viti 2"); // quotes are plain characters
+    const auto r = campi(m.Idtabella);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].nome, "\"a");
+    EXPECT_EQ(ContaRecord(m.Idtabella), 1);
+}
+
+TEST(DisposizioneCampi, TwelveFieldsFillTheFirstColumnThenOpenASecond) {
+    DisposizioneCampi d;
+    std::vector<std::pair<int, int>> posti;
+    for (int i = 0; i < 12; ++i) {
+        CampoImportato c;
+        d.Colloca(c);
+        posti.emplace_back(c.left, c.top);
+    }
+    EXPECT_EQ(posti[0], std::make_pair(30, 30));
+    EXPECT_EQ(posti[10], std::make_pair(30, 430));
+    EXPECT_EQ(posti[11], std::make_pair(250, 30));
+}
+
+namespace {
+
+// A main-program profile made by the main program's own code.
+class Profilo : public Scambio {
+protected:
+    QString creaProfilo(const QString& password) {
+        const QString p = percorso("mario.dat");
+        EXPECT_TRUE(CreaDatabaseUtente(p, password));
+        dao::Database db = ApriDatabaseUtente(p, password);
+        CreaTabellaCollezione(db, colFilm, "Film");
+        CreaTabellaCollezione(db, colCanzoni, "Canzoni");
+        auto rs = db.OpenRecordset("Film");
+        rs->AddNew();
+        rs->Fields("titolo") = QStringLiteral("L'ultimo");
+        rs->Fields("anno") = 1982;
+        rs->Fields("riscrivibile") = true;
+        rs->Fields("b/n") = false;
+        rs->Fields("genere") = 9;
+        rs->Fields("giudizio") = 0;
+        rs->Update();
+        rs->Close();
+        rs = db.OpenRecordset("Canzoni");
+        rs->AddNew();
+        rs->Fields("titolo") = QStringLiteral("Volare");
+        rs->Fields("genere") = 3;
+        rs->Update();
+        rs->Close();
+        db.Close();
+        return p;
+    }
+    // The whole entry: kind, file, password and the table dialog.
+    void importa(Form1& m, const QString& p, const QString& password,
+                 const std::function<void(frmScegliTabellaVelmora&)>& scegli) {
+        modali.risposte.push_back([](QDialog& d) {
+            auto& t = dynamic_cast<frmTipoFileDaImportare&>(d);
+            t.OptVelmora->setChecked(true);
+            t.OKButton->click();
+            return d.result();
+        });
+        modali.risposte.push_back([password](QDialog& d) {
+            dynamic_cast<frmPasswordImportazione&>(d).txtPassword->setText(password);
+            d.accept();
+            return d.result();
+        });
+        modali.risposte.push_back([scegli](QDialog& d) {
+            scegli(dynamic_cast<frmScegliTabellaVelmora&>(d));
+            return d.result();
+        });
+        script->fileAnswers.push_back(p);
+        m.mnuImportaStrutturaeDati->trigger();
+    }
+};
+
+} // namespace
+
+TEST_F(Profilo, AllTablesOfAProtectedProfileBecomeCollections) {
+    const QString p = creaProfilo("segreta");
+    CreaCollezione("Canzoni", "");
+    CreaCollezione("Canzoni1", "");
+    Form1 m;
+    // A wrong password is said once and creates nothing.
+    modali.risposte.push_back([](QDialog& d) {
+        dynamic_cast<frmTipoFileDaImportare&>(d).OptVelmora->setChecked(true);
+        dynamic_cast<frmTipoFileDaImportare&>(d).OKButton->click();
+        return d.result();
+    });
+    script->fileAnswers.push_back(p);
+    ImportaStrutturaEDati(m);
+    EXPECT_EQ(script->last("file")->File.Filters[0].Pattern, "*.dat");
+    EXPECT_EQ(script->count("msgbox"), 1);
+    EXPECT_EQ(script->last("msgbox")->Prompt, "Password Errata!");
+    EXPECT_EQ(ElencoCollezioni().size(), 2u);
+
+    modali.risposte.clear();
+    modali.mostrati = 0;
+    importa(m, p, "segreta", [](frmScegliTabellaVelmora& s) {
+        EXPECT_EQ(s.Combo1->count(), 2);
+        EXPECT_FALSE(s.Combo1->isEnabled());
+        s.OKButton->click();
+    });
+    ASSERT_EQ(m.List1->count(), 2);
+    EXPECT_EQ(m.List1->item(1)->text(), "Canzoni2");
+    const qint32 film = m.List1->item(0)->data(Qt::UserRole).toInt();
+    const qint32 canzoni = m.Idtabella;
+    auto rs = DatabaseCollezioni.OpenRecordset("select descrizione from collezioni where id=?",
+                                               {canzoni});
+    EXPECT_EQ(rs->Fields(0).Value().toString(), "Canzoni2 Importati da Velmora");
+
+    const struct {
+        const char* nome;
+        const char* tipo;
+        int left, top, height;
+    } attesi[] = {
+        {"titolo", "textbox", 30, 30, 20},    {"attori", "textbox", 30, 70, 20},
+        {"regista", "textbox", 30, 110, 20},  {"durata", "textbox", 30, 150, 20},
+        {"anno", "textbox", 30, 190, 20},     {"immagine", "image", 30, 230, 200},
+        {"trama", "memo", 250, 30, 200},      {"nazione", "textbox", 250, 250, 20},
+        {"note", "memo", 250, 290, 200},      {"supporto", "textbox", 250, 510, 20},
+        {"giudizio", "slider", 250, 550, 20}, {"riscrivibile", "checkbox", 250, 590, 20},
+        {"b/n", "checkbox", 250, 630, 20},    {"genere", "list", 250, 670, 150},
+    };
+    const auto r = campi(film);
+    ASSERT_EQ(r.size(), std::size(attesi));
+    for (size_t i = 0; i < r.size(); ++i) {
+        EXPECT_EQ(r[i].nome, attesi[i].nome);
+        EXPECT_EQ(r[i].tipo, attesi[i].tipo) << attesi[i].nome;
+        EXPECT_EQ(r[i].left, attesi[i].left) << attesi[i].nome;
+        EXPECT_EQ(r[i].top, attesi[i].top) << attesi[i].nome;
+        EXPECT_EQ(r[i].height, attesi[i].height) << attesi[i].nome;
+        EXPECT_EQ(r[i].tabindex, int(i) + 1) << attesi[i].nome;
+    }
+    EXPECT_EQ(r[10].special, "1|10");
+    EXPECT_EQ(r[5].special, "true");
+    EXPECT_EQ(ElementiLista(r[13].special).value(9), "Guerra");
+    EXPECT_EQ(
+        RecordComeTesto(film, 1),
+        "anno\tattori\tb/n\tdurata\tgenere\tgiudizio\timmagine\tnazione\tnote\tregista\t"
+        "riscrivibile\tsupporto\ttitolo\ttrama\r\n1982\t\t0\t\t9\t0\t\t\t\t\t1\t\tL'ultimo\t");
+    const auto c = campi(canzoni);
+    EXPECT_EQ(c[5].nome, "note");
+    EXPECT_EQ(c[5].tipo, "memo"); // a Text column named note
+    EXPECT_EQ(c[10].special, "Pop|Rock|Dance|Classica|Blues|Rap|R&B|Altro");
+    EXPECT_EQ(ValoriRecord(canzoni, 1).value(LeggiCampi(canzoni)[10].id), "3");
+}
+
+TEST_F(Profilo, OneTableOfAnOpenProfileAndCancelsChangeNothing) {
+    const QString p = creaProfilo("");
+    Form1 m;
+    importa(m, p, "qualunque", [](frmScegliTabellaVelmora& s) { s.CancelButton->click(); });
+    EXPECT_TRUE(ElencoCollezioni().empty());
+    modali.risposte.clear();
+    modali.mostrati = 0;
+    importa(m, p, "qualunque", [](frmScegliTabellaVelmora& s) {
+        s.optOnlyOne->click();
+        EXPECT_TRUE(s.Combo1->isEnabled());
+        s.Combo1->setCurrentIndex(1);
+        s.OKButton->click();
+    });
+    ASSERT_EQ(ElencoCollezioni().size(), 1u);
+    EXPECT_EQ(ElencoCollezioni()[0].nome, "Canzoni");
+    // The source was read, never written.
+    dao::Database db = ApriDatabaseUtente(p, "");
+    EXPECT_EQ(db.OpenRecordset("Film")->RecordCount(), 1);
+
+    // A failing table rolls its collection back and says which one.
+    DatabaseCollezioni.Execute("create trigger blocca before insert on valori when "
+                               "new.valore = 'Volare' begin select raise(abort, 'no'); end");
+    modali.risposte.clear();
+    modali.mostrati = 0;
+    script->shown.clear();
+    importa(m, p, "", [](frmScegliTabellaVelmora& s) {
+        s.optOnlyOne->click();
+        s.Combo1->setCurrentIndex(1);
+        s.OKButton->click();
+    });
+    EXPECT_EQ(ElencoCollezioni().size(), 1u);
+    ASSERT_EQ(script->count("msgbox"), 1);
+    EXPECT_TRUE(script->last("msgbox")->Prompt.startsWith(
+        "Importazione della tabella Canzoni non riuscita"));
+    EXPECT_EQ(m.List1->count(), 1);
+}
