@@ -118,6 +118,9 @@ QString Scripted::FileDialog(const FileRequest& request) {
     shown.push_back(s);
     if (onShow)
         onShow(s);
+    if (request.ChosenFilter)
+        *request.ChosenFilter =
+            m_filter < filterAnswers.size() ? filterAnswers[m_filter++] : request.FilterIndex;
     return m_file < fileAnswers.size() ? fileAnswers[m_file++] : QString();
 }
 

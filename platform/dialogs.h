@@ -44,8 +44,10 @@ struct FileRequest {
     QString FileName;          // proposed name, may be empty
     QList<FileFilter> Filters; // the first is preselected
     QString InitialFolder;
-    QString DefaultExtension; // without the dot; appended to a name typed without one
-    QWidget* Owner = nullptr; // the window the dialog belongs to (nullptr: the active one)
+    QString DefaultExtension;    // without the dot; appended to a name typed without one
+    QWidget* Owner = nullptr;    // the window the dialog belongs to (nullptr: the active one)
+    int FilterIndex = 1;         // the filter preselected, from 1
+    int* ChosenFilter = nullptr; // when set, receives the filter (from 1) left selected
 };
 
 class Provider {
@@ -97,6 +99,7 @@ public:
     std::vector<int> msgAnswers;
     std::vector<std::optional<QString>> inputAnswers; // nullopt: cancelled
     std::vector<QString> fileAnswers;
+    std::vector<int> filterAnswers; // filter chosen in each file dialog (else the preselected)
     std::vector<QString> folderAnswers;
     bool shellResult = true;
     std::function<void(const Shown&)> onShow; // runs when a box is shown
@@ -113,7 +116,7 @@ public:
     int count(const QString& kind) const;
 
 private:
-    size_t m_msg = 0, m_input = 0, m_file = 0, m_folder = 0;
+    size_t m_msg = 0, m_input = 0, m_file = 0, m_folder = 0, m_filter = 0;
 };
 
 // Installs a Scripted provider for the lifetime of the object and gives access to it.

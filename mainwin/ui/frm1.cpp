@@ -15,13 +15,16 @@
 #include "entry/conversioni.h"
 #include "entry/ui/frminserimento.h"
 #include "entry/ui/visualizzarecord.h"
+#include "exchange/esportazione.h"
 #include "exchange/pubblicazione.h"
 #include "exchange/ui/formftp.h"
 #include "exchange/ui/importazioni.h"
+#include "mainwin/backup.h"
 #include "platform/audio.h"
 #include "platform/comandi.h"
 #include "platform/dialogs.h"
 #include "platform/instance.h"
+#include "search/risultatiricerca.h"
 #include "search/ui/frmfind.h"
 
 #include <QApplication>
@@ -68,6 +71,27 @@ QString percorsoEseguibile(const QString& nome) {
     return QCoreApplication::applicationDirPath() + "/" + nome;
 }
 
+FormatoEsportazione formatoFile(FormatoComando formato) {
+    switch (formato) {
+    case FormatoComando::Html:
+    case FormatoComando::SitoHtml:
+        return FormatoEsportazione::Html;
+    case FormatoComando::Rtf:
+        return FormatoEsportazione::Rtf;
+    case FormatoComando::Xls:
+        return FormatoEsportazione::Xls;
+    case FormatoComando::Testo:
+        break;
+    }
+    return FormatoEsportazione::Testo;
+}
+
+AmbitoEsportazione ambitoFile(AmbitoComando ambito) {
+    return ambito == AmbitoComando::Collezione ? AmbitoEsportazione::Collezione
+           : ambito == AmbitoComando::Record   ? AmbitoEsportazione::Record
+                                               : AmbitoEsportazione::Ricerca;
+}
+
 bool avvia(const QString& programma, qint64* pid) {
     if (frm1::AvviaProgramma)
         return frm1::AvviaProgramma(programma, pid);
@@ -76,7 +100,9 @@ bool avvia(const QString& programma, qint64* pid) {
 
 } // namespace
 
-frm1::frm1(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(this)) {
+frm1::frm1(QWidget* parent)
+    : QMainWindow(parent), m_mdi(new QMdiArea(this)),
+      m_stampa(std::make_unique<ImpostazioneStampa>()) {
     g_istanza = this;
     setAttribute(Qt::WA_DeleteOnClose, false);
     setCentralWidget(m_mdi);
@@ -153,16 +179,27 @@ void frm1::costruisciMenu() {
     mnuInserimentoDatiRubrica =
         voce(mnuEsegui, QStringLiteral("Rubrica"), &frm1::mnuInserimentoDatiRubrica_Click);
     mnuStampa = mnuEsegui->addMenu(QStringLiteral("&Stampa"));
-    mnuStampaRecord = spenta(mnuStampa, QStringLiteral("Stampa Record"));
-    mnuStampaRicerca = spenta(mnuStampa, QStringLiteral("Stampa Ricerca"));
-    mnuStampaCollezione = spenta(mnuStampa, QStringLiteral("Stampa Collezione"));
+    mnuStampaRecord =
+        voce(mnuStampa, QStringLiteral("Stampa Record"), &frm1::mnuStampaRecord_Click);
+    mnuStampaRicerca =
+        voce(mnuStampa, QStringLiteral("Stampa Ricerca"), &frm1::mnuStampaRicerca_Click);
+    mnuStampaCollezione =
+        voce(mnuStampa, QStringLiteral("Stampa Collezione"), &frm1::mnuStampaCollezione_Click);
     mnuEsporta = mnuEsegui->addMenu(QStringLiteral("&Esporta"));
-    mnuEsportaCollezione = spenta(mnuEsporta, QStringLiteral("Esporta Collezione"));
-    mnuEsportaRicerca = spenta(mnuEsporta, QStringLiteral("Esporta Ricerca"));
-    mnuEsportaRecord = spenta(mnuEsporta, QStringLiteral("Esporta Record"));
+    mnuEsportaCollezione =
+        voce(mnuEsporta, QStringLiteral("Esporta Collezione"), &frm1::mnuEsportaCollezione_Click);
+    mnuEsportaRicerca =
+        voce(mnuEsporta, QStringLiteral("Esporta Ricerca"), &frm1::mnuEsportaRicerca_Click);
+    mnuEsportaRecord =
+        voce(mnuEsporta, QStringLiteral("Esporta Record"), &frm1::mnuEsportaRecord_Click);
+    for (QAction* a : {mnuStampaRecord, mnuStampaRicerca, mnuStampaCollezione, mnuEsportaCollezione,
+                       mnuEsportaRicerca, mnuEsportaRecord})
+        a->setEnabled(false); // until their submenu opens over a window they act on
+    connect(mnuStampa, &QMenu::aboutToShow, this, &frm1::mnuStampa_Click);
+    connect(mnuEsporta, &QMenu::aboutToShow, this, &frm1::mnuEsporta_Click);
     mnuEsegui->addSeparator();
-    mnuBackup = spenta(mnuEsegui, QStringLiteral("&Backup"));
-    mnuRestore = spenta(mnuEsegui, QStringLiteral("&Restore"));
+    mnuBackup = voce(mnuEsegui, QStringLiteral("&Backup"), &frm1::mnuBackup_Click);
+    mnuRestore = voce(mnuEsegui, QStringLiteral("&Restore"), &frm1::mnuRestore_Click);
     mnuEuroConvertitore =
         voce(mnuEsegui, QStringLiteral("&Euro Convertitore"), &frm1::mnuEuroConvertitore_Click);
     mnuEsegui->addSeparator();
@@ -255,7 +292,7 @@ void frm1::costruisciToolbar() {
             Toolbar1->addSeparator();
     }
     // Buttons whose commands are not available in this version.
-    for (const char* k : {"esporta", "importacd", "importamp3", "backup", "restore"})
+    for (const char* k : {"importacd", "importamp3"})
         PulsantiToolbar[QString::fromLatin1(k)]->setEnabled(false);
     PulsantiToolbar[QStringLiteral("importacd")]->setEnabled(mnuCddb->isEnabled());
     PulsantiToolbar[QStringLiteral("importamp3")]->setEnabled(
@@ -282,8 +319,12 @@ void frm1::Toolbar1_ButtonClick(const QString& chiave) {
         mnuImportaImmagini_Click();
     else if (k == QLatin1String("importamp3"))
         mnuImportaMp3_Click();
-    // "esporta" on the summary page, like the other commands not available yet, does
-    // nothing rather than act on a collection that is no longer current.
+    else if (k == QLatin1String("esporta"))
+        esporta(AmbitoComando::Collezione, paginaCorrente());
+    else if (k == QLatin1String("backup"))
+        mnuBackup_Click();
+    else if (k == QLatin1String("restore"))
+        mnuRestore_Click();
 }
 
 void frm1::MDIForm_Load() {
@@ -628,4 +669,166 @@ bool frm1::eventFilter(QObject* o, QEvent* e) {
             }
     }
     return QMainWindow::eventFilter(o, e);
+}
+
+int frm1::paginaCorrente() const {
+    frmInserimento* entry = frmInserimento::Caricato();
+    return entry ? entry->Tab() : 0;
+}
+
+void frm1::aggiornaVoci(QAction* collezione, QAction* record, QAction* ricerca) {
+    QMdiSubWindow* corrente = m_mdi->currentSubWindow();
+    QWidget* attiva = corrente ? corrente->widget() : nullptr;
+    const QString nome =
+        attiva ? QString::fromLatin1(attiva->metaObject()->className()) : QString();
+    if (const auto stato = StatoVociMenu(nome, paginaCorrente())) {
+        collezione->setEnabled(stato->Collezione);
+        record->setEnabled(stato->Record);
+        ricerca->setEnabled(stato->Ricerca);
+    }
+}
+
+void frm1::mnuEsporta_Click() {
+    aggiornaVoci(mnuEsportaCollezione, mnuEsportaRecord, mnuEsportaRicerca);
+}
+
+void frm1::mnuStampa_Click() {
+    aggiornaVoci(mnuStampaCollezione, mnuStampaRecord, mnuStampaRicerca);
+}
+
+dao::Recordset* frm1::recordsetPagina(int pagina) {
+    if (pagina < 1 || pagina > NumeroCollezioni)
+        return nullptr;
+    GetCurrentRSbyTab(pagina);
+    return RecordsetCorrente();
+}
+
+void frm1::esporta(AmbitoComando ambito, int pagina) {
+    // An export that fails stops where it failed; the writers report their own troubles.
+    PassaOltre([&] {
+        if (ambito != AmbitoComando::Ricerca && (pagina < 1 || pagina > NumeroCollezioni))
+            return;
+        FileRequest richiesta;
+        richiesta.Save = true;
+        richiesta.InitialFolder = PercorsoProgramma;
+        richiesta.Filters = FiltriEsportazione(ambito);
+        richiesta.FileName = m_fileDialogo;
+        richiesta.FilterIndex = m_filtroDialogo;
+        int filtro = m_filtroDialogo;
+        richiesta.ChosenFilter = &filtro;
+        const QString scelto = FileDialog(richiesta);
+        const QString file = scelto.trimmed();
+        if (file.isEmpty())
+            return;
+        m_fileDialogo = scelto;
+        m_filtroDialogo = filtro;
+        const FormatoComando formato =
+            ScegliFormato(ambito, filtro, file, LeggiImpostazione(ChiaveEsportaHtml));
+        const bool ricerca = ambito == AmbitoComando::Ricerca;
+        const int indice = ricerca ? RisultatiRicerca::Collezione() : pagina;
+        if (formato == FormatoComando::SitoHtml) {
+            if (ricerca)
+                EsportaRicercaHtmlPlus(indice, file);
+            else
+                EsportaCollezioneHtmlPlus(indice, file);
+            return;
+        }
+        if (dao::Recordset* rs = ricerca ? RisultatiRicerca::Recordset() : recordsetPagina(pagina))
+            Esporta(formatoFile(formato), ambitoFile(ambito), *rs, indice, file);
+    });
+}
+
+void frm1::mnuEsportaCollezione_Click() {
+    esporta(AmbitoComando::Collezione, paginaCorrente());
+}
+
+void frm1::mnuEsportaRecord_Click() {
+    esporta(AmbitoComando::Record, paginaCorrente());
+}
+
+void frm1::mnuEsportaRicerca_Click() {
+    esporta(AmbitoComando::Ricerca, 0);
+}
+
+void frm1::stampa(const std::function<RisultatoStampa(printer::Superficie&, int copie)>& f) {
+    try {
+        if (!m_stampa->ImpostaStampa(this))
+            return;
+        const RisultatoStampa r = m_stampa->Stampa(f);
+        if (r.Esito != EsitoStampa::Ok)
+            MsgBox(MessaggioStampa(r), vbExclamation);
+    } catch (const std::exception& e) {
+        MsgBox(QString::fromUtf8(e.what()), vbCritical);
+    }
+}
+
+void frm1::mnuStampaCollezione_Click() {
+    stampa([this](printer::Superficie& s, int copie) -> RisultatoStampa {
+        const int pagina = paginaCorrente();
+        dao::Recordset* rs = recordsetPagina(pagina);
+        return rs ? StampaCollezione(s, *rs, pagina, copie, m_stampa->Caratteri)
+                  : RisultatoStampa{EsitoStampa::NessunRecord, {}};
+    });
+}
+
+void frm1::mnuStampaRecord_Click() {
+    stampa([this](printer::Superficie& s, int copie) -> RisultatoStampa {
+        const int pagina = paginaCorrente();
+        dao::Recordset* rs = recordsetPagina(pagina);
+        return rs ? StampaRecord(s, *rs, pagina, copie, m_stampa->Caratteri)
+                  : RisultatoStampa{EsitoStampa::NessunRecord, {}};
+    });
+}
+
+void frm1::mnuStampaRicerca_Click() {
+    stampa([this](printer::Superficie& s, int copie) {
+        return StampaRicerca(s, RisultatiRicerca::Recordset(), RisultatiRicerca::Collezione(),
+                             copie, m_stampa->Caratteri);
+    });
+}
+
+void frm1::mnuBackup_Click() {
+    QString cartella = FolderDialog(QStringLiteral("Seleziona la cartella di destinazione:"));
+    if (cartella.isEmpty())
+        return;
+    if (!cartella.endsWith('/'))
+        cartella += '/';
+    const RisultatoBackup r =
+        BackupUtente(DatabaseCorrente, cartella, FileUtenteCorrente, PasswordUtenteCorrente);
+    if (!r.Ok)
+        MsgBox(MessaggioBackup(r), vbCritical);
+}
+
+void frm1::mnuRestore_Click() {
+    FileRequest richiesta;
+    richiesta.Title = QStringLiteral("Apri File...");
+    richiesta.Filters = {{QStringLiteral("Backup File"), QStringLiteral("*.bak")}};
+    richiesta.InitialFolder = PercorsoProgramma;
+    richiesta.DefaultExtension = QStringLiteral("bak");
+    const QString scelto = FileDialog(richiesta);
+    if (scelto.isEmpty())
+        return;
+    bool chiuso = false;
+    const auto chiudi = [&chiuso] {
+        chiuso = true;
+        frmInserimento::Scarica();
+        if (frmFind* f = frmFind::Caricato()) {
+            if (auto* sotto = qobject_cast<QMdiSubWindow*>(f->parentWidget()))
+                delete sotto;
+            else
+                delete f;
+        }
+        if (ScaricaMP3)
+            ScaricaMP3();
+        ChiudiRecordsetCollezione(0);
+        RisultatiRicerca::Invalida();
+    };
+    const RisultatoRipristino r =
+        RipristinaBackup(scelto, PercorsoProgramma, FileUtenteCorrente, PasswordUtenteCorrente,
+                         DatabaseCorrente, chiudi);
+    if (const QString messaggio = MessaggioRipristino(r); !messaggio.isEmpty())
+        MsgBox(messaggio, r.Esito == EsitoRipristino::AltroUtente ? vbOKOnly : vbCritical);
+    // The entry window comes back on whichever database is open now.
+    if (chiuso && DatabaseCorrente.IsOpen())
+        mnuInserimento_Click();
 }

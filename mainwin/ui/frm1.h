@@ -2,14 +2,17 @@
 // The main window: an MDI frame with the menus, the toolbar and the status bar, hosting the
 // entry window and opening the other windows and programs.
 
+#include "mainwin/comandi.h"
 #include "platform/dao.h"
 #include "platform/scanner.h"
+#include "printing/ui/impostastampa.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class QAction;
 class frmAbout;
@@ -82,6 +85,21 @@ public:
 
     // Where programs are started from; tests replace it.
     static inline std::function<bool(const QString& programma, qint64* pid)> AvviaProgramma;
+
+    // Export and print commands; the two submenus set their items' state as they open.
+    void mnuEsporta_Click();
+    void mnuStampa_Click();
+    void mnuEsportaCollezione_Click();
+    void mnuEsportaRecord_Click();
+    void mnuEsportaRicerca_Click();
+    void mnuStampaCollezione_Click();
+    void mnuStampaRecord_Click();
+    void mnuStampaRicerca_Click();
+    ImpostazioneStampa& Stampa() { return *m_stampa; }
+    void mnuBackup_Click();
+    void mnuRestore_Click();
+    // Closes the MP3 import window before a restore; set by the music library.
+    static inline std::function<void()> ScaricaMP3;
 
     // Scanning: the choice of the device, and one scan into a bitmap file whose path comes
     // back (empty with annullato set when the user cancelled, empty alone when it failed).
@@ -164,5 +182,15 @@ private:
     QLabel* m_pannelli[2];
     QPointer<frmAbout> m_about;
     int m_indiceCorrente = 0; // collection of RecordsetCorrente; 0 for none
+    void esporta(AmbitoComando ambito, int pagina);
+    void stampa(const std::function<RisultatoStampa(printer::Superficie&, int copie)>& f);
+    int paginaCorrente() const;
+    // The recordset of an entry-window page made current; nullptr for no collection page.
+    dao::Recordset* recordsetPagina(int pagina);
+    void aggiornaVoci(QAction* collezione, QAction* record, QAction* ricerca);
+    std::unique_ptr<ImpostazioneStampa> m_stampa;
+    // The export dialog's name and filter, proposed again at its next use in this run.
+    QString m_fileDialogo;
+    int m_filtroDialogo = 1;
     std::vector<QAction*> m_voceFinestre;
 };

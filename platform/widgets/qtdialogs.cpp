@@ -103,8 +103,12 @@ public:
             dlg.setDefaultSuffix(r.DefaultExtension);
         if (!r.FileName.isEmpty())
             dlg.selectFile(r.FileName);
+        if (r.FilterIndex >= 1 && r.FilterIndex <= filters.size())
+            dlg.selectNameFilter(filters[r.FilterIndex - 1]);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return {};
+        if (r.ChosenFilter)
+            *r.ChosenFilter = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
         return dlg.selectedFiles().first();
     }
 
