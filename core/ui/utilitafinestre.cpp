@@ -45,6 +45,15 @@ qint64 CercaFileInCartella(QString& cartella, const QString& modello, qint64& co
     return totale;
 }
 
+void ScaricaFinestra(QWidget* finestra) {
+    if (!finestra)
+        return;
+    if (auto* sotto = qobject_cast<QMdiSubWindow*>(finestra->parentWidget()))
+        delete sotto;
+    else
+        delete finestra;
+}
+
 void PortaDavanti(QWidget* finestra) {
     finestra->show();
     if (auto* sotto = qobject_cast<QMdiSubWindow*>(finestra->parentWidget())) {

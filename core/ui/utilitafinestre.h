@@ -19,6 +19,9 @@ bool FormCaricato(const QWidget* finestra);
 // lives in a main window's MDI area.
 void PortaDavanti(QWidget* finestra);
 
+// Closes a window for good, with the frame of the main window's area that hosts it, if any.
+void ScaricaFinestra(QWidget* finestra);
+
 // Whether a window titled with the text (exact) or with a title containing it (letter case
 // counts) is open: first this program's own top-level windows, letting pending events run
 // after each one rejected, then the windows our other programs announce.

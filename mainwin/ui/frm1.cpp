@@ -812,12 +812,7 @@ void frm1::mnuRestore_Click() {
     const auto chiudi = [&chiuso] {
         chiuso = true;
         frmInserimento::Scarica();
-        if (frmFind* f = frmFind::Caricato()) {
-            if (auto* sotto = qobject_cast<QMdiSubWindow*>(f->parentWidget()))
-                delete sotto;
-            else
-                delete f;
-        }
+        ScaricaFinestra(frmFind::Caricato());
         if (ScaricaMP3)
             ScaricaMP3();
         ChiudiRecordsetCollezione(0);
