@@ -1,4 +1,5 @@
 #include "music/mp3import.h"
+#include "music/mp3tag.h"
 
 #include "core/collezioni.h"
 #include "core/recordsetcollezione.h"
@@ -14,17 +15,6 @@
 #include <stdexcept>
 
 namespace {
-
-QString senzaBlanchiFinali(const QString& s) {
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return s.left(n);
-}
-
-QString vero(bool b) {
-    return b ? QStringLiteral("True") : QStringLiteral("False");
-}
 
 // A column that refuses its value keeps the one the new row started with; the row is
 // stored all the same.
@@ -52,8 +42,8 @@ QString NotaFlussoMp3(const id3::TagMp3& tag) {
     if (tag.MPEGVersion > 0) {
         righe << QStringLiteral("Versione Mpg: %1").arg(tag.MPEGVersion)
               << QStringLiteral("Layer: %1").arg(tag.Layer)
-              << QStringLiteral("Copyright: ") + vero(tag.Copyright)
-              << QStringLiteral("Originale: ") + vero(tag.Original);
+              << QStringLiteral("Copyright: ") + TestoVero(tag.Copyright)
+              << QStringLiteral("Originale: ") + TestoVero(tag.Original);
     }
     return righe.join(QStringLiteral("\r\n"));
 }
@@ -65,10 +55,10 @@ CanzoneMp3 ValoriCanzone(const id3::TagMp3& tag, const QString& file, bool nomeD
     switch (tag.HaveTag()) {
     case 1:
     case 3:
-        c.anno = senzaBlanchiFinali(tag.Year);
-        c.album = senzaBlanchiFinali(tag.Album);
-        c.artista = senzaBlanchiFinali(tag.Artist);
-        c.titolo = senzaBlanchiFinali(tag.Song);
+        c.anno = SenzaBlanchiFinali(tag.Year);
+        c.album = SenzaBlanchiFinali(tag.Album);
+        c.artista = SenzaBlanchiFinali(tag.Artist);
+        c.titolo = SenzaBlanchiFinali(tag.Song);
         genere = tag.Genre.trimmed();
         break;
     case 2:

@@ -2,32 +2,28 @@
 
 #include <QDir>
 
-namespace {
-
-QString senzaBlanchiFinali(const QString& s) {
+QString SenzaBlanchiFinali(const QString& s) {
     qsizetype n = s.size();
     while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
         --n;
     return s.left(n);
 }
 
-QString vero(bool b) {
+QString TestoVero(bool b) {
     return b ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-} // namespace
-
 VistaTag VistaDaTag(const id3::TagMp3& tag) {
     VistaTag v;
-    v.copyright = vero(tag.Copyright);
-    v.originale = vero(tag.Original);
+    v.copyright = TestoVero(tag.Copyright);
+    v.originale = TestoVero(tag.Original);
     v.durata = DurataTag(tag.Length);
     const int tipo = tag.HaveTag();
     if (tipo == 1 || tipo == 3) {
-        v.anno = senzaBlanchiFinali(tag.Year);
-        v.album = senzaBlanchiFinali(tag.Album);
-        v.artista = senzaBlanchiFinali(tag.Artist);
-        v.titolo = senzaBlanchiFinali(tag.Song);
+        v.anno = SenzaBlanchiFinali(tag.Year);
+        v.album = SenzaBlanchiFinali(tag.Album);
+        v.artista = SenzaBlanchiFinali(tag.Artist);
+        v.titolo = SenzaBlanchiFinali(tag.Song);
         v.commento = tag.Comment;
         v.genere = tag.Genre.trimmed();
         v.traccia = QString::number(tag.Track);

@@ -15,6 +15,11 @@ struct VistaTag {
 // ID3v1 fields win where the file has that tag (title, artist, album and year trimmed at the
 // end, the comment as stored); ID3v2 frames fill what it lacks, or everything in a file with
 // only that tag; encoder, original artist and copyright text come from frames only.
+// A tag field as shown and stored: without the blanks that pad it to its width.
+QString SenzaBlanchiFinali(const QString& s);
+// A flag of the stream as the song's note and the editor write it.
+QString TestoVero(bool b);
+
 VistaTag VistaDaTag(const id3::TagMp3& tag);
 
 // Seconds as minutes (at least two digits) and seconds: 215 gives "03:35".

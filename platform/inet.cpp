@@ -1,4 +1,5 @@
 #include "platform/inet.h"
+#include "platform/inet_p.h"
 #include "platform/testo.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,28 @@ void initCurl() {
 constexpr long pollMillis = 20;
 
 } // namespace
+
+CURLcode detail::EseguiTrasferimento(CURLM* multi, CURL* easy, const bool& annulla,
+                                     CURLcode erroreMulti, int& inCorso) {
+    CURLcode code = CURLE_OK;
+    inCorso = 1;
+    while (!annulla) {
+        if (curl_multi_perform(multi, &inCorso) != CURLM_OK) {
+            code = erroreMulti;
+            inCorso = 0;
+        }
+        if (!inCorso)
+            break;
+        curl_multi_poll(multi, nullptr, 0, pollMillis, nullptr);
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy)
+            code = msg->data.result;
+    return code;
+}
 
 bool IsHttpUrl(const QString& url) {
     if (url.isEmpty() || url.trimmed() != url)
@@ -109,22 +132,8 @@ QByteArray Inet::OpenURL(const QString& url) {
     curl_multi_add_handle(multi, easy);
 
     int running = 1;
-    CURLcode code = CURLE_OK;
-    while (!m_cancel) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            code = CURLE_RECV_ERROR;
-            running = 0;
-        }
-        if (!running)
-            break;
-        curl_multi_poll(multi, nullptr, 0, pollMillis, nullptr);
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy)
-            code = msg->data.result;
+    const CURLcode code =
+        detail::EseguiTrasferimento(multi, easy, m_cancel, CURLE_RECV_ERROR, running);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &m_responseCode);
     curl_multi_remove_handle(multi, easy);
     curl_easy_cleanup(easy);

@@ -1,4 +1,5 @@
 #include "platform/inet_ftp.h"
+#include "platform/inet_p.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,8 +17,6 @@ void initCurlFtp() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
-
-constexpr long pollMillis = 20;
 
 bool hasLineBreak(const QString& s) {
     return s.contains(QChar('\r')) || s.contains(QChar('\n')) || s.contains(QChar(0));
@@ -169,22 +168,8 @@ FtpResult Ftp::run(const QString& folder, const QString* localFile, const QStrin
     CURLM* multi = static_cast<CURLM*>(m_multi);
     curl_multi_add_handle(multi, easy);
     int running = 1;
-    CURLcode code = CURLE_OK;
-    while (!m_cancel) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            code = CURLE_SEND_ERROR;
-            running = 0;
-        }
-        if (!running)
-            break;
-        curl_multi_poll(multi, nullptr, 0, pollMillis, nullptr);
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy)
-            code = msg->data.result;
+    const CURLcode code =
+        detail::EseguiTrasferimento(multi, easy, m_cancel, CURLE_SEND_ERROR, running);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &m_responseCode);
     curl_multi_remove_handle(multi, easy);
 
