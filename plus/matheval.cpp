@@ -135,7 +135,8 @@ std::optional<double> calcola(QChar op, double a, double b) {
             return std::nullopt;
         if (x == std::numeric_limits<qint32>::min() && y == -1)
             return std::nullopt;
-        r = static_cast<double>(x / y); // whole-number division: the quotient truncated
+        const qint32 quoziente = x / y; // whole-number division: the quotient truncated
+        r = quoziente;
         break;
     }
     case '*':

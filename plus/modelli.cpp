@@ -99,7 +99,7 @@ Collezione CreaCollezioneDaModello(const QString& file) {
 }
 
 QString CartellaModelli() {
-    const QString cartella = PercorsoProgramma + QStringLiteral("modelli");
+    QString cartella = PercorsoProgramma + QStringLiteral("modelli");
     QDir().mkpath(cartella);
     return cartella;
 }
