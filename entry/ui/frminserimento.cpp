@@ -145,7 +145,7 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-// Twips of the original layout to pixels.
+// Layout positions are in twips; these are pixels.
 int px(int twips) {
     return twips / 15;
 }
