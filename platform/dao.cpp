@@ -890,6 +890,15 @@ std::shared_ptr<Connection> connect(const QString& path, int flags, const QStrin
 
 namespace {
 
+// A new empty file beside the path, named for the path, that a complete copy is renamed from.
+QString temporaryBeside(const QString& path) {
+    QTemporaryFile t(path + kCreationSuffix + "XXXXXX");
+    t.setAutoRemove(false);
+    if (!t.open())
+        raise(err::CannotOpen, path);
+    return t.fileName();
+}
+
 // What a creation killed half-way left beside the file: its temporary and that one's journal.
 void removeStaleTemporaries(const QString& path) {
     const QFileInfo target(path);
@@ -910,14 +919,7 @@ Database DBEngine::CreateDatabase(const QString& path, const QString& connect) {
     // Built whole under a temporary name (key, first pages, columns table) and renamed into
     // place only then: a creation killed half-way never leaves a file that opens without
     // its key. The rename never replaces a file that appeared meanwhile.
-    QString temporary;
-    {
-        QTemporaryFile t(path + kCreationSuffix + "XXXXXX");
-        t.setAutoRemove(false);
-        if (!t.open())
-            raise(err::CannotOpen, path);
-        temporary = t.fileName();
-    }
+    const QString temporary = temporaryBeside(path);
     try {
         auto built = dao::connect(temporary, SQLITE_OPEN_READWRITE, password, true,
                                   err::NotValidPassword, kProtectedPageSize);
@@ -979,14 +981,7 @@ void Database::Backup(const QString& path, const QString& connect) const {
             pageSize = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
     }
-    QString temporary;
-    {
-        QTemporaryFile t(path + kCreationSuffix + "XXXXXX");
-        t.setAutoRemove(false);
-        if (!t.open())
-            raise(err::CannotOpen, path);
-        temporary = t.fileName();
-    }
+    const QString temporary = temporaryBeside(path);
     try {
         auto copy = dao::connect(temporary, SQLITE_OPEN_READWRITE, password, true,
                                  err::NotValidPassword, pageSize);

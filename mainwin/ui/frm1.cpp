@@ -429,34 +429,16 @@ void frm1::StatusBar1_PanelClick(int pannello) {
 }
 
 void frm1::Arrange(int codice) {
-    QList<QMdiSubWindow*> finestre;
-    for (QMdiSubWindow* s : m_mdi->subWindowList())
-        if (s->isVisible() && !s->isMinimized())
-            finestre << s;
-    const QRect area = m_mdi->viewport()->rect();
     switch (codice) {
     case 0:
         m_mdi->cascadeSubWindows();
         break;
     case 1:
-    case 2: {
-        // Every window across the whole width (one above the other) or the whole height
-        // (side by side), in equal shares.
-        const int n = static_cast<int>(finestre.size());
-        for (int i = 0; i < n; ++i) {
-            QMdiSubWindow* s = finestre[i];
-            s->showNormal();
-            if (codice == 1) {
-                const int h = area.height() / n;
-                s->setGeometry(0, i * h, area.width(), i == n - 1 ? area.height() - i * h : h);
-            } else {
-                const int w = area.width() / n;
-                s->setGeometry(i * w, 0, i == n - 1 ? area.width() - i * w : w, area.height());
-            }
-        }
+    case 2:
+        AffiancaFinestre(m_mdi, codice == 2);
         break;
-    }
     case 3: {
+        const QRect area = m_mdi->viewport()->rect();
         int x = 0;
         for (QMdiSubWindow* s : m_mdi->subWindowList()) {
             if (!s->isMinimized())
@@ -473,22 +455,7 @@ void frm1::Arrange(int codice) {
 }
 
 void frm1::aggiornaElencoFinestre() {
-    for (QAction* a : m_voceFinestre)
-        mnuWindow->removeAction(a);
-    qDeleteAll(m_voceFinestre);
-    m_voceFinestre.clear();
-    const auto finestre = m_mdi->subWindowList();
-    if (finestre.isEmpty())
-        return;
-    m_voceFinestre.push_back(mnuWindow->addSeparator());
-    int n = 0;
-    for (QMdiSubWindow* s : finestre) {
-        QAction* a = mnuWindow->addAction(QStringLiteral("&%1 %2").arg(++n).arg(s->windowTitle()));
-        a->setCheckable(true);
-        a->setChecked(s == m_mdi->activeSubWindow());
-        connect(a, &QAction::triggered, this, [this, s] { m_mdi->setActiveSubWindow(s); });
-        m_voceFinestre.push_back(a);
-    }
+    ElencoFinestreNelMenu(mnuWindow, m_mdi, m_voceFinestre);
 }
 
 void frm1::mnuInserimento_Click() {

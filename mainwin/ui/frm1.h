@@ -7,6 +7,7 @@
 #include "platform/scanner.h"
 #include "printing/ui/impostastampa.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -192,5 +193,5 @@ private:
     // The export dialog's name and filter, proposed again at its next use in this run.
     QString m_fileDialogo;
     int m_filtroDialogo = 1;
-    std::vector<QAction*> m_voceFinestre;
+    QList<QAction*> m_voceFinestre;
 };
