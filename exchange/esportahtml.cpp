@@ -3,30 +3,57 @@
 
 #include <algorithm>
 
-void ConEntitaHtml(TestoEsportato& t, QStringView s, bool attributo) {
-    const auto entita = [attributo](QChar c) -> const char* {
-        switch (c.unicode()) {
-        case u'&':
-            return "&amp;";
-        case u'<':
-            return attributo ? nullptr : "&lt;";
-        case u'>':
-            return attributo ? nullptr : "&gt;";
-        case u'"':
-            return attributo ? "&quot;" : nullptr;
-        default:
-            return nullptr;
-        }
-    };
+namespace {
+
+char16_t codice(QChar c) {
+    return c.unicode();
+}
+char16_t codice(char c) {
+    return static_cast<unsigned char>(c);
+}
+
+template <typename Vista> void conEntita(TestoEsportato& t, Vista s, bool attributo) {
+    // The characters that may need an entity all lie below 64: one test of a bit per
+    // character passes over the rest.
+    constexpr quint64 speciali =
+        (quint64{1} << '&') | (quint64{1} << '<') | (quint64{1} << '>') | (quint64{1} << '"');
     qsizetype inizio = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
-        if (const char* e = entita(s[i])) {
+        const char16_t c = codice(s[i]);
+        if (c >= 64 || !((speciali >> c) & 1))
+            continue;
+        const char* e = nullptr;
+        switch (c) {
+        case u'&':
+            e = "&amp;";
+            break;
+        case u'<':
+            e = attributo ? nullptr : "&lt;";
+            break;
+        case u'>':
+            e = attributo ? nullptr : "&gt;";
+            break;
+        default: // '"'
+            e = attributo ? "&quot;" : nullptr;
+            break;
+        }
+        if (e) {
             t += s.sliced(inizio, i - inizio);
             t += QByteArrayView(e);
             inizio = i + 1;
         }
     }
     t += s.sliced(inizio);
+}
+
+} // namespace
+
+void ConEntitaHtml(TestoEsportato& t, QStringView s, bool attributo) {
+    conEntita(t, s, attributo);
+}
+
+void ConEntitaHtml(TestoEsportato& t, QByteArrayView utf8, bool attributo) {
+    conEntita(t, utf8, attributo);
 }
 
 std::vector<QByteArray> InizioRigheHtml(const std::vector<ColonnaEsportata>& colonne) {
@@ -61,6 +88,12 @@ void righe(TestoEsportato& t, dao::Recordset& rs, const std::vector<ColonnaEspor
     for (std::size_t k = 0; k < colonne.size(); ++k) {
         const ColonnaEsportata& c = colonne[k];
         t += inizi[k];
+        QByteArrayView utf8;
+        if (c.Ruolo == ColonnaEsportata::Tipo::Valore && TestoDiretto(rs, c, utf8)) {
+            ConEntitaHtml(t, utf8, false);
+            t += QByteArrayView("</td></tr>\r\n");
+            continue;
+        }
         const QString valore = TestoValore(rs, c, indice);
         if (c.Ruolo == ColonnaEsportata::Tipo::Immagine && (record || !valore.isEmpty()))
             immagine(t, valore);

@@ -25,6 +25,7 @@ QByteArray EsportazioneXls(AmbitoEsportazione ambito, dao::Recordset& rs, int in
 // Text with the characters given turned into their entities: "&", "<" and ">" between
 // tags, so a value cannot add markup; "&" and the quote in a double-quoted attribute.
 void ConEntitaHtml(TestoEsportato& t, QStringView s, bool attributo);
+void ConEntitaHtml(TestoEsportato& t, QByteArrayView utf8, bool attributo);
 // Each column's name cell and the start of its value cell, the same in every record.
 std::vector<QByteArray> InizioRigheHtml(const std::vector<ColonnaEsportata>& colonne);
 

@@ -8,7 +8,10 @@ void righeCampi(TestoEsportato& t, dao::Recordset& rs, const std::vector<Colonna
     for (const ColonnaEsportata& c : colonne) {
         t += c.Nome;
         t += QByteArrayView(":");
-        t += TestoValore(rs, c, indice);
+        if (QByteArrayView utf8; TestoDiretto(rs, c, utf8))
+            t += utf8;
+        else
+            t += TestoValore(rs, c, indice);
         t += QByteArrayView("\r\n");
     }
 }

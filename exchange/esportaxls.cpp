@@ -11,7 +11,10 @@ void valori(TestoEsportato& t, dao::Recordset& rs, const std::vector<ColonnaEspo
             t += c.Nome;
             t += QByteArrayView(":");
         }
-        t += TestoValore(rs, c, indice);
+        if (QByteArrayView utf8; TestoDiretto(rs, c, utf8))
+            t += utf8;
+        else
+            t += TestoValore(rs, c, indice);
     }
 }
 

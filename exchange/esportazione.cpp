@@ -30,6 +30,25 @@ QString TestoValore(dao::Recordset& rs, const ColonnaEsportata& colonna, int ind
     return NomeGenere(static_cast<qint16>(v.toInt()), indice);
 }
 
+bool TestoDiretto(dao::Recordset& rs, const ColonnaEsportata& colonna, QByteArrayView& testo) {
+    if (colonna.Ruolo == ColonnaEsportata::Tipo::Genere || !rs.TextBytes(colonna.Ordinale, testo))
+        return false;
+    // ASCII, and the two-byte sequences that hold the accented letters: these decode and
+    // encode back to the same bytes. Anything else takes the checked way through a QString.
+    const auto* p = reinterpret_cast<const unsigned char*>(testo.data());
+    const auto* const fine = p + testo.size();
+    while (p < fine) {
+        if (*p < 0x80) {
+            ++p;
+        } else if (*p >= 0xC2 && *p <= 0xDF && fine - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            p += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 QString TestoDataInserimento(dao::Recordset& rs, const QString& modello) {
     if (!modello.contains(QLatin1String("%D")))
         return {};
@@ -62,16 +81,26 @@ PosizioneSalvata::~PosizioneSalvata() {
 }
 
 TestoEsportato& TestoEsportato::operator+=(QStringView testo) {
-    const qsizetype n = m_dati.size();
-    m_dati.resize(n + testo.size() * 3);
-    char* fine = m_utf8.appendToBuffer(m_dati.data() + n, testo);
-    m_dati.truncate(fine - m_dati.constData());
+    char* p = spazio(testo.size() * 3);
+    char* const inizio = p;
+    // Most values are plain ASCII, copied a byte a character; the rest from the first other
+    // character on goes through the encoder.
+    qsizetype i = 0;
+    for (; i < testo.size() && testo[i].unicode() < 0x80; ++i)
+        *p++ = static_cast<char>(testo[i].unicode());
+    if (i < testo.size())
+        p = m_utf8.appendToBuffer(p, testo.sliced(i));
+    m_usati += p - inizio;
     return *this;
+}
+
+void TestoEsportato::cresci(qsizetype almeno) {
+    m_dati.resize(std::max({almeno, m_dati.size() * 2, qsizetype{4096}}));
 }
 
 void TestoEsportato::riserva(qint32 numero, qint32 totale) {
     if (numero == 1 && totale > 1)
-        m_dati.reserve(m_dati.size() * (qint64(totale) + totale / 8) + 4096);
+        cresci(m_usati * (qint64(totale) + totale / 8) + 4096);
 }
 
 void RichiediRecordCorrente(dao::Recordset& rs) {

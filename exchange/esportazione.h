@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -41,6 +43,11 @@ std::vector<ColonnaEsportata> ColonneEsportate(dao::Recordset& rs);
 // A value of the current record as the exports write it: the genre word for "genere"
 // (of the collection's vocabulary), the entry window's text otherwise; Null is "".
 QString TestoValore(dao::Recordset& rs, const ColonnaEsportata& colonna, int indice);
+// The UTF-8 of a text column's value as the record stores it, when it is plain (ASCII and
+// accented letters), so that a large export copies it without making a QString of it;
+// false for anything else, which TestoValore gives. The bytes last until the record set
+// is read again.
+bool TestoDiretto(dao::Recordset& rs, const ColonnaEsportata& colonna, QByteArrayView& testo);
 // The current record's insertion date as text for a template's "%D" ("" when Null, and
 // not read at all when the template has no "%D": a date costs a time-zone lookup).
 QString TestoDataInserimento(dao::Recordset& rs, const QString& modello);
@@ -69,17 +76,32 @@ void PercorriRecord(dao::Recordset& rs, const std::function<void(qint32 numero, 
 // copy of itself nor converts it at the end.
 class TestoEsportato {
 public:
-    TestoEsportato& operator+=(QByteArrayView ascii) {
-        m_dati.append(ascii);
+    TestoEsportato& operator+=(QByteArrayView utf8) {
+        if (!utf8.isEmpty()) {
+            std::memcpy(spazio(utf8.size()), utf8.data(), size_t(utf8.size()));
+            m_usati += utf8.size();
+        }
         return *this;
     }
     TestoEsportato& operator+=(QStringView testo);
     // After the first record of a walk, room for all of them at that record's size.
     void riserva(qint32 numero, qint32 totale);
-    QByteArray dati() && { return std::move(m_dati); }
+    QByteArray dati() && {
+        m_dati.truncate(m_usati);
+        return std::move(m_dati);
+    }
 
 private:
+    // Where `n` more bytes go; the buffer grows ahead of the text and is cut to it at the
+    // end, so an append is a copy and no more.
+    char* spazio(qsizetype n) {
+        if (m_usati + n > m_dati.size())
+            cresci(m_usati + n);
+        return m_dati.data() + m_usati;
+    }
+    void cresci(qsizetype almeno);
     QByteArray m_dati;
+    qsizetype m_usati = 0;
     QStringEncoder m_utf8{QStringEncoder::Utf8};
 };
 

@@ -405,14 +405,19 @@ QVariant Stmt::column(int i) const {
 // ---------------------------------------------------------------------------------------
 // Snapshot
 
-void Snapshot::append(sqlite3_stmt* s) {
+void Snapshot::clear() {
+    m_data.clear();
+    m_start.clear();
+}
+
+void Snapshot::append(sqlite3_stmt* s, int from) {
     // One hold of the connection's lock for the row: the values are read through the
     // unlocked accessors instead of three locking calls per value.
     sqlite3_mutex* lock = sqlite3_db_mutex(sqlite3_db_handle(s));
     sqlite3_mutex_enter(lock);
     m_start.push_back(m_data.size());
     for (int i = 0; i < m_columns; ++i) {
-        sqlite3_value* v = sqlite3_column_value(s, i);
+        sqlite3_value* v = sqlite3_column_value(s, from + i);
         const int kind = sqlite3_value_type(v);
         const char* p = nullptr;
         size_t n = 0;
@@ -458,7 +463,7 @@ void Snapshot::append(sqlite3_stmt* s) {
 namespace {
 
 // The packed value at p, and where the next one starts.
-QVariant unpack(const char*& p) {
+QVariant unpackNext(const char*& p) {
     const int kind = static_cast<unsigned char>(*p++);
     switch (kind) {
     case SQLITE_INTEGER: {
@@ -489,20 +494,25 @@ QVariant unpack(const char*& p) {
     }
 }
 
+// Where the value after the one at p starts.
+const char* skip(const char* p) {
+    const int kind = static_cast<unsigned char>(*p++);
+    if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT)
+        return p + 8;
+    if (kind == SQLITE_TEXT || kind == SQLITE_BLOB) {
+        quint32 n = 0;
+        std::memcpy(&n, p, sizeof n);
+        return p + sizeof n + n;
+    }
+    return p;
+}
+
 } // namespace
 
 const char* Snapshot::at(size_t row, int column) const {
     const char* p = m_data.data() + m_start[row];
-    for (int i = 0; i < column; ++i) {
-        const int kind = static_cast<unsigned char>(*p++);
-        if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) {
-            p += 8;
-        } else if (kind == SQLITE_TEXT || kind == SQLITE_BLOB) {
-            quint32 n = 0;
-            std::memcpy(&n, p, sizeof n);
-            p += sizeof n + n;
-        }
-    }
+    for (int i = 0; i < column; ++i)
+        p = skip(p);
     return p;
 }
 
@@ -512,14 +522,29 @@ int Snapshot::kind(size_t row, int column) const {
 
 QVariant Snapshot::value(size_t row, int column) const {
     const char* p = at(row, column);
-    return unpack(p);
+    return unpackNext(p);
 }
 
-void Snapshot::read(size_t row, std::vector<QVariant>& out) const {
-    out.resize(size_t(m_columns));
+void Snapshot::locate(size_t row, std::vector<const char*>& starts) const {
+    starts.resize(size_t(m_columns));
     const char* p = m_data.data() + m_start[row];
-    for (int i = 0; i < m_columns; ++i)
-        out[size_t(i)] = unpack(p);
+    for (int i = 0; i < m_columns; ++i) {
+        starts[size_t(i)] = p;
+        p = skip(p);
+    }
+}
+
+QVariant Snapshot::unpack(const char* value) {
+    return unpackNext(value);
+}
+
+bool Snapshot::text(const char* value, QByteArrayView& bytes) {
+    if (static_cast<unsigned char>(*value) != SQLITE_TEXT)
+        return false;
+    quint32 n = 0;
+    std::memcpy(&n, value + 1, sizeof n);
+    bytes = QByteArrayView(value + 1 + sizeof n, qsizetype(n));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // Record storage for the profile databases: tables, typed columns and recordsets
 // with the engine semantics the program was written against, on SQLCipher.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -236,6 +237,12 @@ public:
     int FieldCount() const;
     Field& Fields(int ordinal);
     Field& Fields(const QString& name);
+    // The stored UTF-8 bytes of a Text or Memo value of the current row, for readers that
+    // write the text out again and need no QString of it. False when there are none to
+    // give (Null, a value stored in another form, another kind of column, a row being
+    // edited): Fields(ordinal).Value() reads those. The bytes stay valid until the next
+    // move, read or write of this recordset.
+    bool TextBytes(int ordinal, QByteArrayView& bytes);
 
     // Moves to the first/next/previous/last row whose column equals the value; texts
     // compare without regard to case. NoMatch() tells whether one was found, and

@@ -8,7 +8,6 @@
 
 #include "platform/dao.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 
 #include <cstdint>
@@ -135,10 +134,16 @@ class Snapshot {
 public:
     explicit Snapshot(int columns) : m_columns(columns) {}
     size_t size() const { return m_start.size(); }
-    void append(sqlite3_stmt* s); // the statement's current row
+    // The statement's current row, from its column `from` on.
+    void append(sqlite3_stmt* s, int from = 0);
+    void clear(); // keeps the memory for the next rows
     int kind(size_t row, int column) const;
     QVariant value(size_t row, int column) const; // the stored form
-    void read(size_t row, std::vector<QVariant>& out) const;
+    // Where each of the row's values starts, for the readers below.
+    void locate(size_t row, std::vector<const char*>& starts) const;
+    static QVariant unpack(const char* value); // the stored form
+    // The bytes of a value stored as text; false for any other kind.
+    static bool text(const char* value, QByteArrayView& bytes);
 
 private:
     const char* at(size_t row, int column) const;
@@ -155,11 +160,15 @@ struct Recordset::Impl {
     std::vector<FieldDef> defs;
     std::vector<Field> fields; // handed out by Recordset::Fields
     std::shared_ptr<Keyset> keyset;
-    // Snapshot rows, indexed by key; the current one is unpacked into `unpacked` when read.
+    // Snapshot rows, indexed by key.
     std::shared_ptr<const Snapshot> rows;
+    // The current row, packed (in `rows` or in the window) and its values unpacked one by
+    // one as they are read: a reader of some columns pays for those alone.
+    std::vector<const char*> packed;
     std::vector<QVariant> unpacked;
-    qint64 unpackedKey = -1;
-    QString rowSql; // table: all columns of one row id
+    std::vector<char> isUnpacked;
+    qint64 packedKey = -1;
+    quint64 packedSerial = 0; // table: the window read that `packed` points into
 
     bool bof = true;
     bool eof = true;
@@ -167,12 +176,15 @@ struct Recordset::Impl {
     qint64 hint = 0;
 
     // Rows read together: one row after a jump, more while the rows are walked in order.
+    // They are kept packed; the current row is unpacked once, when its first field is read.
     struct Window {
-        std::vector<qint64> keys;                // ascending
-        std::vector<std::vector<QVariant>> rows; // stored forms; empty when the row is gone
+        std::vector<qint64> keys;  // ascending
+        std::vector<qint32> rowOf; // each key's row in `rows`; -1 when the row is gone
+        Snapshot rows{0};
         quint64 generation = 0;
-        QElapsedTimer age;
-        qint64 first = -1; // keyset indexes at the time of reading
+        qint64 readAtMs = 0; // on the coarse monotonic clock
+        quint64 serial = 0;  // bumped by every read
+        qint64 first = -1;   // keyset indexes at the time of reading
         qint64 last = -1;
         int size = 1;
     } window;
@@ -197,7 +209,10 @@ struct Recordset::Impl {
     void discardEdit();
     // Index of the current row; raises 3021 without one, 3167 when it was deleted.
     qint64 currentIndex() const;
-    const std::vector<QVariant>& currentRow();
+    // Finds the current row's packed values, reading them when needed.
+    void locateRow();
+    const QVariant& storedValue(int ordinal); // of the current row
+    std::vector<QVariant> currentRow();       // all its stored values
     void readWindow(qint64 first, qint64 last);
     QVariant value(int ordinal);
     void setValue(int ordinal, const QVariant& v);

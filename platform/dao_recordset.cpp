@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
 
 namespace dao {
@@ -19,7 +20,15 @@ constexpr qint64 kBeforeAll = std::numeric_limits<qint64>::min();
 constexpr qint64 kAfterAll = std::numeric_limits<qint64>::max();
 // How long rows read ahead are trusted, and how many are read at most in one go.
 constexpr qint64 kWindowLifetimeMs = 1000;
-constexpr int kWindowMax = 64;
+constexpr int kWindowMax = 256;
+
+// Milliseconds on the monotonic clock at its coarse resolution (a few ms), which is cheap
+// enough to ask at every field read.
+qint64 coarseMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 Connection& openConnection(const std::shared_ptr<Connection>& c) {
     if (!c)
@@ -48,7 +57,6 @@ std::unique_ptr<Recordset::Impl> openTable(const std::shared_ptr<Connection>& co
     QStringList cols;
     for (const FieldDef& f : d->defs)
         cols << QuoteName(f.Name);
-    d->rowSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(cols.join(", "), table);
     d->rangeSql = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2 "
                                  "ORDER BY rowid")
                       .arg(cols.join(", "), table);
@@ -213,19 +221,22 @@ qint64 Recordset::Impl::currentIndex() const {
     return i;
 }
 
-const std::vector<QVariant>& Recordset::Impl::currentRow() {
+void Recordset::Impl::locateRow() {
     const qint64 index = currentIndex();
     hint = index;
     if (!isTable) {
-        if (unpackedKey != key) {
-            rows->read(size_t(key), unpacked);
-            unpackedKey = key;
+        if (packedKey != key) {
+            rows->locate(size_t(key), packed);
+            packedKey = key;
+            isUnpacked.assign(packed.size(), 0);
         }
-        return unpacked;
+        return;
     }
     // Rows read a while ago may have been changed by another program meanwhile.
-    const bool fresh = window.generation == conn->generation && window.age.isValid() &&
-                       window.age.elapsed() < kWindowLifetimeMs;
+    const bool fresh = window.generation == conn->generation && window.serial != 0 &&
+                       coarseMs() - window.readAtMs < kWindowLifetimeMs;
+    if (fresh && packedKey == key && packedSerial == window.serial)
+        return;
     auto at = std::lower_bound(window.keys.begin(), window.keys.end(), key);
     if (!fresh || at == window.keys.end() || *at != key) {
         const qint64 n = count();
@@ -241,37 +252,63 @@ const std::vector<QVariant>& Recordset::Impl::currentRow() {
         }
         at = std::lower_bound(window.keys.begin(), window.keys.end(), key);
     }
-    const std::vector<QVariant>& row = window.rows[size_t(at - window.keys.begin())];
+    const qint32 slot = window.rowOf[size_t(at - window.keys.begin())];
     // Deleted by someone else since the recordset was opened.
-    if (row.empty())
+    if (slot < 0)
         raise(err::RecordDeleted);
+    window.rows.locate(size_t(slot), packed);
+    packedKey = key;
+    packedSerial = window.serial;
+    isUnpacked.assign(packed.size(), 0);
+}
+
+const QVariant& Recordset::Impl::storedValue(int ordinal) {
+    locateRow();
+    const size_t i = size_t(ordinal);
+    if (!isUnpacked[i]) {
+        unpacked.resize(packed.size());
+        unpacked[i] = Snapshot::unpack(packed[i]);
+        isUnpacked[i] = 1;
+    }
+    return unpacked[i];
+}
+
+std::vector<QVariant> Recordset::Impl::currentRow() {
+    std::vector<QVariant> row(defs.size());
+    for (size_t i = 0; i < row.size(); ++i)
+        row[i] = storedValue(int(i));
     return row;
 }
 
 void Recordset::Impl::readWindow(qint64 first, qint64 last) {
     const auto& keys = keyset->keys;
     window.keys.assign(keys.begin() + first, keys.begin() + last + 1);
-    window.rows.assign(window.keys.size(), {});
+    window.rowOf.assign(window.keys.size(), -1);
+    if (window.serial == 0)
+        window.rows = Snapshot(int(defs.size()));
+    window.rows.clear();
     window.first = first;
     window.last = last;
-    const bool one = first == last;
-    Stmt s(*conn, one ? rowSql : rangeSql);
+    packedKey = -1;
+    Stmt s(*conn, rangeSql);
     s.bind(1, window.keys.front());
-    if (!one)
-        s.bind(2, window.keys.back());
-    const int offset = one ? 0 : 1;
+    s.bind(2, window.keys.back());
+    // Both lists ascend, so each row's key is found by walking on from the previous one.
+    auto at = window.keys.begin();
+    qint32 next = 0;
     while (s.step()) {
-        const qint64 rowid = one ? window.keys.front() : s.int64(0);
-        const auto at = std::lower_bound(window.keys.begin(), window.keys.end(), rowid);
-        if (at == window.keys.end() || *at != rowid)
+        const qint64 rowid = s.int64(0);
+        at = std::lower_bound(at, window.keys.end(), rowid);
+        if (at == window.keys.end())
+            break;
+        if (*at != rowid)
             continue; // added elsewhere after this recordset was opened
-        std::vector<QVariant>& row = window.rows[size_t(at - window.keys.begin())];
-        row.resize(defs.size());
-        for (size_t i = 0; i < defs.size(); ++i)
-            row[i] = s.column(int(i) + offset);
+        window.rows.append(s.get(), 1);
+        window.rowOf[size_t(at - window.keys.begin())] = next++;
     }
     window.generation = conn->generation;
-    window.age.start();
+    window.readAtMs = coarseMs();
+    ++window.serial;
 }
 
 QVariant Recordset::Impl::value(int ordinal) {
@@ -279,7 +316,7 @@ QVariant Recordset::Impl::value(int ordinal) {
     const FieldDef& f = defs[size_t(ordinal)];
     if (editMode != dbEditNone)
         return fromStored(f, buffer[size_t(ordinal)]);
-    return fromStored(f, currentRow()[size_t(ordinal)]);
+    return fromStored(f, storedValue(ordinal));
 }
 
 void Recordset::Impl::checkUpdatable() const {
@@ -487,7 +524,6 @@ std::unique_ptr<Recordset> Recordset::Clone() const {
     c->defs = d->defs;
     c->keyset = d->keyset;
     c->rows = d->rows;
-    c->rowSql = d->rowSql;
     c->rangeSql = d->rangeSql;
     // Like the engine's clones: the same rows, and no current record until a move.
     c->setBeforeStart();
@@ -505,10 +541,10 @@ void Recordset::AddNew() {
 void Recordset::Edit() {
     d->checkUpdatable();
     d->discardEdit();
-    const std::vector<QVariant> row = d->currentRow();
+    std::vector<QVariant> row = d->currentRow();
     d->editMode = dbEditInProgress;
     d->editKey = d->key;
-    d->buffer = row;
+    d->buffer = std::move(row);
     d->dirty.assign(d->defs.size(), 0);
 }
 
@@ -633,6 +669,17 @@ Field& Recordset::Fields(int ordinal) {
     return d->fields[size_t(ordinal)];
 }
 
+bool Recordset::TextBytes(int ordinal, QByteArrayView& bytes) {
+    d->ensureOpen();
+    if (ordinal < 0 || ordinal >= int(d->defs.size()))
+        raise(err::ItemNotFound, QString::number(ordinal));
+    const int type = d->defs[size_t(ordinal)].Type;
+    if ((type != dbText && type != dbMemo) || d->editMode != dbEditNone)
+        return false;
+    d->locateRow();
+    return Snapshot::text(d->packed[size_t(ordinal)], bytes);
+}
+
 Field& Recordset::Fields(const QString& name) {
     d->ensureOpen();
     for (Field& f : d->fields)
@@ -673,8 +720,9 @@ void Recordset::Close() {
     d->closed = true;
     d->keyset.reset();
     d->rows.reset();
+    d->packed.clear();
     d->unpacked.clear();
-    d->unpackedKey = -1;
+    d->packedKey = -1;
     d->window = {};
     d->conn.reset();
 }

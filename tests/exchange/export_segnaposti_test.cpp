@@ -25,6 +25,8 @@ const Caso kCasi[] = {
     {"senza_segnaposti", "Scheda", "", 1, 1, "Scheda", "Scheda"},
     {"vuoto", "", "", 1, 1, "", ""},
     {"data_con_segnaposto_espansa_dopo", "%D", "a%Nb", 1, 1, "a\r\nb", "a<br>b"},
+    {"segni_attaccati", "%R%T%N%tab%", "", 1, 2, "12\r\n\t%", "12<br>%tab%"},
+    {"percento_senza_segno", "100% %x %%T", "", 1, 3, "100% %x %3", "100% %x %3"},
     {"numeri_a_32_bit", "%R/%T", "", 40000, 2147483647, "40000/2147483647", "40000/2147483647"},
 };
 

@@ -381,6 +381,41 @@ TEST(DaoRecordsetValues, TextsAreStoredAsTheirUtf8) {
     }
 }
 
+// The raw text read gives a text's stored UTF-8 on the current row of a table or a query,
+// and nothing for Null, for other kinds of column and while the row is being edited.
+TEST(DaoRecordsetValues, TextBytesGiveTheStoredUtf8OfTextsOnly) {
+    Database db = fixtureDb();
+    db.Execute("INSERT INTO " + QuoteName(kTable) + " (titolo, anno, note) VALUES (?, ?, ?)",
+               {QString::fromUtf8("più"), 1999, QVariant()});
+    db.Execute("INSERT INTO " + QuoteName(kTable) + " (titolo, note) VALUES (?, ?)",
+               {"b", QString::fromUtf8("città 😀")});
+    for (const QString& source : {kTable, "SELECT * FROM " + QuoteName(kTable)}) {
+        SCOPED_TRACE(source.toStdString());
+        auto rs = db.OpenRecordset(source);
+        const int titolo = 1, anno = 5, note = 9;
+        QByteArrayView bytes;
+        ASSERT_TRUE(rs->TextBytes(titolo, bytes));
+        EXPECT_EQ(bytes, QString::fromUtf8("più").toUtf8());
+        EXPECT_FALSE(rs->TextBytes(note, bytes)) << "Null";
+        EXPECT_FALSE(rs->TextBytes(anno, bytes)) << "a number column";
+        rs->MoveNext();
+        ASSERT_TRUE(rs->TextBytes(note, bytes));
+        EXPECT_EQ(bytes, QString::fromUtf8("città 😀").toUtf8());
+        EXPECT_EQ(rs->Fields(note).Value().toString(), QString::fromUtf8("città 😀"));
+        if (rs->Updatable()) {
+            rs->Edit();
+            EXPECT_FALSE(rs->TextBytes(note, bytes)) << "while edited";
+            rs->CancelUpdate();
+        }
+        try {
+            rs->TextBytes(rs->FieldCount(), bytes);
+            ADD_FAILURE() << "no error for a column past the last";
+        } catch (const DaoError& e) {
+            EXPECT_EQ(e.Number(), err::ItemNotFound);
+        }
+    }
+}
+
 // A query's rows hand back every kind of stored value exactly, whichever row is visited
 // first, in a clone too, and Find compares them as stored.
 TEST(DaoRecordsetQuery, EveryKindOfValueReadsBackFromAnyRow) {
