@@ -54,21 +54,23 @@ Archivio& archivio() {
     return *a;
 }
 
+const QString kModello = QStringLiteral("Scheda %R di %T");
+
+// The export command's own path: the page goes to the file as it is made.
 void BM_EsportaHtml(benchmark::State& state) {
     Archivio& a = archivio();
-    for (auto _ : state) {
-        const QByteArray dati =
-            EsportazioneHtml(AmbitoEsportazione::Collezione, *a.rs, colFilm, "Scheda %R di %T");
-        if (!ScriviFileIntero(a.file, dati))
+    for (auto _ : state)
+        if (EsportaSuFile(FormatoEsportazione::Html, AmbitoEsportazione::Collezione, *a.rs, colFilm,
+                          kModello, a.file) != EsitoEsportazione::Ok)
             state.SkipWithError("file non scritto");
-    }
     state.SetItemsProcessed(state.iterations() * kRecord);
 }
 
 void BM_ScriviStessiByte(benchmark::State& state) {
     Archivio& a = archivio();
     const QByteArray dati =
-        EsportazioneHtml(AmbitoEsportazione::Collezione, *a.rs, colFilm, "Scheda %R di %T");
+        DescrizioneFormato(FormatoEsportazione::Html)
+            .Contenuto(AmbitoEsportazione::Collezione, *a.rs, colFilm, kModello);
     for (auto _ : state)
         if (!ScriviFileIntero(a.file, dati))
             state.SkipWithError("file non scritto");

@@ -2,6 +2,8 @@
 #include "exchange/segnaposti.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -12,6 +14,17 @@ char16_t codice(char c) {
     return static_cast<unsigned char>(c);
 }
 
+// Whether any of the eight bytes at p is one of the characters that may need an entity.
+bool speciale8(const char* p) {
+    constexpr quint64 uni = 0x0101010101010101ULL;
+    constexpr quint64 alti = 0x8080808080808080ULL;
+    quint64 w = 0;
+    std::memcpy(&w, p, sizeof w);
+    const auto zero = [](quint64 v) { return (v - uni) & ~v & alti; };
+    return (zero(w ^ (uni * '&')) | zero(w ^ (uni * '<')) | zero(w ^ (uni * '>')) |
+            zero(w ^ (uni * '"'))) != 0;
+}
+
 template <typename Vista> void conEntita(TestoEsportato& t, Vista s, bool attributo) {
     // The characters that may need an entity all lie below 64: one test of a bit per
     // character passes over the rest.
@@ -19,6 +32,13 @@ template <typename Vista> void conEntita(TestoEsportato& t, Vista s, bool attrib
         (quint64{1} << '&') | (quint64{1} << '<') | (quint64{1} << '>') | (quint64{1} << '"');
     qsizetype inizio = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
+        if constexpr (std::is_same_v<Vista, QByteArrayView>) {
+            // Eight bytes at a time over the plain stretches.
+            while (i + 8 <= s.size() && !speciale8(s.data() + i))
+                i += 8;
+            if (i == s.size())
+                break;
+        }
         const char16_t c = codice(s[i]);
         if (c >= 64 || !((speciali >> c) & 1))
             continue;
@@ -72,9 +92,8 @@ namespace {
 
 // Paths stored on this system begin with "/" and already make a file URL with "file://";
 // others (such as "D:\img\a.jpg") follow "file:///" as stored.
-void immagine(TestoEsportato& t, const QString& percorso) {
-    t += QByteArrayView(percorso.startsWith(QLatin1Char('/')) ? "<img src=\"file://"
-                                                              : "<img src=\"file:///");
+template <typename Vista> void immagine(TestoEsportato& t, Vista percorso) {
+    t += QByteArrayView(percorso.startsWith('/') ? "<img src=\"file://" : "<img src=\"file:///");
     ConEntitaHtml(t, percorso, true);
     t += QByteArrayView("\" alt=\"");
     ConEntitaHtml(t, percorso, true);
@@ -88,34 +107,33 @@ void righe(TestoEsportato& t, dao::Recordset& rs, const std::vector<ColonnaEspor
     for (std::size_t k = 0; k < colonne.size(); ++k) {
         const ColonnaEsportata& c = colonne[k];
         t += inizi[k];
-        QByteArrayView utf8;
-        if (c.Ruolo == ColonnaEsportata::Tipo::Valore && TestoDiretto(rs, c, utf8)) {
-            ConEntitaHtml(t, utf8, false);
-            t += QByteArrayView("</td></tr>\r\n");
-            continue;
+        if (c.Ruolo == ColonnaEsportata::Tipo::Immagine) {
+            if (QByteArrayView utf8; TestoDiretto(rs, c, utf8)) {
+                if (record || !utf8.isEmpty())
+                    immagine(t, utf8);
+            } else if (const QString valore = TestoValore(rs, c, indice);
+                       record || !valore.isEmpty()) {
+                immagine(t, QStringView(valore));
+            }
+        } else {
+            ScriviValore(t, rs, c, indice, true);
         }
-        const QString valore = TestoValore(rs, c, indice);
-        if (c.Ruolo == ColonnaEsportata::Tipo::Immagine && (record || !valore.isEmpty()))
-            immagine(t, valore);
-        else
-            ConEntitaHtml(t, valore, false);
         t += QByteArrayView("</td></tr>\r\n");
     }
 }
 
 } // namespace
 
-QByteArray EsportazioneHtml(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
-                            const QString& modello) {
+void ScriviHtml(TestoEsportato& t, AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+                const QString& modello) {
     const std::vector<ColonnaEsportata> colonne = ColonneEsportate(rs);
     const std::vector<QByteArray> inizi = InizioRigheHtml(colonne);
-    TestoEsportato t;
     if (ambito == AmbitoEsportazione::Record) {
         RichiediRecordCorrente(rs);
         t += QByteArrayView("<center><table border=\"0\">\r\n");
         righe(t, rs, colonne, inizi, indice, true);
         t += QByteArrayView("</table></center>\r\n");
-        return std::move(t).dati();
+        return;
     }
     PercorriRecord(rs, [&](qint32 numero, qint32 totale) {
         if (!modello.isEmpty()) {
@@ -128,5 +146,4 @@ QByteArray EsportazioneHtml(AmbitoEsportazione ambito, dao::Recordset& rs, int i
         t += QByteArrayView("</table></center><br>\r\n");
         t.riserva(numero, totale);
     });
-    return std::move(t).dati();
 }

@@ -69,3 +69,8 @@ QByteArray EsportazioneRtf(AmbitoEsportazione ambito, dao::Recordset& rs, int in
                            const QString& modello) {
     return DocumentoRtf(ambito, rs, indice, modello).Rtf();
 }
+
+void ScriviRtf(TestoEsportato& t, AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+               const QString& modello) {
+    t += EsportazioneRtf(ambito, rs, indice, modello);
+}

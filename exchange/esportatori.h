@@ -1,5 +1,5 @@
 #pragma once
-// One writer per export format: the bytes of the current record (Record), of every record
+// One writer per export format: the text of the current record (Record), of every record
 // of a collection (Collezione) or of the last search's result (Ricerca). The collection
 // index only chooses the genre words; the template is written before each record of a
 // collection or a search when it is not empty. Values that are Null are written as empty
@@ -14,13 +14,13 @@
 
 // Lines of "column:value", UTF-8, CR LF; each record of a collection or search preceded by
 // the expanded template (or an empty line).
-QByteArray EsportazioneTxt(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
-                           const QString& modello);
+void ScriviTesto(TestoEsportato& t, AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+                 const QString& modello);
 
 // Tab-separated for spreadsheets: an empty line, a header of column names, then the values
 // (a collection) or "column:value" items (a search, and a record on the header's line).
-QByteArray EsportazioneXls(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
-                           const QString& modello);
+void ScriviXls(TestoEsportato& t, AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+               const QString& modello);
 
 // Text with the characters given turned into their entities: "&", "<" and ">" between
 // tags, so a value cannot add markup; "&" and the quote in a double-quoted attribute.
@@ -30,8 +30,8 @@ void ConEntitaHtml(TestoEsportato& t, QByteArrayView utf8, bool attributo);
 std::vector<QByteArray> InizioRigheHtml(const std::vector<ColonnaEsportata>& colonne);
 
 // A two-column table per record (names in grey cells), pictures as images, text escaped.
-QByteArray EsportazioneHtml(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
-                            const QString& modello);
+void ScriviHtml(TestoEsportato& t, AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+                const QString& modello);
 
 // The rich-text document: black labels, dark red bold values, pictures embedded, and the
 // template as an italic indented block before each record of a collection or search.
@@ -39,3 +39,5 @@ rtf::Documento DocumentoRtf(AmbitoEsportazione ambito, dao::Recordset& rs, int i
                             const QString& modello);
 QByteArray EsportazioneRtf(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
                            const QString& modello);
+void ScriviRtf(TestoEsportato& t, AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+               const QString& modello);

@@ -8,24 +8,20 @@ void righeCampi(TestoEsportato& t, dao::Recordset& rs, const std::vector<Colonna
     for (const ColonnaEsportata& c : colonne) {
         t += c.Nome;
         t += QByteArrayView(":");
-        if (QByteArrayView utf8; TestoDiretto(rs, c, utf8))
-            t += utf8;
-        else
-            t += TestoValore(rs, c, indice);
+        ScriviValore(t, rs, c, indice, false);
         t += QByteArrayView("\r\n");
     }
 }
 
 } // namespace
 
-QByteArray EsportazioneTxt(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
-                           const QString& modello) {
+void ScriviTesto(TestoEsportato& t, AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+                 const QString& modello) {
     const std::vector<ColonnaEsportata> colonne = ColonneEsportate(rs);
-    TestoEsportato t;
     if (ambito == AmbitoEsportazione::Record) {
         RichiediRecordCorrente(rs);
         righeCampi(t, rs, colonne, indice);
-        return std::move(t).dati();
+        return;
     }
     PercorriRecord(rs, [&](qint32 numero, qint32 totale) {
         if (!modello.isEmpty())
@@ -35,5 +31,4 @@ QByteArray EsportazioneTxt(AmbitoEsportazione ambito, dao::Recordset& rs, int in
         righeCampi(t, rs, colonne, indice);
         t.riserva(numero, totale);
     });
-    return std::move(t).dati();
 }

@@ -11,21 +11,17 @@ void valori(TestoEsportato& t, dao::Recordset& rs, const std::vector<ColonnaEspo
             t += c.Nome;
             t += QByteArrayView(":");
         }
-        if (QByteArrayView utf8; TestoDiretto(rs, c, utf8))
-            t += utf8;
-        else
-            t += TestoValore(rs, c, indice);
+        ScriviValore(t, rs, c, indice, false);
     }
 }
 
 } // namespace
 
-QByteArray EsportazioneXls(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
-                           const QString&) {
+void ScriviXls(TestoEsportato& t, AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+               const QString&) {
     const std::vector<ColonnaEsportata> colonne = ColonneEsportate(rs);
     if (ambito == AmbitoEsportazione::Record)
         RichiediRecordCorrente(rs);
-    TestoEsportato t;
     t += QByteArrayView("\r\n");
     for (const ColonnaEsportata& c : colonne) {
         t += QByteArrayView("\t");
@@ -33,7 +29,7 @@ QByteArray EsportazioneXls(AmbitoEsportazione ambito, dao::Recordset& rs, int in
     }
     if (ambito == AmbitoEsportazione::Record) {
         valori(t, rs, colonne, indice, true);
-        return std::move(t).dati();
+        return;
     }
     t += QByteArrayView("\r\n");
     PercorriRecord(rs, [&](qint32 numero, qint32 totale) {
@@ -41,5 +37,4 @@ QByteArray EsportazioneXls(AmbitoEsportazione ambito, dao::Recordset& rs, int in
         t += QByteArrayView("\r\n");
         t.riserva(numero, totale);
     });
-    return std::move(t).dati();
 }

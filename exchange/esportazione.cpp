@@ -5,12 +5,15 @@
 #include "exchange/esportatori.h"
 #include "platform/scrivifile.h"
 
+#include <charconv>
+
 std::vector<ColonnaEsportata> ColonneEsportate(dao::Recordset& rs) {
     std::vector<ColonnaEsportata> colonne;
     for (int k = 1; k < rs.FieldCount() - 1; ++k) {
         ColonnaEsportata c;
         c.Ordinale = k;
         c.Nome = rs.Fields(k).Name();
+        c.Vero = rs.Fields(k).Type() == dao::dbBoolean;
         const QString minuscolo = c.Nome.toLower();
         if (minuscolo == QLatin1String("genere"))
             c.Ruolo = ColonnaEsportata::Tipo::Genere;
@@ -21,13 +24,49 @@ std::vector<ColonnaEsportata> ColonneEsportate(dao::Recordset& rs) {
     return colonne;
 }
 
-QString TestoValore(dao::Recordset& rs, const ColonnaEsportata& colonna, int indice) {
-    const QVariant v = rs.Fields(colonna.Ordinale).Value();
+namespace {
+
+QString testoDi(const QVariant& v, const ColonnaEsportata& colonna, int indice) {
     if (colonna.Ruolo != ColonnaEsportata::Tipo::Genere)
         return TestoCampo(v);
     if (v.isNull())
         return {};
     return NomeGenere(static_cast<qint16>(v.toInt()), indice);
+}
+
+} // namespace
+
+QString TestoValore(dao::Recordset& rs, const ColonnaEsportata& colonna, int indice) {
+    return testoDi(rs.Fields(colonna.Ordinale).Value(), colonna, indice);
+}
+
+void ScriviValore(TestoEsportato& t, dao::Recordset& rs, const ColonnaEsportata& colonna,
+                  int indice, bool html) {
+    QByteArrayView utf8;
+    if (TestoDiretto(rs, colonna, utf8)) {
+        if (html)
+            ConEntitaHtml(t, utf8, false);
+        else
+            t += utf8;
+        return;
+    }
+    // Whole numbers and truth values go straight in: no markup to escape, no text to make.
+    if (qint64 numero = 0; colonna.Ruolo != ColonnaEsportata::Tipo::Genere &&
+                           rs.StoredInteger(colonna.Ordinale, numero)) {
+        if (colonna.Vero) {
+            t += QByteArrayView(numero != 0 ? "True" : "False");
+        } else {
+            std::array<char, 24> cifre{};
+            const char* fine = std::to_chars(cifre.begin(), cifre.end(), numero).ptr;
+            t += QByteArrayView(cifre.data(), fine - cifre.data());
+        }
+        return;
+    }
+    const QString testo = testoDi(rs.Fields(colonna.Ordinale).Value(), colonna, indice);
+    if (html)
+        ConEntitaHtml(t, testo, false);
+    else
+        t += testo;
 }
 
 bool TestoDiretto(dao::Recordset& rs, const ColonnaEsportata& colonna, QByteArrayView& testo) {
@@ -38,7 +77,10 @@ bool TestoDiretto(dao::Recordset& rs, const ColonnaEsportata& colonna, QByteArra
     const auto* p = reinterpret_cast<const unsigned char*>(testo.data());
     const auto* const fine = p + testo.size();
     while (p < fine) {
-        if (*p < 0x80) {
+        quint64 otto = 0;
+        if (fine - p >= 8 && (std::memcpy(&otto, p, 8), (otto & 0x8080808080808080ULL) == 0)) {
+            p += 8; // eight ASCII bytes at once
+        } else if (*p < 0x80) {
             ++p;
         } else if (*p >= 0xC2 && *p <= 0xDF && fine - p >= 2 && (p[1] & 0xC0) == 0x80) {
             p += 2;
@@ -94,13 +136,41 @@ TestoEsportato& TestoEsportato::operator+=(QStringView testo) {
     return *this;
 }
 
+namespace {
+
+// What a file export holds at most before writing it out.
+constexpr qsizetype PezzoFile = qsizetype{1} << 20;
+
+} // namespace
+
+TestoEsportato::TestoEsportato(FileInPezzi& file) : m_file(&file) {
+    m_dati.resize(PezzoFile);
+}
+
+void TestoEsportato::faiSpazio(qsizetype n) {
+    if (m_file && m_usati > 0) {
+        m_file->Scrivi(QByteArrayView(m_dati.constData(), m_usati));
+        m_usati = 0;
+        if (n <= m_dati.size())
+            return;
+    }
+    cresci(m_usati + n);
+}
+
 void TestoEsportato::cresci(qsizetype almeno) {
     m_dati.resize(std::max({almeno, m_dati.size() * 2, qsizetype{4096}}));
 }
 
 void TestoEsportato::riserva(qint32 numero, qint32 totale) {
-    if (numero == 1 && totale > 1)
+    if (!m_file && numero == 1 && totale > 1)
         cresci(m_usati * (qint64(totale) + totale / 8) + 4096);
+}
+
+bool TestoEsportato::Concludi() {
+    if (m_usati > 0)
+        m_file->Scrivi(QByteArrayView(m_dati.constData(), m_usati));
+    m_usati = 0;
+    return m_file->Concludi();
 }
 
 void RichiediRecordCorrente(dao::Recordset& rs) {
@@ -129,25 +199,25 @@ const std::array<FormatoFile, 4>& FormatiEsportazione() {
          QStringLiteral("*.html;*.htm"),
          {QStringLiteral("html"), QStringLiteral("htm")},
          &ChiaveEsportaHtmlSeparatore,
-         EsportazioneHtml},
+         ScriviHtml},
         {FormatoEsportazione::Testo,
          QStringLiteral("File di Testo"),
          QStringLiteral("*.txt"),
          {QStringLiteral("txt")},
          &ChiaveEsportaTxtSeparatore,
-         EsportazioneTxt},
+         ScriviTesto},
         {FormatoEsportazione::Rtf,
          QStringLiteral("File RTF"),
          QStringLiteral("*.rtf"),
          {QStringLiteral("rtf")},
          &ChiaveEsportaTxtSeparatore,
-         EsportazioneRtf},
+         ScriviRtf},
         {FormatoEsportazione::Xls,
          QStringLiteral("File EXCEL compatibile [*.xls]"),
          QStringLiteral("*.xls"),
          {QStringLiteral("xls")},
          nullptr,
-         EsportazioneXls},
+         ScriviXls},
     }};
     return formati;
 }
@@ -159,19 +229,33 @@ const FormatoFile& DescrizioneFormato(FormatoEsportazione formato) {
     return FormatiEsportazione().front();
 }
 
+QByteArray FormatoFile::Contenuto(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+                                  const QString& modello) const {
+    TestoEsportato t;
+    Scrivi(t, ambito, rs, indice, modello);
+    return std::move(t).dati();
+}
+
+EsitoEsportazione EsportaSuFile(FormatoEsportazione formato, AmbitoEsportazione ambito,
+                                dao::Recordset& rs, int indice, const QString& modello,
+                                const QString& file) {
+    FileInPezzi f(file);
+    TestoEsportato t(f);
+    try {
+        DescrizioneFormato(formato).Scrivi(t, ambito, rs, indice, modello);
+    } catch (const dao::DaoError& e) {
+        // Dropped unfinished: an existing file stays as it was.
+        return e.Number() == dao::err::NoCurrentRecord ? EsitoEsportazione::NessunRecord
+                                                       : EsitoEsportazione::ErroreLettura;
+    }
+    return t.Concludi() ? EsitoEsportazione::Ok : EsitoEsportazione::ErroreScrittura;
+}
+
 EsitoEsportazione Esporta(FormatoEsportazione formato, AmbitoEsportazione ambito,
                           dao::Recordset& rs, int indice, const QString& file) {
     const FormatoFile& f = DescrizioneFormato(formato);
     const QString modello = ambito != AmbitoEsportazione::Record && f.Separatore
                                 ? LeggiImpostazione(*f.Separatore)
                                 : QString();
-    QByteArray dati;
-    try {
-        dati = f.Contenuto(ambito, rs, indice, modello);
-    } catch (const dao::DaoError& e) {
-        return e.Number() == dao::err::NoCurrentRecord ? EsitoEsportazione::NessunRecord
-                                                       : EsitoEsportazione::ErroreLettura;
-    }
-    return ScriviFileIntero(file, dati) ? EsitoEsportazione::Ok
-                                        : EsitoEsportazione::ErroreScrittura;
+    return EsportaSuFile(formato, ambito, rs, indice, modello, file);
 }

@@ -5,6 +5,7 @@
 
 #include "core/impostazioni.h"
 #include "platform/dao.h"
+#include "platform/scrivifile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,12 +38,18 @@ struct ColonnaEsportata {
     int Ordinale = 0;
     QString Nome;
     Tipo Ruolo = Tipo::Valore;
+    bool Vero = false; // a truth value, written "True" or "False"
 };
 std::vector<ColonnaEsportata> ColonneEsportate(dao::Recordset& rs);
 
 // A value of the current record as the exports write it: the genre word for "genere"
 // (of the collection's vocabulary), the entry window's text otherwise; Null is "".
 QString TestoValore(dao::Recordset& rs, const ColonnaEsportata& colonna, int indice);
+class TestoEsportato;
+// Appends that text, escaped for HTML text when asked, taking the quickest way for each
+// kind of value.
+void ScriviValore(TestoEsportato& t, dao::Recordset& rs, const ColonnaEsportata& colonna,
+                  int indice, bool html);
 // The UTF-8 of a text column's value as the record stores it, when it is plain (ASCII and
 // accented letters), so that a large export copies it without making a QString of it;
 // false for anything else, which TestoValore gives. The bytes last until the record set
@@ -73,9 +80,15 @@ private:
 void PercorriRecord(dao::Recordset& rs, const std::function<void(qint32 numero, qint32 totale)>& f);
 
 // The text of an export, built straight into UTF-8: a large export never holds a UTF-16
-// copy of itself nor converts it at the end.
+// copy of itself nor converts it at the end. Given a file, it goes there a piece at a
+// time as it is made, and only one piece is ever held.
 class TestoEsportato {
 public:
+    TestoEsportato() = default;
+    explicit TestoEsportato(FileInPezzi& file);
+    TestoEsportato(const TestoEsportato&) = delete;
+    TestoEsportato& operator=(const TestoEsportato&) = delete;
+
     TestoEsportato& operator+=(QByteArrayView utf8) {
         if (!utf8.isEmpty()) {
             std::memcpy(spazio(utf8.size()), utf8.data(), size_t(utf8.size()));
@@ -86,39 +99,50 @@ public:
     TestoEsportato& operator+=(QStringView testo);
     // After the first record of a walk, room for all of them at that record's size.
     void riserva(qint32 numero, qint32 totale);
+    // The text made in memory.
     QByteArray dati() && {
         m_dati.truncate(m_usati);
         return std::move(m_dati);
     }
+    // The rest of the text written and the file put in place; false when any write failed.
+    bool Concludi();
 
 private:
     // Where `n` more bytes go; the buffer grows ahead of the text and is cut to it at the
     // end, so an append is a copy and no more.
     char* spazio(qsizetype n) {
         if (m_usati + n > m_dati.size())
-            cresci(m_usati + n);
+            faiSpazio(n);
         return m_dati.data() + m_usati;
     }
+    void faiSpazio(qsizetype n);
     void cresci(qsizetype almeno);
     QByteArray m_dati;
     qsizetype m_usati = 0;
+    FileInPezzi* m_file = nullptr;
     QStringEncoder m_utf8{QStringEncoder::Utf8};
 };
 
 // Raises dao error 3021 when the record set has no current record.
 void RichiediRecordCorrente(dao::Recordset& rs);
 
+// The export of one format: writes the text of a record, a collection or a search.
+using ScrittoreEsportazione = void (*)(TestoEsportato& t, AmbitoEsportazione ambito,
+                                       dao::Recordset& rs, int indice, const QString& modello);
+
 // One export format: its name and patterns in the save dialog, the extensions that choose
-// it, the settings key of its separator template (none for tab-separated) and the bytes of
-// an export. The same table feeds the export commands and the tests.
+// it, the settings key of its separator template (none for tab-separated) and its writer.
+// The same table feeds the export commands and the tests.
 struct FormatoFile {
     FormatoEsportazione Formato;
     QString Descrizione;
     QString Modelli;
     std::vector<QString> Estensioni;
     const ChiaveImpostazione* Separatore;
-    QByteArray (*Contenuto)(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
-                            const QString& modello);
+    ScrittoreEsportazione Scrivi;
+    // The bytes of an export, made in memory.
+    QByteArray Contenuto(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+                         const QString& modello) const;
 };
 const std::array<FormatoFile, 4>& FormatiEsportazione();
 const FormatoFile& DescrizioneFormato(FormatoEsportazione formato);
@@ -128,3 +152,7 @@ const FormatoFile& DescrizioneFormato(FormatoEsportazione formato);
 // whole or not at all. The record set ends on the record it was on.
 EsitoEsportazione Esporta(FormatoEsportazione formato, AmbitoEsportazione ambito,
                           dao::Recordset& rs, int indice, const QString& file);
+// The same with the template given.
+EsitoEsportazione EsportaSuFile(FormatoEsportazione formato, AmbitoEsportazione ambito,
+                                dao::Recordset& rs, int indice, const QString& modello,
+                                const QString& file);

@@ -1,5 +1,8 @@
 #include "exchange/segnaposti.h"
 
+#include <array>
+#include <charconv>
+
 namespace {
 
 // Every "segno" in t, left to right, becomes the text that `testo` gives (made only when
@@ -31,16 +34,18 @@ QString inUnPasso(QStringView modello, qint32 numero, qint32 totale, bool html) 
     for (qsizetype i = modello.indexOf(u'%'); i >= 0; i = modello.indexOf(u'%', i)) {
         const QStringView resto = modello.sliced(i + 1);
         qsizetype lungo = 2;
-        QString con;
-        if (resto.startsWith(u'R')) {
-            con = QString::number(numero);
-        } else if (resto.startsWith(u'T')) {
-            con = QString::number(totale);
+        std::array<char, 12> cifre{};
+        QLatin1StringView con;
+        if (resto.startsWith(u'R') || resto.startsWith(u'T')) {
+            const char* fine =
+                std::to_chars(cifre.begin(), cifre.end(), resto.startsWith(u'R') ? numero : totale)
+                    .ptr;
+            con = QLatin1StringView(cifre.data(), fine - cifre.data());
         } else if (!html && resto.startsWith(QLatin1String("tab"))) {
-            con = QStringLiteral("\t");
+            con = QLatin1StringView("\t");
             lungo = 4;
         } else if (resto.startsWith(u'N')) {
-            con = html ? QStringLiteral("<br>") : QStringLiteral("\r\n");
+            con = QLatin1StringView(html ? "<br>" : "\r\n");
         } else {
             ++i;
             continue;

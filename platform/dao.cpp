@@ -415,47 +415,63 @@ void Snapshot::append(sqlite3_stmt* s, int from) {
     // unlocked accessors instead of three locking calls per value.
     sqlite3_mutex* lock = sqlite3_db_mutex(sqlite3_db_handle(s));
     sqlite3_mutex_enter(lock);
-    m_start.push_back(m_data.size());
+    struct Value {
+        int kind;
+        const char* bytes;
+        size_t size;
+        qint64 number;
+    };
+    // The row's values first, then room for all of them at once.
+    thread_local std::vector<Value> values;
+    values.resize(size_t(m_columns));
+    size_t total = 0;
     for (int i = 0; i < m_columns; ++i) {
         sqlite3_value* v = sqlite3_column_value(s, from + i);
-        const int kind = sqlite3_value_type(v);
-        const char* p = nullptr;
-        size_t n = 0;
-        qint64 number = 0;
-        switch (kind) {
+        Value& out = values[size_t(i)];
+        out = {sqlite3_value_type(v), nullptr, 0, 0};
+        switch (out.kind) {
         case SQLITE_INTEGER:
-            number = sqlite3_value_int64(v);
-            p = reinterpret_cast<const char*>(&number);
-            n = sizeof number;
+            out.number = sqlite3_value_int64(v);
+            total += 1 + sizeof out.number;
             break;
         case SQLITE_FLOAT: {
             const double d = sqlite3_value_double(v);
-            std::memcpy(&number, &d, sizeof d);
-            p = reinterpret_cast<const char*>(&number);
-            n = sizeof number;
+            std::memcpy(&out.number, &d, sizeof d);
+            total += 1 + sizeof out.number;
             break;
         }
         case SQLITE_TEXT:
         case SQLITE_BLOB:
-            p = kind == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v))
-                                    : static_cast<const char*>(sqlite3_value_blob(v));
-            n = size_t(sqlite3_value_bytes(v));
+            out.bytes = out.kind == SQLITE_TEXT
+                            ? reinterpret_cast<const char*>(sqlite3_value_text(v))
+                            : static_cast<const char*>(sqlite3_value_blob(v));
+            out.size = size_t(sqlite3_value_bytes(v));
+            total += 1 + sizeof(quint32) + out.size;
             break;
         default:
+            total += 1;
             break;
         }
-        const bool sized = kind == SQLITE_TEXT || kind == SQLITE_BLOB;
-        const size_t at = m_data.size();
-        m_data.resize(at + 1 + (sized ? sizeof(quint32) : 0) + n);
-        char* out = m_data.data() + at;
-        *out++ = static_cast<char>(kind);
-        if (sized) {
-            const quint32 length = static_cast<quint32>(n);
+    }
+    m_start.push_back(m_data.size());
+    const size_t at = m_data.size();
+    if (m_data.capacity() < at + total)
+        m_data.reserve(std::max(at + total, m_data.capacity() * 2));
+    m_data.resize(at + total);
+    char* out = m_data.data() + at;
+    for (const Value& v : values) {
+        *out++ = static_cast<char>(v.kind);
+        if (v.kind == SQLITE_INTEGER || v.kind == SQLITE_FLOAT) {
+            std::memcpy(out, &v.number, sizeof v.number);
+            out += sizeof v.number;
+        } else if (v.kind == SQLITE_TEXT || v.kind == SQLITE_BLOB) {
+            const quint32 length = static_cast<quint32>(v.size);
             std::memcpy(out, &length, sizeof length);
             out += sizeof length;
+            if (v.size > 0)
+                std::memcpy(out, v.bytes, v.size);
+            out += v.size;
         }
-        if (n > 0)
-            std::memcpy(out, p, n);
     }
     sqlite3_mutex_leave(lock);
 }
@@ -536,6 +552,13 @@ void Snapshot::locate(size_t row, std::vector<const char*>& starts) const {
 
 QVariant Snapshot::unpack(const char* value) {
     return unpackNext(value);
+}
+
+bool Snapshot::integer(const char* value, qint64& number) {
+    if (static_cast<unsigned char>(*value) != SQLITE_INTEGER)
+        return false;
+    std::memcpy(&number, value + 1, sizeof number);
+    return true;
 }
 
 bool Snapshot::text(const char* value, QByteArrayView& bytes) {

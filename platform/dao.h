@@ -243,6 +243,9 @@ public:
     // edited): Fields(ordinal).Value() reads those. The bytes stay valid until the next
     // move, read or write of this recordset.
     bool TextBytes(int ordinal, QByteArrayView& bytes);
+    // The same for a whole-number or Boolean column: its value as stored (a Boolean as -1
+    // or 0), false when there is none such to give.
+    bool StoredInteger(int ordinal, qint64& value);
 
     // Moves to the first/next/previous/last row whose column equals the value; texts
     // compare without regard to case. NoMatch() tells whether one was found, and

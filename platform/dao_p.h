@@ -144,6 +144,8 @@ public:
     static QVariant unpack(const char* value); // the stored form
     // The bytes of a value stored as text; false for any other kind.
     static bool text(const char* value, QByteArrayView& bytes);
+    // A value stored as a whole number; false for any other kind.
+    static bool integer(const char* value, qint64& number);
 
 private:
     const char* at(size_t row, int column) const;
@@ -212,7 +214,10 @@ struct Recordset::Impl {
     // Finds the current row's packed values, reading them when needed.
     void locateRow();
     const QVariant& storedValue(int ordinal); // of the current row
-    std::vector<QVariant> currentRow();       // all its stored values
+    // The packed value of the current row for a column of one of the types, or nullptr
+    // when the row is being edited or the column is of another type.
+    const char* packedValue(int ordinal, std::initializer_list<int> types);
+    std::vector<QVariant> currentRow(); // all its stored values
     void readWindow(qint64 first, qint64 last);
     QVariant value(int ordinal);
     void setValue(int ordinal, const QVariant& v);

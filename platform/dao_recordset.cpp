@@ -273,6 +273,17 @@ const QVariant& Recordset::Impl::storedValue(int ordinal) {
     return unpacked[i];
 }
 
+const char* Recordset::Impl::packedValue(int ordinal, std::initializer_list<int> types) {
+    ensureOpen();
+    if (ordinal < 0 || ordinal >= int(defs.size()))
+        raise(err::ItemNotFound, QString::number(ordinal));
+    const int type = defs[size_t(ordinal)].Type;
+    if (editMode != dbEditNone || std::find(types.begin(), types.end(), type) == types.end())
+        return nullptr;
+    locateRow();
+    return packed[size_t(ordinal)];
+}
+
 std::vector<QVariant> Recordset::Impl::currentRow() {
     std::vector<QVariant> row(defs.size());
     for (size_t i = 0; i < row.size(); ++i)
@@ -670,14 +681,13 @@ Field& Recordset::Fields(int ordinal) {
 }
 
 bool Recordset::TextBytes(int ordinal, QByteArrayView& bytes) {
-    d->ensureOpen();
-    if (ordinal < 0 || ordinal >= int(d->defs.size()))
-        raise(err::ItemNotFound, QString::number(ordinal));
-    const int type = d->defs[size_t(ordinal)].Type;
-    if ((type != dbText && type != dbMemo) || d->editMode != dbEditNone)
-        return false;
-    d->locateRow();
-    return Snapshot::text(d->packed[size_t(ordinal)], bytes);
+    const char* p = d->packedValue(ordinal, {dbText, dbMemo});
+    return p && Snapshot::text(p, bytes);
+}
+
+bool Recordset::StoredInteger(int ordinal, qint64& value) {
+    const char* p = d->packedValue(ordinal, {dbBoolean, dbByte, dbInteger, dbLong});
+    return p && Snapshot::integer(p, value);
 }
 
 Field& Recordset::Fields(const QString& name) {

@@ -4,6 +4,8 @@
 #include "core/statologin.h"
 #include "exchange/esportazione.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -98,6 +100,41 @@ TEST_F(EsportaSuFile, ErroriSenzaFileNeMezzoFile) {
             EXPECT_EQ(leggiFile(esistente), "vecchio");
             EXPECT_FALSE(QFile::exists(testenv::root() + "/manca"));
         }
+}
+
+// An export larger than what is held at once reaches the file a piece at a time, with the
+// same bytes as made in memory; a record that cannot be read half-way leaves the old file
+// as it was and no piece behind.
+TEST_F(EsportaSuFile, FileGrandeAPezziComeInMemoria) {
+    const QString nota = QString(1500, QLatin1Char('n')) + QString::fromUtf8(" è <b>&");
+    {
+        dao::Transaction t(archivio.db());
+        for (int i = 0; i < 2500; ++i)
+            archivio.db().Execute("INSERT INTO Monete (paese, note, anno) VALUES (?, ?, ?)",
+                                  {QStringLiteral("Paese %1").arg(i), nota, 1900 + i % 100});
+        t.Commit();
+    }
+    auto tutte = archivio.tabella();
+    for (const FormatoEsportazione formato :
+         {FormatoEsportazione::Html, FormatoEsportazione::Xls}) {
+        SCOPED_TRACE(DescrizioneFormato(formato).Descrizione.toStdString());
+        const QString file = testenv::root() + "/grande.out";
+        ASSERT_EQ(::EsportaSuFile(formato, AmbitoEsportazione::Collezione, *tutte, colMonete,
+                                  "%R di %T", file),
+                  EsitoEsportazione::Ok);
+        const QByteArray scritto = leggiFile(file);
+        EXPECT_GT(scritto.size(), 3 << 20);
+        EXPECT_EQ(scritto, DescrizioneFormato(formato).Contenuto(AmbitoEsportazione::Collezione,
+                                                                 *tutte, colMonete, "%R di %T"));
+    }
+    const QString esistente = testenv::writeFile("vecchio.html", "vecchio");
+    archivio.db().Execute("DELETE FROM Monete WHERE paese = 'Paese 2400'");
+    EXPECT_EQ(::EsportaSuFile(FormatoEsportazione::Html, AmbitoEsportazione::Collezione, *tutte,
+                              colMonete, {}, esistente),
+              EsitoEsportazione::ErroreLettura);
+    EXPECT_EQ(leggiFile(esistente), "vecchio");
+    const QStringList resti = QDir(testenv::root()).entryList({"vecchio.html.*"}, QDir::Files);
+    EXPECT_TRUE(resti.isEmpty()) << resti.join(' ').toStdString();
 }
 
 // A failure while the records are walked still puts the record set back where it was, so

@@ -381,9 +381,10 @@ TEST(DaoRecordsetValues, TextsAreStoredAsTheirUtf8) {
     }
 }
 
-// The raw text read gives a text's stored UTF-8 on the current row of a table or a query,
-// and nothing for Null, for other kinds of column and while the row is being edited.
-TEST(DaoRecordsetValues, TextBytesGiveTheStoredUtf8OfTextsOnly) {
+// The raw reads give a text's stored UTF-8 and a whole number as stored, on the current row
+// of a table or a query, and nothing for Null, for other kinds of column and while the row
+// is being edited.
+TEST(DaoRecordsetValues, RawReadsGiveStoredTextsAndWholeNumbersOnly) {
     Database db = fixtureDb();
     db.Execute("INSERT INTO " + QuoteName(kTable) + " (titolo, anno, note) VALUES (?, ?, ?)",
                {QString::fromUtf8("più"), 1999, QVariant()});
@@ -392,12 +393,17 @@ TEST(DaoRecordsetValues, TextBytesGiveTheStoredUtf8OfTextsOnly) {
     for (const QString& source : {kTable, "SELECT * FROM " + QuoteName(kTable)}) {
         SCOPED_TRACE(source.toStdString());
         auto rs = db.OpenRecordset(source);
-        const int titolo = 1, anno = 5, note = 9;
+        const int titolo = 1, anni = 4, anno = 5, note = 9;
         QByteArrayView bytes;
         ASSERT_TRUE(rs->TextBytes(titolo, bytes));
         EXPECT_EQ(bytes, QString::fromUtf8("più").toUtf8());
         EXPECT_FALSE(rs->TextBytes(note, bytes)) << "Null";
         EXPECT_FALSE(rs->TextBytes(anno, bytes)) << "a number column";
+        qint64 number = 0;
+        ASSERT_TRUE(rs->StoredInteger(anno, number));
+        EXPECT_EQ(number, 1999);
+        EXPECT_FALSE(rs->StoredInteger(titolo, number)) << "a text column";
+        EXPECT_FALSE(rs->StoredInteger(anni, number)) << "Null";
         rs->MoveNext();
         ASSERT_TRUE(rs->TextBytes(note, bytes));
         EXPECT_EQ(bytes, QString::fromUtf8("città 😀").toUtf8());
@@ -405,6 +411,7 @@ TEST(DaoRecordsetValues, TextBytesGiveTheStoredUtf8OfTextsOnly) {
         if (rs->Updatable()) {
             rs->Edit();
             EXPECT_FALSE(rs->TextBytes(note, bytes)) << "while edited";
+            EXPECT_FALSE(rs->StoredInteger(anno, number)) << "while edited";
             rs->CancelUpdate();
         }
         try {
