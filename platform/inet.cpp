@@ -23,6 +23,21 @@ constexpr long pollMillis = 20;
 
 } // namespace
 
+void detail::ImpostaComuni(CURL* easy, char* errbuf, Progresso progresso, void* chi,
+                           int connessione, int stallo) {
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progresso);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, chi);
+    if (connessione > 0)
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(connessione));
+    if (stallo > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(stallo));
+    }
+}
+
 CURLcode detail::EseguiTrasferimento(CURLM* multi, CURL* easy, const bool& annulla,
                                      CURLcode erroreMulti, int& inCorso) {
     CURLcode code = CURLE_OK;
@@ -111,20 +126,10 @@ QByteArray Inet::OpenURL(const QString& url) {
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Velmora");
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Inet::onData);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Inet::onProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-    if (m_connectTimeout > 0)
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(m_connectTimeout));
-    if (m_stallTimeout > 0) {
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(m_stallTimeout));
-    }
+    detail::ImpostaComuni(easy, errbuf, &Inet::onProgress, this, m_connectTimeout, m_stallTimeout);
     if (m_maxBytes > 0)
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxBytes));
     if (m_deadline > 0)

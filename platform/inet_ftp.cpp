@@ -141,17 +141,7 @@ FtpResult Ftp::run(const QString& folder, const QString* localFile, const QStrin
         curl_easy_setopt(easy, CURLOPT_PASSWORD, password.constData());
     }
     curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Ftp::onProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-    if (m_connectTimeout > 0)
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(m_connectTimeout));
-    if (m_stallTimeout > 0) {
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(m_stallTimeout));
-    }
+    detail::ImpostaComuni(easy, errbuf, &Ftp::onProgress, this, m_connectTimeout, m_stallTimeout);
     if (localFile) {
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &onRead);
