@@ -33,7 +33,8 @@ FlussoLettura::FlussoLettura(const QString& percorso) : m_nome(QFile::encodeName
     struct stat st {};
     if (fd < 0) {
         // A file that exists but refuses to open is unreadable; anything else is missing.
-        m_stato = ::stat(m_nome.constData(), &st) == 0 && S_ISREG(st.st_mode) ? Stato::NonLeggibile
+        const bool manca = errno == ENOENT || errno == ENOTDIR;
+        m_stato = !manca && ::stat(m_nome.constData(), &st) == 0 && S_ISREG(st.st_mode) ? Stato::NonLeggibile
                                                                               : Stato::NonTrovato;
         return;
     }
@@ -77,7 +78,6 @@ const FlussoLettura::Blocco& FlussoLettura::blocco(long inizio) {
             scelto = &b;
     }
     const long dimensione = std::min(DimensioneBlocco, m_lunghezza - inizio);
-    scelto->dati.resize(DimensioneBlocco);
     scelto->byte = leggi(scelto->dati.data(), dimensione, inizio);
     scelto->inizio = inizio;
     scelto->uso = m_orologio;
@@ -102,7 +102,7 @@ TagLib::ByteVector FlussoLettura::readBlock(unsigned long length) {
             const long quanti = std::min(n - copiati, b.byte - dentro);
             if (quanti <= 0)
                 break; // the file ended before the size it had when opened
-            std::memcpy(out.data() + copiati, b.dati.constData() + dentro,
+            std::memcpy(out.data() + copiati, b.dati.data() + dentro,
                         static_cast<size_t>(quanti));
             copiati += quanti;
         }

@@ -48,7 +48,7 @@ private:
         long inizio = -1; // offset of the block, -1 while empty
         long byte = 0;    // bytes it holds (fewer at the end of the file)
         unsigned uso = 0; // when it was last used, for replacing the oldest
-        QByteArray dati;
+        std::array<char, DimensioneBlocco> dati;
     };
 
     // Reads up to n bytes at `da` into `dove`, however many calls it takes; the bytes read.
