@@ -34,8 +34,9 @@ FlussoLettura::FlussoLettura(const QString& percorso) : m_nome(QFile::encodeName
     if (fd < 0) {
         // A file that exists but refuses to open is unreadable; anything else is missing.
         const bool manca = errno == ENOENT || errno == ENOTDIR;
-        m_stato = !manca && ::stat(m_nome.constData(), &st) == 0 && S_ISREG(st.st_mode) ? Stato::NonLeggibile
-                                                                              : Stato::NonTrovato;
+        m_stato = !manca && ::stat(m_nome.constData(), &st) == 0 && S_ISREG(st.st_mode)
+                      ? Stato::NonLeggibile
+                      : Stato::NonTrovato;
         return;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -102,8 +103,7 @@ TagLib::ByteVector FlussoLettura::readBlock(unsigned long length) {
             const long quanti = std::min(n - copiati, b.byte - dentro);
             if (quanti <= 0)
                 break; // the file ended before the size it had when opened
-            std::memcpy(out.data() + copiati, b.dati.data() + dentro,
-                        static_cast<size_t>(quanti));
+            std::memcpy(out.data() + copiati, b.dati.data() + dentro, static_cast<size_t>(quanti));
             copiati += quanti;
         }
     }
@@ -124,7 +124,8 @@ namespace {
 constexpr int DimensioneBlocco = 128;
 
 QString daTagLib(const TagLib::String& s) {
-    return QString::fromStdWString(s.toWString());
+    // The string's own characters, without the copy toWString makes.
+    return QString::fromWCharArray(s.toCWString(), static_cast<qsizetype>(s.size()));
 }
 
 // Windows-1252 bytes of a text; characters the code page lacks become "?".
