@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,7 +79,7 @@ const FlussoLettura::Blocco& FlussoLettura::blocco(long inizio) {
         if (b.inizio < 0 || (scelto->inizio >= 0 && b.uso < scelto->uso))
             scelto = &b;
     }
-    const long dimensione = std::min(DimensioneBlocco, m_lunghezza - inizio);
+    const long dimensione = std::min(ByteBlocco, m_lunghezza - inizio);
     scelto->byte = leggi(scelto->dati.data(), dimensione, inizio);
     scelto->inizio = inizio;
     scelto->uso = m_orologio;
@@ -88,17 +89,19 @@ const FlussoLettura::Blocco& FlussoLettura::blocco(long inizio) {
 TagLib::ByteVector FlussoLettura::readBlock(unsigned long length) {
     if (m_fd < 0 || m_pos >= m_lunghezza || length == 0)
         return {};
-    const long n =
-        static_cast<long>(std::min(length, static_cast<unsigned long>(m_lunghezza - m_pos)));
+    // At most what the file holds from here, and what one byte vector can hold.
+    const long n = static_cast<long>(
+        std::min({length, static_cast<unsigned long>(m_lunghezza - m_pos),
+                  static_cast<unsigned long>(std::numeric_limits<unsigned>::max())}));
     TagLib::ByteVector out(static_cast<unsigned>(n), '\0');
     long copiati = 0;
-    if (n > DimensioneBlocco) {
+    if (n > ByteBlocco) {
         // A large piece (a picture in the tag) is read straight, not through the blocks.
         copiati = leggi(out.data(), n, m_pos);
     } else {
         while (copiati < n) {
             const long da = m_pos + copiati;
-            const Blocco& b = blocco(da - da % DimensioneBlocco);
+            const Blocco& b = blocco(da - da % ByteBlocco);
             const long dentro = da - b.inizio;
             const long quanti = std::min(n - copiati, b.byte - dentro);
             if (quanti <= 0)

@@ -17,7 +17,7 @@ class FlussoLettura : public TagLib::IOStream {
 public:
     enum class Stato { Aperto, NonTrovato, NonLeggibile };
 
-    static constexpr long DimensioneBlocco = 8 * 1024;
+    static constexpr long ByteBlocco = 8192;
     static constexpr int NumeroBlocchi = 4;
 
     // Opens a regular file for reading; anything else (a folder, a device) is NonTrovato.
@@ -48,7 +48,7 @@ private:
         long inizio = -1; // offset of the block, -1 while empty
         long byte = 0;    // bytes it holds (fewer at the end of the file)
         unsigned uso = 0; // when it was last used, for replacing the oldest
-        std::array<char, DimensioneBlocco> dati;
+        std::array<char, ByteBlocco> dati;
     };
 
     // Reads up to n bytes at `da` into `dove`, however many calls it takes; the bytes read.

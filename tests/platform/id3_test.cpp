@@ -210,7 +210,7 @@ TEST(Id3, FilesWithoutAStreamAndPathsThatAreNoFiles) {
 // The stream under TagLib against the file's bytes: reads across block boundaries, past the
 // end and larger than a block, seeks from every origin, a seek before the start refused.
 TEST(Id3, ReadStreamGivesTheFileBytesWhereverItIsRead) {
-    constexpr long lato = id3::FlussoLettura::DimensioneBlocco;
+    constexpr long lato = id3::FlussoLettura::ByteBlocco;
     QByteArray dati(static_cast<qsizetype>(lato * 6 + 123), '\0');
     for (qsizetype i = 0; i < dati.size(); ++i)
         dati[i] = static_cast<char>((i * 7919) >> 3);
@@ -265,7 +265,7 @@ TEST(Id3, ReadStreamGivesTheFileBytesWhereverItIsRead) {
 // A file cut short after it was opened (another program rewriting it) gives short reads up
 // to its new end and nothing after it.
 TEST(Id3, AFileThatShrinksWhileOpenGivesShortReads) {
-    constexpr long lato = id3::FlussoLettura::DimensioneBlocco;
+    constexpr long lato = id3::FlussoLettura::ByteBlocco;
     const QByteArray dati(static_cast<qsizetype>(lato * 3), 'a');
     const QString p = testenv::writeFile("accorciato.bin", dati);
     id3::FlussoLettura f(p);
