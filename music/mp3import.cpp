@@ -33,19 +33,28 @@ QString NomeBranoDaFile(const QString& file) {
 }
 
 QString NotaFlussoMp3(const id3::TagMp3& tag) {
-    QStringList righe;
+    // Built in one string: the import writes one note per file.
+    QString nota;
+    nota.reserve(128);
+    const auto riga = [&nota](QLatin1String nome, const QString& valore, QLatin1String dopo = {}) {
+        if (!nota.isEmpty())
+            nota += QLatin1String("\r\n");
+        nota += nome;
+        nota += valore;
+        nota += dopo;
+    };
     if (tag.Bitrate > 0)
-        righe << QStringLiteral("BitRate: %1 Kbps.").arg(tag.Bitrate);
+        riga(QLatin1String("BitRate: "), QString::number(tag.Bitrate), QLatin1String(" Kbps."));
     if (tag.Frequency > 0)
-        righe << QStringLiteral("Frequenza: %1 Hz.").arg(tag.Frequency);
+        riga(QLatin1String("Frequenza: "), QString::number(tag.Frequency), QLatin1String(" Hz."));
     // A file without an audio frame has no header values to report.
     if (tag.MPEGVersion > 0) {
-        righe << QStringLiteral("Versione Mpg: %1").arg(tag.MPEGVersion)
-              << QStringLiteral("Layer: %1").arg(tag.Layer)
-              << QStringLiteral("Copyright: ") + TestoVero(tag.Copyright)
-              << QStringLiteral("Originale: ") + TestoVero(tag.Original);
+        riga(QLatin1String("Versione Mpg: "), QString::number(tag.MPEGVersion));
+        riga(QLatin1String("Layer: "), QString::number(tag.Layer));
+        riga(QLatin1String("Copyright: "), TestoVero(tag.Copyright));
+        riga(QLatin1String("Originale: "), TestoVero(tag.Original));
     }
-    return righe.join(QStringLiteral("\r\n"));
+    return nota;
 }
 
 CanzoneMp3 ValoriCanzone(const id3::TagMp3& tag, const QString& file, bool nomeDaFile,
@@ -95,6 +104,19 @@ CanzoneMp3 ValoriCanzone(const id3::TagMp3& tag, const QString& file, bool nomeD
 }
 
 std::optional<qint16> AnnoCanzone(const QString& anno) {
+    // A plain year of digits, as nearly every tag holds, is read without the general parse.
+    if (!anno.isEmpty() && anno.size() <= 4) {
+        int n = 0;
+        for (const QChar c : anno) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                n = -1;
+                break;
+            }
+            n = n * 10 + (c.unicode() - u'0');
+        }
+        if (n >= 0)
+            return static_cast<qint16>(n);
+    }
     const double v = ArrotondaPari(ValoreNumerico(anno));
     if (v < -32768.0 || v > 32767.0)
         return std::nullopt;

@@ -310,6 +310,20 @@ Stmt::~Stmt() {
 }
 
 void Stmt::bind(int index, const QVariant& value) {
+    // Texts and whole numbers are already their stored form: bound without a converted copy.
+    if (value.isValid() && !value.isNull()) {
+        switch (value.metaType().id()) {
+        case QMetaType::QString:
+            bindText(index, *static_cast<const QString*>(value.constData()));
+            return;
+        case QMetaType::Int:
+            if (const int rc = sqlite3_bind_int64(m_s, index, value.toInt()); rc != SQLITE_OK)
+                m_c.fail(rc);
+            return;
+        default:
+            break;
+        }
+    }
     bindStored(index, toParameter(value));
 }
 

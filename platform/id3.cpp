@@ -1,4 +1,5 @@
 #include "platform/id3.h"
+#include "platform/id3_p.h"
 
 #include "platform/testo.h"
 
@@ -6,21 +7,128 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/mpegproperties.h>
 #include <taglib/textidentificationframe.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace id3 {
+
+FlussoLettura::FlussoLettura(const QString& percorso) : m_nome(QFile::encodeName(percorso)) {
+    // Non-blocking so that a pipe given as a file name cannot hold the open; it is refused
+    // below as any other file that is not a regular one.
+    int fd = -1;
+    do
+        fd = ::open(m_nome.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    struct stat st {};
+    if (fd < 0) {
+        // A file that exists but refuses to open is unreadable; anything else is missing.
+        const bool manca = errno == ENOENT || errno == ENOTDIR;
+        m_stato = !manca && ::stat(m_nome.constData(), &st) == 0 && S_ISREG(st.st_mode)
+                      ? Stato::NonLeggibile
+                      : Stato::NonTrovato;
+        return;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        m_stato = Stato::NonTrovato;
+        return;
+    }
+    m_fd = fd;
+    m_lunghezza = static_cast<long>(st.st_size);
+    m_stato = Stato::Aperto;
+}
+
+FlussoLettura::~FlussoLettura() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+long FlussoLettura::leggi(char* dove, long n, long da) const {
+    long letti = 0;
+    while (letti < n) {
+        const ssize_t r = ::pread(m_fd, dove + letti, static_cast<size_t>(n - letti), da + letti);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break; // end of the file (it may have shrunk) or a read error: a short read
+        letti += r;
+    }
+    return letti;
+}
+
+const FlussoLettura::Blocco& FlussoLettura::blocco(long inizio) {
+    ++m_orologio;
+    Blocco* scelto = &m_blocchi[0];
+    for (Blocco& b : m_blocchi) {
+        if (b.inizio == inizio) {
+            b.uso = m_orologio;
+            return b;
+        }
+        if (b.inizio < 0 || (scelto->inizio >= 0 && b.uso < scelto->uso))
+            scelto = &b;
+    }
+    const long dimensione = std::min(ByteBlocco, m_lunghezza - inizio);
+    scelto->byte = leggi(scelto->dati.data(), dimensione, inizio);
+    scelto->inizio = inizio;
+    scelto->uso = m_orologio;
+    return *scelto;
+}
+
+TagLib::ByteVector FlussoLettura::readBlock(unsigned long length) {
+    if (m_fd < 0 || m_pos >= m_lunghezza || length == 0)
+        return {};
+    // At most what the file holds from here, and what one byte vector can hold.
+    const long n = static_cast<long>(
+        std::min({length, static_cast<unsigned long>(m_lunghezza - m_pos),
+                  static_cast<unsigned long>(std::numeric_limits<unsigned>::max())}));
+    TagLib::ByteVector out(static_cast<unsigned>(n), '\0');
+    long copiati = 0;
+    if (n > ByteBlocco) {
+        // A large piece (a picture in the tag) is read straight, not through the blocks.
+        copiati = leggi(out.data(), n, m_pos);
+    } else {
+        while (copiati < n) {
+            const long da = m_pos + copiati;
+            const Blocco& b = blocco(da - da % ByteBlocco);
+            const long dentro = da - b.inizio;
+            const long quanti = std::min(n - copiati, b.byte - dentro);
+            if (quanti <= 0)
+                break; // the file ended before the size it had when opened
+            std::memcpy(out.data() + copiati, b.dati.data() + dentro, static_cast<size_t>(quanti));
+            copiati += quanti;
+        }
+    }
+    out.resize(static_cast<unsigned>(copiati));
+    m_pos += copiati;
+    return out;
+}
+
+void FlussoLettura::seek(long offset, Position p) {
+    const long base = p == Beginning ? 0 : p == Current ? m_pos : m_lunghezza;
+    long dove = 0;
+    if (!__builtin_add_overflow(base, offset, &dove) && dove >= 0)
+        m_pos = dove;
+}
 
 namespace {
 
 constexpr int DimensioneBlocco = 128;
 
 QString daTagLib(const TagLib::String& s) {
-    return QString::fromStdWString(s.toWString());
+    // The string's own characters, without the copy toWString makes.
+    return QString::fromWCharArray(s.toCWString(), static_cast<qsizetype>(s.size()));
 }
 
 // Windows-1252 bytes of a text; characters the code page lacks become "?".
@@ -250,10 +358,12 @@ Esito TagMp3::Read() {
     azzera();
     if (Filename.isEmpty())
         return Esito::NessunFile;
-    if (!QFileInfo(Filename).isFile())
-        return Esito::NonTrovato;
-    const QByteArray nome = QFile::encodeName(Filename);
-    TagLib::MPEG::File f(nome.constData(), true, TagLib::AudioProperties::Average);
+    FlussoLettura flusso(Filename);
+    if (flusso.stato() != FlussoLettura::Stato::Aperto)
+        return flusso.stato() == FlussoLettura::Stato::NonTrovato ? Esito::NonTrovato
+                                                                  : Esito::NonLeggibile;
+    TagLib::MPEG::File f(&flusso, TagLib::ID3v2::FrameFactory::instance(), true,
+                         TagLib::AudioProperties::Average);
     if (!f.isOpen())
         return Esito::NonLeggibile;
 

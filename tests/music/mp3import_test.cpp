@@ -87,6 +87,8 @@ TEST(Mp3, NoteLinesAndNamesFromFiles) {
 
 TEST(Mp3, YearDurationAndScanSummary) {
     EXPECT_EQ(AnnoCanzone("1999 "), std::optional<qint16>(1999));
+    EXPECT_EQ(AnnoCanzone("0042"), std::optional<qint16>(42));
+    EXPECT_EQ(AnnoCanzone("19a9"), std::optional<qint16>(19));
     EXPECT_EQ(AnnoCanzone("ABCD"), std::optional<qint16>(0));
     EXPECT_EQ(AnnoCanzone("99999"), std::nullopt);
 

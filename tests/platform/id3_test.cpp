@@ -3,6 +3,7 @@
 
 #include "music/mp3prova.h"
 #include "platform/id3.h"
+#include "platform/id3_p.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -173,6 +175,109 @@ TEST(Id3, AFullDiskIsReportedAndLeavesTheFile) {
     signal(SIGXFSZ, segnale);
     EXPECT_EQ(esito, id3::Esito::NonScrivibile);
     EXPECT_EQ(leggi(p).size(), 5 * ByteFrame);
+}
+
+// Files that hold no stream or are no files at all: the read gives what is there and never
+// waits on a pipe.
+TEST(Id3, FilesWithoutAStreamAndPathsThatAreNoFiles) {
+    const QString cartella = testenv::root();
+    const QString pipe = cartella + "/pipe.mp3";
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const struct {
+        const char* nome;
+        QString percorso;
+        id3::Esito esito;
+        int haveTag;
+    } casi[] = {
+        {"vuoto", testenv::writeFile("vuoto.mp3", {}), id3::Esito::Ok, 0},
+        {"piuCortoDelBlocco", testenv::writeFile("corto.mp3", "TAG" + QByteArray(96, 'x')),
+         id3::Esito::Ok, 0},
+        {"soloIlBlocco", testenv::writeFile("v1.mp3", BloccoV1(blocco)), id3::Esito::Ok, 1},
+        {"cartella", cartella, id3::Esito::NonTrovato, 0},
+        {"pipe", pipe, id3::Esito::NonTrovato, 0},
+    };
+    for (const auto& c : casi) {
+        id3::TagMp3 t;
+        t.Filename = c.percorso;
+        EXPECT_EQ(t.Read(), c.esito) << c.nome;
+        EXPECT_EQ(t.HaveTag(), c.haveTag) << c.nome;
+        EXPECT_EQ(t.Song, c.haveTag ? "Titolo   " : "") << c.nome;
+        EXPECT_EQ(t.MPEGVersion, 0) << c.nome;
+        EXPECT_EQ(t.Length, 0) << c.nome;
+    }
+}
+
+// The stream under TagLib against the file's bytes: reads across block boundaries, past the
+// end and larger than a block, seeks from every origin, a seek before the start refused.
+TEST(Id3, ReadStreamGivesTheFileBytesWhereverItIsRead) {
+    constexpr long lato = id3::FlussoLettura::ByteBlocco;
+    QByteArray dati(static_cast<qsizetype>(lato * 6 + 123), '\0');
+    for (qsizetype i = 0; i < dati.size(); ++i)
+        dati[i] = static_cast<char>((i * 7919) >> 3);
+    const long n = static_cast<long>(dati.size());
+    const QString p = testenv::writeFile("dati.bin", dati);
+
+    using P = TagLib::IOStream::Position;
+    const struct {
+        const char* nome;
+        long offset;
+        P da;
+        unsigned long quanti;
+        long posizione; // where the read starts
+    } passi[] = {
+        {"inizio", 0, P::Beginning, 10, 0},
+        {"attraversaUnBlocco", lato - 5, P::Beginning, 20, lato - 5},
+        {"avanti", 100, P::Current, 300, lato + 115},
+        {"coda", -128, P::End, 128, n - 128},
+        {"oltreLaFine", -10, P::End, 50, n - 10},
+        {"dopoLaFine", 1000, P::End, 4, n + 1000},
+        {"primaDellInizioRifiutata", -lato * 20, P::Current, 1, n + 1000},
+        {"piuDiUnBlocco", 3, P::Beginning, static_cast<unsigned long>(lato * 3), 3},
+        {"ciascunBloccoDiNuovo", lato * 5 + 7, P::Beginning, 9, lato * 5 + 7},
+        {"ritornoInTesta", 1, P::Beginning, 2, 1},
+    };
+    id3::FlussoLettura f(p);
+    ASSERT_EQ(f.stato(), id3::FlussoLettura::Stato::Aperto);
+    EXPECT_EQ(f.length(), n);
+    EXPECT_TRUE(f.readOnly());
+    for (const auto& s : passi) {
+        f.seek(s.offset, s.da);
+        ASSERT_EQ(f.tell(), s.posizione) << s.nome;
+        const TagLib::ByteVector v = f.readBlock(s.quanti);
+        const QByteArray atteso = s.posizione < n
+                                      ? dati.mid(s.posizione, static_cast<qsizetype>(s.quanti))
+                                      : QByteArray();
+        EXPECT_EQ(QByteArray(v.data(), static_cast<qsizetype>(v.size())), atteso) << s.nome;
+        EXPECT_EQ(f.tell(), s.posizione + static_cast<long>(atteso.size())) << s.nome;
+    }
+
+    // Writes go nowhere: the file keeps its bytes.
+    f.seek(0);
+    f.writeBlock(TagLib::ByteVector("xyz"));
+    f.insert(TagLib::ByteVector("xyz"), 0, 0);
+    f.removeBlock(0, 10);
+    f.truncate(0);
+    QFile letto(p);
+    ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+    EXPECT_EQ(letto.readAll(), dati);
+}
+
+// A file cut short after it was opened (another program rewriting it) gives short reads up
+// to its new end and nothing after it.
+TEST(Id3, AFileThatShrinksWhileOpenGivesShortReads) {
+    constexpr long lato = id3::FlussoLettura::ByteBlocco;
+    const QByteArray dati(static_cast<qsizetype>(lato * 3), 'a');
+    const QString p = testenv::writeFile("accorciato.bin", dati);
+    id3::FlussoLettura f(p);
+    ASSERT_TRUE(f.isOpen());
+    ASSERT_TRUE(QFile::resize(p, lato + 10));
+    f.seek(lato);
+    EXPECT_EQ(f.readBlock(100).size(), 10u);
+    f.seek(-20, TagLib::IOStream::End);
+    EXPECT_EQ(f.readBlock(20).size(), 0u);
+    f.seek(0);
+    EXPECT_EQ(f.readBlock(static_cast<unsigned long>(lato * 3)).size(),
+              static_cast<unsigned>(lato + 10));
 }
 
 } // namespace
