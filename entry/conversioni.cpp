@@ -87,10 +87,6 @@ QString TestoCampo(const QVariant& valore) {
         return valore.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QString:
         return qvariant_cast<QString>(valore); // the text itself, no conversion
-    case QMetaType::Int:
-        return QString::number(valore.toInt());
-    case QMetaType::LongLong:
-        return QString::number(valore.toLongLong());
     default:
         return valore.toString();
     }

@@ -469,8 +469,6 @@ void Snapshot::append(sqlite3_stmt* s, int from) {
     }
     m_start.push_back(m_data.size());
     const size_t at = m_data.size();
-    if (m_data.capacity() < at + total)
-        m_data.reserve(std::max(at + total, m_data.capacity() * 2));
     m_data.resize(at + total);
     char* out = m_data.data() + at;
     for (const Value& v : values) {

@@ -219,6 +219,9 @@ struct Recordset::Impl {
     const char* packedValue(int ordinal, std::initializer_list<int> types);
     std::vector<QVariant> currentRow(); // all its stored values
     void readWindow(qint64 first, qint64 last);
+    // Reads the rows around the row at `index`: more of them while the rows are walked in
+    // order, that one alone after a jump.
+    void readWindowFor(qint64 index);
     QVariant value(int ordinal);
     void setValue(int ordinal, const QVariant& v);
     void find(const QString& column, const QVariant& value, bool forward, bool fromEdge);

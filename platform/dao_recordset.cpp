@@ -225,48 +225,50 @@ void Recordset::Impl::locateRow() {
     const qint64 index = currentIndex();
     hint = index;
     if (!isTable) {
-        if (packedKey != key) {
-            rows->locate(size_t(key), packed);
-            packedKey = key;
-            isUnpacked.assign(packed.size(), 0);
+        if (packedKey == key)
+            return;
+        rows->locate(size_t(key), packed);
+    } else {
+        // Rows read a while ago may have been changed by another program meanwhile.
+        const bool fresh = window.generation == conn->generation && window.serial != 0 &&
+                           coarseMs() - window.readAtMs < kWindowLifetimeMs;
+        if (fresh && packedKey == key && packedSerial == window.serial)
+            return;
+        auto at = std::lower_bound(window.keys.begin(), window.keys.end(), key);
+        if (!fresh || at == window.keys.end() || *at != key) {
+            readWindowFor(index);
+            at = std::lower_bound(window.keys.begin(), window.keys.end(), key);
         }
-        return;
+        const qint32 slot = window.rowOf[size_t(at - window.keys.begin())];
+        // Deleted by someone else since the recordset was opened.
+        if (slot < 0)
+            raise(err::RecordDeleted);
+        window.rows.locate(size_t(slot), packed);
+        packedSerial = window.serial;
     }
-    // Rows read a while ago may have been changed by another program meanwhile.
-    const bool fresh = window.generation == conn->generation && window.serial != 0 &&
-                       coarseMs() - window.readAtMs < kWindowLifetimeMs;
-    if (fresh && packedKey == key && packedSerial == window.serial)
-        return;
-    auto at = std::lower_bound(window.keys.begin(), window.keys.end(), key);
-    if (!fresh || at == window.keys.end() || *at != key) {
-        const qint64 n = count();
-        if (index == window.last + 1) {
-            window.size = std::min(window.size * 2, kWindowMax);
-            readWindow(index, std::min(n - 1, index + window.size - 1));
-        } else if (index == window.first - 1) {
-            window.size = std::min(window.size * 2, kWindowMax);
-            readWindow(std::max<qint64>(0, index - window.size + 1), index);
-        } else {
-            window.size = 1;
-            readWindow(index, index);
-        }
-        at = std::lower_bound(window.keys.begin(), window.keys.end(), key);
-    }
-    const qint32 slot = window.rowOf[size_t(at - window.keys.begin())];
-    // Deleted by someone else since the recordset was opened.
-    if (slot < 0)
-        raise(err::RecordDeleted);
-    window.rows.locate(size_t(slot), packed);
     packedKey = key;
-    packedSerial = window.serial;
     isUnpacked.assign(packed.size(), 0);
+    unpacked.resize(packed.size());
+}
+
+void Recordset::Impl::readWindowFor(qint64 index) {
+    const qint64 n = count();
+    if (index == window.last + 1) {
+        window.size = std::min(window.size * 2, kWindowMax);
+        readWindow(index, std::min(n - 1, index + window.size - 1));
+    } else if (index == window.first - 1) {
+        window.size = std::min(window.size * 2, kWindowMax);
+        readWindow(std::max<qint64>(0, index - window.size + 1), index);
+    } else {
+        window.size = 1;
+        readWindow(index, index);
+    }
 }
 
 const QVariant& Recordset::Impl::storedValue(int ordinal) {
     locateRow();
     const size_t i = size_t(ordinal);
     if (!isUnpacked[i]) {
-        unpacked.resize(packed.size());
         unpacked[i] = Snapshot::unpack(packed[i]);
         isUnpacked[i] = 1;
     }

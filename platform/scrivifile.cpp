@@ -3,14 +3,8 @@
 #include <fcntl.h>
 
 bool ScriviFileIntero(const QString& percorso, const QByteArray& dati) {
-    QSaveFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(dati) != dati.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    FileInPezzi f(percorso);
+    return f.Scrivi(dati) && f.Concludi();
 }
 
 bool FileInPezzi::apri() {
