@@ -76,6 +76,31 @@ void ConEntitaHtml(TestoEsportato& t, QByteArrayView utf8, bool attributo) {
     conEntita(t, utf8, attributo);
 }
 
+void PercorsoComeIndirizzo(TestoEsportato& t, QByteArrayView utf8) {
+    // Letters, digits and the marks a path's address keeps as they are; "\\" stays too, as
+    // the separator of paths stored on Windows.
+    const auto tiene = [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::strchr("-._~/:@!$'()*+,;=\\", c) != nullptr;
+    };
+    static constexpr char cifre[] = "0123456789ABCDEF";
+    qsizetype inizio = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c != 0 && tiene(c))
+            continue;
+        t += utf8.sliced(inizio, i - inizio);
+        if (c == '&') {
+            t += QByteArrayView("&amp;");
+        } else {
+            const char codice[3] = {'%', cifre[c >> 4], cifre[c & 15]};
+            t += QByteArrayView(codice, 3);
+        }
+        inizio = i + 1;
+    }
+    t += utf8.sliced(inizio);
+}
+
 std::vector<QByteArray> InizioRigheHtml(const std::vector<ColonnaEsportata>& colonne) {
     std::vector<QByteArray> inizi;
     for (const ColonnaEsportata& c : colonne) {
@@ -91,10 +116,11 @@ std::vector<QByteArray> InizioRigheHtml(const std::vector<ColonnaEsportata>& col
 namespace {
 
 // Paths stored on this system begin with "/" and already make a file URL with "file://";
-// others (such as "D:\img\a.jpg") follow "file:///" as stored.
-template <typename Vista> void immagine(TestoEsportato& t, Vista percorso) {
+// others (such as "D:\img\a.jpg") follow "file:///" as stored. The alternative text is
+// the path as the user knows it.
+void immagine(TestoEsportato& t, QByteArrayView percorso) {
     t += QByteArrayView(percorso.startsWith('/') ? "<img src=\"file://" : "<img src=\"file:///");
-    ConEntitaHtml(t, percorso, true);
+    PercorsoComeIndirizzo(t, percorso);
     t += QByteArrayView("\" alt=\"");
     ConEntitaHtml(t, percorso, true);
     t += QByteArrayView("\">");
@@ -113,7 +139,7 @@ void righe(TestoEsportato& t, dao::Recordset& rs, const std::vector<ColonnaEspor
                     immagine(t, utf8);
             } else if (const QString valore = TestoValore(rs, c, indice);
                        record || !valore.isEmpty()) {
-                immagine(t, QStringView(valore));
+                immagine(t, valore.toUtf8());
             }
         } else {
             ScriviValore(t, rs, c, indice, true);
@@ -128,6 +154,8 @@ void ScriviHtml(TestoEsportato& t, AmbitoEsportazione ambito, dao::Recordset& rs
                 const QString& modello) {
     const std::vector<ColonnaEsportata> colonne = ColonneEsportate(rs);
     const std::vector<QByteArray> inizi = InizioRigheHtml(colonne);
+    // The page is UTF-8; a browser opening it from disk learns so here.
+    t += QByteArrayView("<meta charset=\"utf-8\">\r\n");
     if (ambito == AmbitoEsportazione::Record) {
         RichiediRecordCorrente(rs);
         t += QByteArrayView("<center><table border=\"0\">\r\n");

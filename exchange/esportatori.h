@@ -26,6 +26,11 @@ void ScriviXls(TestoEsportato& t, AmbitoEsportazione ambito, dao::Recordset& rs,
 // tags, so a value cannot add markup; "&" and the quote in a double-quoted attribute.
 void ConEntitaHtml(TestoEsportato& t, QStringView s, bool attributo);
 void ConEntitaHtml(TestoEsportato& t, QByteArrayView utf8, bool attributo);
+// A file path as the address of a picture, ready for a double-quoted attribute: bytes that
+// an address may not hold as they are (blank, "#", "%", "?", quotes, anything beyond ASCII)
+// are written as %XX of their UTF-8, so that "a #1.jpg" still names its file; "&" becomes
+// its entity.
+void PercorsoComeIndirizzo(TestoEsportato& t, QByteArrayView utf8);
 // Each column's name cell and the start of its value cell, the same in every record.
 std::vector<QByteArray> InizioRigheHtml(const std::vector<ColonnaEsportata>& colonne);
 

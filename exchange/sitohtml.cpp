@@ -139,7 +139,7 @@ EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs) {
                     const QString nome = nomeImmagine(valore);
                     copiaImmagine(sito, valore, cartella.filePath(nome));
                     p += QByteArrayView("<img src=\"");
-                    ConEntitaHtml(p, nome, true);
+                    PercorsoComeIndirizzo(p, nome.toUtf8());
                     p += QByteArrayView("\" alt=\"");
                     ConEntitaHtml(p, nome, true);
                     p += QByteArrayView("\">");

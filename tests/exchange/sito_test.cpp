@@ -3,9 +3,11 @@
 
 #include "export_archivio.h"
 
+#include "exchange/esportatori.h"
 #include "exchange/sitohtml.h"
 
 #include <QDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -171,3 +173,68 @@ TEST(Sito, ButtonsFollowThePage) {
 }
 
 } // namespace
+
+// Both HTML exports name a picture by an address; blanks, "#", "%", "?", "&" and accented
+// letters in its name must still lead a browser to the file.
+TEST(HtmlImmagini, PicturesWithBlanksAndHashStillNameTheirFile) {
+    const QStringList nomi = {"a #1.jpg", "50% sconto?.jpg", "città & mare.jpg"};
+    // The src attributes of a page, as a browser reads them.
+    const auto indirizzi = [](const QByteArray& pagina) {
+        QStringList out;
+        qsizetype da = 0;
+        while ((da = pagina.indexOf("src=\"", da)) >= 0) {
+            da += 5;
+            const qsizetype a = pagina.indexOf('"', da);
+            out << QString::fromUtf8(pagina.mid(da, a - da)).replace("&amp;", "&");
+        }
+        return out;
+    };
+    Archivio archivio(colFilm);
+    auto rs = archivio.tabella();
+    QStringList percorsi;
+    for (const QString& nome : nomi) {
+        percorsi << testenv::writeFile("foto/" + nome, "immagine");
+        rs->AddNew();
+        rs->Fields(QStringLiteral("titolo")) = nome;
+        rs->Fields(QStringLiteral("immagine")) = percorsi.back();
+        rs->Update();
+    }
+    rs->MoveFirst();
+
+    // The single-file export: file addresses of the stored paths, and a declared charset.
+    const QByteArray html = DescrizioneFormato(FormatoEsportazione::Html)
+                                .Contenuto(AmbitoEsportazione::Collezione, *rs, colFilm, {});
+    EXPECT_TRUE(html.startsWith("<meta charset=\"utf-8\">\r\n"));
+    const QStringList singolo = indirizzi(html);
+    ASSERT_EQ(singolo.size(), nomi.size());
+    for (qsizetype i = 0; i < nomi.size(); ++i) {
+        SCOPED_TRACE(nomi[i].toStdString());
+        const QUrl url(singolo[i], QUrl::StrictMode);
+        ASSERT_TRUE(url.isValid()) << singolo[i].toStdString();
+        EXPECT_TRUE(url.fragment().isEmpty() && url.query().isEmpty());
+        EXPECT_EQ(url.toLocalFile(), percorsi[i]);
+        EXPECT_TRUE(html.contains("alt=\"" + percorsi[i].toUtf8().replace("&", "&amp;") + "\""))
+            << "the alternative text is the path as stored";
+    }
+
+    // The site: addresses relative to the pages, naming the copies beside them.
+    const QString cartella = testenv::root() + "/sito_immagini";
+    QDir().mkpath(cartella);
+    SitoHtml sito;
+    sito.Indice = colFilm;
+    sito.NomeCollezione = QStringLiteral("Film");
+    sito.FileIndice = cartella + "/indice.html";
+    ASSERT_EQ(EsportaSitoHtml(sito, *rs), EsitoEsportazione::Ok);
+    const QUrl base = QUrl::fromLocalFile(cartella + "/1.htm");
+    for (qsizetype i = 0; i < nomi.size(); ++i) {
+        SCOPED_TRACE(nomi[i].toStdString());
+        const QByteArray pagina = leggiFile(cartella + QStringLiteral("/%1.htm").arg(i + 1));
+        const QStringList src = indirizzi(pagina);
+        ASSERT_EQ(src.size(), 1);
+        const QUrl url(src[0], QUrl::StrictMode);
+        ASSERT_TRUE(url.isValid()) << src[0].toStdString();
+        const QString file = base.resolved(url).toLocalFile();
+        EXPECT_EQ(file, cartella + "/" + nomi[i]);
+        EXPECT_EQ(leggiFile(file), "immagine");
+    }
+}
