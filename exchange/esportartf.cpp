@@ -32,19 +32,17 @@ void righeCampi(rtf::Documento& doc, dao::Recordset& rs,
     }
 }
 
-} // namespace
-
-rtf::Documento DocumentoRtf(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
-                            const QString& modello) {
+// The runs of the export, into a document kept whole or written as it is made.
+void componi(rtf::Documento& doc, AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+             const QString& modello) {
     const std::vector<ColonnaEsportata> colonne = ColonneEsportate(rs);
     QStringList etichette;
     for (const ColonnaEsportata& c : colonne)
         etichette << c.Nome.toLower() + QStringLiteral(": ");
-    rtf::Documento doc;
     if (ambito == AmbitoEsportazione::Record) {
         RichiediRecordCorrente(rs);
         righeCampi(doc, rs, colonne, etichette, indice);
-        return doc;
+        return;
     }
     PercorriRecord(rs, [&](qint32 numero, qint32 totale) {
         if (!modello.isEmpty()) {
@@ -62,15 +60,28 @@ rtf::Documento DocumentoRtf(AmbitoEsportazione ambito, dao::Recordset& rs, int i
         }
         righeCampi(doc, rs, colonne, etichette, indice);
     });
+}
+
+} // namespace
+
+rtf::Documento DocumentoRtf(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
+                            const QString& modello) {
+    rtf::Documento doc;
+    componi(doc, ambito, rs, indice, modello);
     return doc;
 }
 
 QByteArray EsportazioneRtf(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
                            const QString& modello) {
-    return DocumentoRtf(ambito, rs, indice, modello).Rtf();
+    return DescrizioneFormato(FormatoEsportazione::Rtf).Contenuto(ambito, rs, indice, modello);
 }
 
 void ScriviRtf(TestoEsportato& t, AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
                const QString& modello) {
-    t += EsportazioneRtf(ambito, rs, indice, modello);
+    // The document goes out as it is made, pictures a slice at a time: an export of many
+    // large photographs holds no more than one slice of them. Its two colours are known
+    // before the first run.
+    rtf::Documento doc([&t](QByteArrayView pezzo) { t += pezzo; }, {kNero, kRossoScuro});
+    componi(doc, ambito, rs, indice, modello);
+    doc.Concludi();
 }

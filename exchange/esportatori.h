@@ -40,6 +40,8 @@ void ScriviHtml(TestoEsportato& t, AmbitoEsportazione ambito, dao::Recordset& rs
 
 // The rich-text document: black labels, dark red bold values, pictures embedded, and the
 // template as an italic indented block before each record of a collection or search.
+// DocumentoRtf keeps it whole; ScriviRtf writes it as it is made (pictures a slice at a
+// time), so that an export of many photographs stays small in memory.
 rtf::Documento DocumentoRtf(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,
                             const QString& modello);
 QByteArray EsportazioneRtf(AmbitoEsportazione ambito, dao::Recordset& rs, int indice,

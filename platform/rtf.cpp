@@ -3,16 +3,21 @@
 #include "platform/scrivifile.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
 #include <algorithm>
+#include <array>
 
 namespace rtf {
 
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
+// Picture bytes per line of hex, and per slice read from a picture's file.
+constexpr qsizetype kByteRiga = 64;
+constexpr qsizetype kByteFetta = kByteRiga * 1024;
 
 // Text in 7-bit RTF: specials escaped, tabs as \tab, everything beyond ASCII as \uN with
 // a "?" for readers that do not know Unicode.
@@ -34,20 +39,75 @@ void appendiTesto(QByteArray& out, const QString& testo) {
     }
 }
 
+// Picture bytes as hex, a line break after every kByteRiga bytes; `riga` carries the
+// bytes already on the current line from one slice to the next.
+void appendiHex(QByteArray& out, QByteArrayView dati, qsizetype& riga) {
+    static constexpr std::array<char, 16> cifre = {'0', '1', '2', '3', '4', '5', '6', '7',
+                                                   '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
+    const qsizetype inizio = out.size();
+    out.resize(inizio + dati.size() * 2 + (dati.size() / kByteRiga + 1) * 2);
+    char* p = out.data() + inizio;
+    for (const char c : dati) {
+        const auto b = static_cast<unsigned char>(c);
+        *p++ = cifre[b >> 4];
+        *p++ = cifre[b & 15];
+        if (++riga == kByteRiga) {
+            *p++ = '\r';
+            *p++ = '\n';
+            riga = 0;
+        }
+    }
+    out.truncate(p - out.constData());
+}
+
+// What a picture file holds, from its first bytes: the formats embedded as they are.
+QByteArray formatoDiretto(const QString& percorso) {
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray testa = f.read(8);
+    if (testa.startsWith("\xFF\xD8\xFF"))
+        return QByteArrayLiteral("\\jpegblip");
+    if (testa.startsWith("\x89PNG\r\n\x1A\n"))
+        return QByteArrayLiteral("\\pngblip");
+    return {};
+}
+
 } // namespace
 
 Documento::Documento() : m_paragrafi(1) {}
+
+Documento::Documento(Uscita uscita, std::vector<QColor> colori)
+    : m_paragrafi(1), m_uscita(std::move(uscita)) {
+    for (const QColor& c : colori)
+        m_colori.push_back(c.rgb());
+    scriviIntestazione(m_uscita, m_colori);
+}
 
 void Documento::setSelIndent(int twips) {
     m_paragrafi.back().rientro = std::max(0, twips);
 }
 
+void Documento::nuovoParagrafo() {
+    const int rientro = m_paragrafi.back().rientro;
+    if (m_uscita) {
+        // The paragraph before is complete: it goes out, and only the new one is kept.
+        scriviParagrafo(m_uscita, m_paragrafi.back(), m_colori, false);
+        m_paragrafi.back() = Paragrafo{rientro, {}};
+        return;
+    }
+    m_paragrafi.push_back({rientro, {}});
+}
+
 void Documento::setSelText(const QString& testo) {
     qsizetype inizio = 0;
     const auto aggiungi = [&](qsizetype fine) {
-        if (fine > inizio)
-            m_paragrafi.back().pezzi.push_back(
-                {testo.mid(inizio, fine - inizio), m_stile, {}, 0, 0});
+        if (fine > inizio) {
+            Pezzo z;
+            z.testo = testo.mid(inizio, fine - inizio);
+            z.stile = m_stile;
+            m_paragrafi.back().pezzi.push_back(std::move(z));
+        }
     };
     for (qsizetype i = 0; i < testo.size(); ++i) {
         const QChar c = testo[i];
@@ -56,7 +116,7 @@ void Documento::setSelText(const QString& testo) {
         aggiungi(i);
         if (c == u'\r' && i + 1 < testo.size() && testo[i + 1] == u'\n')
             ++i;
-        m_paragrafi.push_back({m_paragrafi.back().rientro, {}});
+        nuovoParagrafo();
         inizio = i + 1;
     }
     aggiungi(testo.size());
@@ -66,17 +126,36 @@ EsitoRtf Documento::InserisciImmagine(const QString& percorso) {
     if (percorso.isEmpty())
         return EsitoRtf::ImmagineNonLeggibile;
     QImageReader lettore(percorso);
-    lettore.setAutoTransform(true);
-    const QImage immagine = lettore.read();
-    if (immagine.isNull())
-        return EsitoRtf::ImmagineNonLeggibile;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!immagine.save(&buffer, "PNG"))
-        return EsitoRtf::ImmagineNonLeggibile;
-    m_paragrafi.back().pezzi.push_back(
-        {{}, m_stile, std::move(png), immagine.width(), immagine.height()});
+    lettore.setDecideFormatFromContent(true);
+    Pezzo z;
+    z.immagine = true;
+    z.stile = m_stile;
+    z.formato = formatoDiretto(percorso);
+    // A photograph that asks to be turned is turned here: a reader of the document would
+    // show its bytes as they lie.
+    if (!z.formato.isEmpty() && lettore.canRead() &&
+        lettore.transformation() == QImageIOHandler::TransformationNone) {
+        const QSize dimensione = lettore.size();
+        if (!dimensione.isValid() || dimensione.isEmpty())
+            return EsitoRtf::ImmagineNonLeggibile;
+        z.file = percorso;
+        z.larghezza = dimensione.width();
+        z.altezza = dimensione.height();
+    } else {
+        const bool jpeg = z.formato == "\\jpegblip";
+        lettore.setAutoTransform(true);
+        const QImage immagine = lettore.read();
+        if (immagine.isNull())
+            return EsitoRtf::ImmagineNonLeggibile;
+        QBuffer buffer(&z.dati);
+        buffer.open(QIODevice::WriteOnly);
+        if (!immagine.save(&buffer, jpeg ? "JPEG" : "PNG", jpeg ? 90 : -1))
+            return EsitoRtf::ImmagineNonLeggibile;
+        z.formato = jpeg ? QByteArrayLiteral("\\jpegblip") : QByteArrayLiteral("\\pngblip");
+        z.larghezza = immagine.width();
+        z.altezza = immagine.height();
+    }
+    m_paragrafi.back().pezzi.push_back(std::move(z));
     return EsitoRtf::Ok;
 }
 
@@ -85,62 +164,102 @@ void Documento::Cancella() {
     m_stile = Stile{};
 }
 
-QByteArray Documento::Rtf() const {
+void Documento::scriviIntestazione(const Uscita& out, const std::vector<unsigned int>& colori) {
+    QByteArray t;
+    t += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\r\n";
+    t += "{\\colortbl ;";
+    for (const unsigned int c : colori)
+        t += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c)) +
+             "\\blue" + QByteArray::number(qBlue(c)) + ';';
+    t += "}\r\n\\viewkind4\\f0\\fs20\r\n";
+    out(t);
+}
+
+void Documento::scriviParagrafo(const Uscita& out, const Paragrafo& p,
+                                const std::vector<unsigned int>& colori, bool ultimo) {
+    if (ultimo && p.pezzi.empty())
+        return;
+    QByteArray t = "\\pard";
+    if (p.rientro > 0)
+        t += "\\li" + QByteArray::number(p.rientro);
+    t += ' ';
+    for (const Pezzo& z : p.pezzi) {
+        if (!z.immagine) {
+            const auto indice = std::find(colori.begin(), colori.end(), z.stile.colore);
+            t += "{\\cf" +
+                 QByteArray::number(indice == colori.end() ? 0 : indice - colori.begin() + 1);
+            if (z.stile.grassetto)
+                t += "\\b";
+            if (z.stile.corsivo)
+                t += "\\i";
+            t += ' ';
+            appendiTesto(t, z.testo);
+            t += '}';
+            continue;
+        }
+        t += "{\\pict" + z.formato + "\\picw" + QByteArray::number(z.larghezza) + "\\pich" +
+             QByteArray::number(z.altezza) + "\\picwgoal" +
+             QByteArray::number(qint64(z.larghezza) * kTwipsPerPixel) + "\\pichgoal" +
+             QByteArray::number(qint64(z.altezza) * kTwipsPerPixel) + "\r\n";
+        qsizetype riga = 0;
+        if (z.file.isEmpty()) {
+            appendiHex(t, z.dati, riga);
+        } else {
+            // The file's own bytes, a slice at a time.
+            QFile f(z.file);
+            if (f.open(QIODevice::ReadOnly)) {
+                QByteArray fetta(kByteFetta, Qt::Uninitialized);
+                for (;;) {
+                    const qint64 letti = f.read(fetta.data(), kByteFetta);
+                    if (letti <= 0)
+                        break;
+                    appendiHex(t, QByteArrayView(fetta.constData(), letti), riga);
+                    out(t);
+                    t.clear();
+                }
+            }
+        }
+        if (riga > 0)
+            t += "\r\n";
+        t += '}';
+    }
+    if (!ultimo)
+        t += "\\par";
+    t += "\r\n";
+    out(t);
+}
+
+void Documento::scrivi(const Uscita& out) const {
     std::vector<unsigned int> colori;
     for (const Paragrafo& p : m_paragrafi)
         for (const Pezzo& z : p.pezzi)
             if (std::find(colori.begin(), colori.end(), z.stile.colore) == colori.end())
                 colori.push_back(z.stile.colore);
+    scriviIntestazione(out, colori);
+    for (std::size_t i = 0; i < m_paragrafi.size(); ++i)
+        scriviParagrafo(out, m_paragrafi[i], colori, i + 1 == m_paragrafi.size());
+    out("}\r\n");
+}
 
-    QByteArray out;
-    out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\r\n";
-    out += "{\\colortbl ;";
-    for (const unsigned int c : colori)
-        out += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c)) +
-               "\\blue" + QByteArray::number(qBlue(c)) + ';';
-    out += "}\r\n\\viewkind4\\f0\\fs20\r\n";
-
-    for (std::size_t i = 0; i < m_paragrafi.size(); ++i) {
-        const Paragrafo& p = m_paragrafi[i];
-        const bool ultimo = i + 1 == m_paragrafi.size();
-        if (ultimo && p.pezzi.empty())
-            break;
-        out += "\\pard";
-        if (p.rientro > 0)
-            out += "\\li" + QByteArray::number(p.rientro);
-        out += ' ';
-        for (const Pezzo& z : p.pezzi) {
-            if (!z.png.isEmpty()) {
-                out += "{\\pict\\pngblip\\picw" + QByteArray::number(z.larghezza) + "\\pich" +
-                       QByteArray::number(z.altezza) + "\\picwgoal" +
-                       QByteArray::number(z.larghezza * kTwipsPerPixel) + "\\pichgoal" +
-                       QByteArray::number(z.altezza * kTwipsPerPixel) + "\r\n";
-                const QByteArray hex = z.png.toHex();
-                for (qsizetype k = 0; k < hex.size(); k += 128)
-                    out += hex.mid(k, 128) + "\r\n";
-                out += '}';
-                continue;
-            }
-            const auto indice = std::find(colori.begin(), colori.end(), z.stile.colore);
-            out += "{\\cf" + QByteArray::number(indice - colori.begin() + 1);
-            if (z.stile.grassetto)
-                out += "\\b";
-            if (z.stile.corsivo)
-                out += "\\i";
-            out += ' ';
-            appendiTesto(out, z.testo);
-            out += '}';
-        }
-        if (!ultimo)
-            out += "\\par";
-        out += "\r\n";
-    }
-    out += "}\r\n";
-    return out;
+QByteArray Documento::Rtf() const {
+    QByteArray rtf;
+    scrivi([&rtf](QByteArrayView pezzo) { rtf += pezzo; });
+    return rtf;
 }
 
 EsitoRtf Documento::SaveFile(const QString& percorso) const {
-    return ScriviFileIntero(percorso, Rtf()) ? EsitoRtf::Ok : EsitoRtf::FileNonScritto;
+    FileInPezzi file(percorso);
+    bool ok = true;
+    scrivi([&](QByteArrayView pezzo) { ok = file.Scrivi(pezzo) && ok; });
+    return ok && file.Concludi() ? EsitoRtf::Ok : EsitoRtf::FileNonScritto;
+}
+
+void Documento::Concludi() {
+    if (!m_uscita)
+        return;
+    scriviParagrafo(m_uscita, m_paragrafi.back(), m_colori, true);
+    m_uscita("}\r\n");
+    m_paragrafi.assign(1, Paragrafo{});
 }
 
 } // namespace rtf

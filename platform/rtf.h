@@ -1,13 +1,20 @@
 #pragma once
 // A rich-text document built by appending runs at its end, as the exports fill a rich-text
 // box: each run carries a colour, a weight and a slant, each paragraph a left indent, and
-// pictures are embedded as PNG. The document writes its RTF itself; nothing goes through
-// the clipboard.
+// pictures are embedded. The document writes its RTF itself; nothing goes through the
+// clipboard.
+//
+// JPEG and PNG pictures are embedded as their own bytes, read from their file only when
+// written; other formats are converted to PNG. A document given an output writes itself
+// there as it is made (a paragraph as soon as it ends, a picture a slice at a time), so a
+// document of many large pictures never stands whole in memory.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QColor>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace rtf {
@@ -18,9 +25,17 @@ enum class EsitoRtf {
     FileNonScritto,       // the file could not be written; an existing one is unchanged
 };
 
+// Where a streamed document goes, a piece at a time.
+using Uscita = std::function<void(QByteArrayView)>;
+
 class Documento {
 public:
+    // A document kept in memory until Rtf() or SaveFile().
     Documento();
+    // A document written to `uscita` as it is made. Its colour table is `colori`, written
+    // first; a run of another colour takes the reader's default colour. Concludi() writes
+    // the end.
+    Documento(Uscita uscita, std::vector<QColor> colori);
 
     // Attributes of the text inserted next.
     void setSelColor(const QColor& colore) { m_stile.colore = colore.rgb(); }
@@ -34,12 +49,17 @@ public:
     // Appends the picture file at its own size (15 twips a pixel).
     EsitoRtf InserisciImmagine(const QString& percorso);
 
-    // Empties the document; attributes go back to black, normal, upright, no indent.
+    // Empties a document kept in memory; attributes go back to black, normal, upright, no
+    // indent.
     void Cancella();
 
+    // A document kept in memory, whole.
     QByteArray Rtf() const;
-    // Writes the whole document, replacing the file, or leaves it as it was.
+    // Writes the whole document kept in memory, replacing the file, or leaves it as it was.
     EsitoRtf SaveFile(const QString& percorso) const;
+
+    // A streamed document: writes its last paragraph and its end.
+    void Concludi();
 
 private:
     struct Stile {
@@ -50,7 +70,10 @@ private:
     struct Pezzo {
         QString testo;
         Stile stile;
-        QByteArray png; // a picture when not empty
+        bool immagine = false;
+        QString file;       // a picture embedded as the file's own bytes
+        QByteArray dati;    // or as these converted bytes
+        QByteArray formato; // "\\jpegblip" or "\\pngblip"
         int larghezza = 0;
         int altezza = 0;
     };
@@ -59,8 +82,16 @@ private:
         std::vector<Pezzo> pezzi;
     };
 
+    static void scriviIntestazione(const Uscita& out, const std::vector<unsigned int>& colori);
+    static void scriviParagrafo(const Uscita& out, const Paragrafo& p,
+                                const std::vector<unsigned int>& colori, bool ultimo);
+    void nuovoParagrafo();
+    void scrivi(const Uscita& out) const;
+
     std::vector<Paragrafo> m_paragrafi;
     Stile m_stile;
+    Uscita m_uscita; // set for a streamed document, which keeps only its last paragraph
+    std::vector<unsigned int> m_colori;
 };
 
 } // namespace rtf

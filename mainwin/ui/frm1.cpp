@@ -37,6 +37,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -700,8 +701,13 @@ void frm1::esporta(AmbitoComando ambito, int pagina) {
                 EsportaCollezioneHtmlPlus(indice, file);
             return;
         }
-        if (dao::Recordset* rs = ricerca ? RisultatiRicerca::Recordset() : recordsetPagina(pagina))
+        if (dao::Recordset* rs =
+                ricerca ? RisultatiRicerca::Recordset() : recordsetPagina(pagina)) {
+            // A large export (an RTF with many photographs) takes a while.
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto ripristina = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
             Esporta(formatoFile(formato), ambitoFile(ambito), *rs, indice, file);
+        }
     });
 }
 

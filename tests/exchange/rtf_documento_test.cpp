@@ -3,7 +3,10 @@
 #include "platform/rtf.h"
 #include "support/testenv.h"
 
+#include <QBuffer>
 #include <QFile>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -71,22 +74,59 @@ TEST(RtfDocumento, TestoOltreAsciiSoloConSequenze) {
     EXPECT_EQ(l.paragrafi()[0].testo(), testo);
 }
 
-TEST(RtfDocumento, ImmagineIncorporataComePng) {
+// JPEG and PNG go in as their own bytes, whatever their file's name says; other formats
+// are converted to PNG, and a photograph that asks to be turned is turned (as a JPEG).
+TEST(RtfDocumento, ImmaginiIncorporate) {
     struct Caso {
         const char* nome;
         QString percorso;
         rtf::EsitoRtf esito;
+        QByteArray formato; // as declared in the document
+        bool byteOriginali; // the file's own bytes
+        QSize dimensione;   // as the picture is shown
     };
     const QString png = immaginePng("a.png", 20, 10);
     const QString jpg = testenv::root() + "/b.jpg";
-    QImage(8, 6, QImage::Format_RGB32).save(jpg);
+    ASSERT_TRUE(QImage(8, 6, QImage::Format_RGB32).save(jpg));
+    const QString pngComeJpg = testenv::root() + "/c.jpg";
+    QFile::copy(png, pngComeJpg);
+    const QString bmp = testenv::root() + "/d.bmp";
+    ASSERT_TRUE(QImage(7, 5, QImage::Format_RGB32).save(bmp));
+    // A camera's photograph stored on its side: 16 x 4 pixels whose EXIF orientation (6)
+    // asks for a quarter turn.
+    QByteArray laterale;
+    {
+        QBuffer b(&laterale);
+        b.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QImage(16, 4, QImage::Format_RGB32).save(&b, "JPEG"));
+    }
+    laterale.insert(2, QByteArray("\xFF\xE1\x00\x22"
+                                  "Exif\x00\x00"
+                                  "MM\x00\x2A\x00\x00\x00\x08"
+                                  "\x00\x01"
+                                  "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
+                                  "\x00\x00\x00\x00",
+                                  36));
+    const QString ruotata = testenv::writeFile("ruotata.jpg", laterale);
     const Caso casi[] = {
-        {"png", png, rtf::EsitoRtf::Ok},
-        {"jpeg_convertito", jpg, rtf::EsitoRtf::Ok},
-        {"mancante", testenv::root() + "/manca.png", rtf::EsitoRtf::ImmagineNonLeggibile},
-        {"non_immagine", testenv::writeFile("finta.png", "non sono un png"),
-         rtf::EsitoRtf::ImmagineNonLeggibile},
-        {"vuoto", "", rtf::EsitoRtf::ImmagineNonLeggibile},
+        {"png", png, rtf::EsitoRtf::Ok, "pngblip", true, {20, 10}},
+        {"jpeg", jpg, rtf::EsitoRtf::Ok, "jpegblip", true, {8, 6}},
+        {"png_named_jpg", pngComeJpg, rtf::EsitoRtf::Ok, "pngblip", true, {20, 10}},
+        {"bmp_converted", bmp, rtf::EsitoRtf::Ok, "pngblip", false, {7, 5}},
+        {"jpeg_turned", ruotata, rtf::EsitoRtf::Ok, "jpegblip", false, {4, 16}},
+        {"missing",
+         testenv::root() + "/manca.png",
+         rtf::EsitoRtf::ImmagineNonLeggibile,
+         {},
+         false,
+         {}},
+        {"not_a_picture",
+         testenv::writeFile("finta.png", "non sono un png"),
+         rtf::EsitoRtf::ImmagineNonLeggibile,
+         {},
+         false,
+         {}},
+        {"empty_path", "", rtf::EsitoRtf::ImmagineNonLeggibile, {}, false, {}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -94,17 +134,76 @@ TEST(RtfDocumento, ImmagineIncorporataComePng) {
         doc.setSelText("immagine: ");
         EXPECT_EQ(doc.InserisciImmagine(c.percorso), c.esito);
         doc.setSelText("\r\nfine");
-        const Lettore l(doc.Rtf());
+        const QByteArray rtf = doc.Rtf();
+        const Lettore l(rtf);
         ASSERT_TRUE(l.valido());
         ASSERT_EQ(l.paragrafi().size(), 2u);
         EXPECT_EQ(l.paragrafi()[0].testo(), "immagine: ");
         EXPECT_EQ(l.paragrafi()[1].testo(), "fine");
-        const auto& immagini = l.paragrafi()[0].immagini;
-        ASSERT_EQ(immagini.size(), c.esito == rtf::EsitoRtf::Ok ? 1u : 0u);
-        if (!immagini.empty()) {
-            EXPECT_EQ(immagini[0].size(), QImage(c.percorso).size());
-        }
+        const auto& p = l.paragrafi()[0];
+        ASSERT_EQ(p.immagini.size(), c.esito == rtf::EsitoRtf::Ok ? 1u : 0u);
+        if (p.immagini.empty())
+            continue;
+        EXPECT_EQ(p.formatiImmagini[0], c.formato);
+        QFile f(c.percorso);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(p.datiImmagini[0] == f.readAll(), c.byteOriginali);
+        EXPECT_EQ(p.immagini[0].size(), c.dimensione);
+        EXPECT_TRUE(rtf.contains(QStringLiteral("\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4")
+                                     .arg(c.dimensione.width())
+                                     .arg(c.dimensione.height())
+                                     .arg(c.dimensione.width() * 15)
+                                     .arg(c.dimensione.height() * 15)
+                                     .toLatin1()));
     }
+}
+
+// A document written as it is made gives the same bytes as one kept whole, a paragraph
+// going out only once it has ended.
+TEST(RtfDocumento, ScrittoMentreSiFaComeIntero) {
+    const QString jpg = testenv::root() + "/grande.jpg";
+    QImage foto(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < foto.height(); ++y)
+        for (int x = 0; x < foto.width(); ++x)
+            foto.setPixel(x, y, qRgb(x % 256, (x * y) % 256, y % 256));
+    ASSERT_TRUE(foto.save(jpg, "JPEG", 100));
+    const auto riempi = [&](rtf::Documento& doc) {
+        doc.setSelItalic(true);
+        doc.setSelIndent(300);
+        doc.setSelText("\r\n1/2\r\n");
+        doc.setSelIndent(0);
+        doc.setSelItalic(false);
+        doc.setSelText("immagine: ");
+        doc.setSelColor(kRosso);
+        doc.setSelBold(true);
+        doc.InserisciImmagine(jpg);
+        doc.setSelText("\r\n");
+        doc.setSelColor(QColor(0, 0, 0));
+        doc.setSelBold(false);
+        doc.setSelText("note: ");
+        doc.setSelColor(kRosso);
+        doc.setSelBold(true);
+        doc.setSelText("ultima riga senza fine");
+    };
+    rtf::Documento intero;
+    riempi(intero);
+    QByteArray flusso;
+    std::vector<qsizetype> pezzi;
+    rtf::Documento scritto(
+        [&](QByteArrayView pezzo) {
+            flusso += pezzo;
+            pezzi.push_back(pezzo.size());
+        },
+        {QColor(0, 0, 0), kRosso});
+    riempi(scritto);
+    const qsizetype primaDellaFine = flusso.size();
+    scritto.Concludi();
+    EXPECT_EQ(flusso, intero.Rtf());
+    EXPECT_FALSE(flusso.mid(0, primaDellaFine).contains("ultima riga"))
+        << "the last paragraph waits for its end";
+    EXPECT_GT(pezzi.size(), 3u);
+    EXPECT_LE(*std::max_element(pezzi.begin(), pezzi.end()), qsizetype{200} * 1024)
+        << "the picture goes out a slice at a time";
 }
 
 TEST(RtfDocumento, CancellaRiparteDaCapo) {

@@ -151,6 +151,74 @@ TEST_F(RtfEsportato, LettoDaUnElaboratoreDiTesti) {
                      "descrizione: Forlì, 1920\n€ 12\tcirca\n");
 }
 
+// The export command's own path writes the document as it is made: photographs go in as
+// their own bytes, the file matches the document built whole, and a word processor still
+// turns it into a PDF with both pictures.
+TEST_F(RtfEsportato, FotografieComeSonoEConvertibiliInPdf) {
+    const QString dir = testenv::root();
+    QImage foto(200, 100, QImage::Format_RGB32);
+    foto.fill(Qt::darkGreen);
+    ASSERT_TRUE(foto.save(dir + "/mare.jpg", "JPEG"));
+    QImage disegno(30, 20, QImage::Format_RGB32);
+    disegno.fill(Qt::blue);
+    ASSERT_TRUE(disegno.save(dir + "/monte.png"));
+    const QString wmf = testenv::writeFile("schizzo.wmf", QByteArray("\xD7\xCD\xC6\x9A", 4));
+    Archivio a(colImmagini);
+    auto rs = a.tabella();
+    const struct {
+        const char* titolo;
+        QString immagine;
+    } righe[] = {{"Mare", dir + "/mare.jpg"}, {"Monte", dir + "/monte.png"}, {"Schizzo", wmf}};
+    for (const auto& r : righe) {
+        rs->AddNew();
+        rs->Fields("titolo") = QString(r.titolo);
+        rs->Fields("immagine") = r.immagine;
+        rs->Update();
+    }
+    rs->MoveFirst();
+
+    const QString file = dir + "/foto.rtf";
+    ASSERT_EQ(EsportaSuFile(FormatoEsportazione::Rtf, AmbitoEsportazione::Collezione, *rs,
+                            colImmagini, "%R/%T", file),
+              EsitoEsportazione::Ok);
+    const QByteArray scritto = esportazioni::leggiFile(file);
+    EXPECT_EQ(scritto,
+              DocumentoRtf(AmbitoEsportazione::Collezione, *rs, colImmagini, "%R/%T").Rtf());
+    const Lettore l(scritto);
+    ASSERT_TRUE(l.valido());
+    std::vector<QByteArray> formati, dati;
+    for (const Paragrafo& p : l.paragrafi()) {
+        formati.insert(formati.end(), p.formatiImmagini.begin(), p.formatiImmagini.end());
+        dati.insert(dati.end(), p.datiImmagini.begin(), p.datiImmagini.end());
+    }
+    ASSERT_EQ(formati, (std::vector<QByteArray>{"jpegblip", "pngblip"}));
+    EXPECT_EQ(dati[0], esportazioni::leggiFile(dir + "/mare.jpg"));
+    EXPECT_EQ(dati[1], esportazioni::leggiFile(dir + "/monte.png"));
+
+    const QString soffice = QStandardPaths::findExecutable("soffice");
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "soffice (libreoffice-writer-nogui) is not installed";
+    QProcess p;
+    p.start(soffice, {"-env:UserInstallation=file://" + dir + "/profilo_pdf", "--headless",
+                      "--convert-to", "pdf", "--outdir", dir + "/pdf", file});
+    ASSERT_TRUE(p.waitForFinished(120000)) << p.errorString().toStdString();
+    const QString pdf = dir + "/pdf/foto.pdf";
+    ASSERT_TRUE(QFile::exists(pdf)) << p.readAllStandardError().toStdString();
+    QProcess testo;
+    testo.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(testo.waitForFinished(60000));
+    const QString parole = QString::fromUtf8(testo.readAllStandardOutput());
+    for (const char* atteso : {"titolo: Mare", "titolo: Monte", "titolo: Schizzo", "3/3"})
+        EXPECT_TRUE(parole.contains(atteso)) << atteso;
+    QProcess immagini;
+    immagini.start("pdfimages", {"-list", pdf});
+    ASSERT_TRUE(immagini.waitForFinished(60000));
+    // A header of two lines, then one line per picture.
+    const QStringList elenco =
+        QString::fromUtf8(immagini.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(elenco.size(), 2 + 2) << elenco.join('\n').toStdString();
+}
+
 // Numbers past the 16-bit range count on, and the whole document is written.
 TEST_F(RtfEsportato, PiuDi32768Record) {
     constexpr int kTotale = 32770;

@@ -1,7 +1,8 @@
 #pragma once
 // A small RTF reader for the tests: it follows groups, the colour table, \cf, \b, \i, \li,
 // \pard, \par, \tab, \uN and \'hh, and collects paragraphs of runs; an embedded \pict
-// becomes a picture of its paragraph, decoded from its hex data.
+// becomes a picture of its paragraph, decoded from its hex data, with its bytes and the
+// format it was declared as ("pngblip", "jpegblip").
 
 #include <QByteArray>
 #include <QColor>
@@ -25,6 +26,8 @@ struct Paragrafo {
     int rientro = 0;
     std::vector<Run> run;
     std::vector<QImage> immagini;
+    std::vector<QByteArray> datiImmagini;
+    std::vector<QByteArray> formatiImmagini;
 
     QString testo() const {
         QString t;
@@ -138,7 +141,10 @@ private:
         else if (w == "pict") {
             st.dest = Destinazione::Immagine;
             m_hex.clear();
-        } else if (st.dest != Destinazione::Testo)
+            m_formato.clear();
+        } else if (st.dest == Destinazione::Immagine && (w == "pngblip" || w == "jpegblip"))
+            m_formato = QByteArray(w.data(), qsizetype(w.size()));
+        else if (st.dest != Destinazione::Testo)
             return;
         else if (w == "cf")
             st.cf = n;
@@ -151,7 +157,7 @@ private:
         else if (w == "li")
             m_paragrafi.back().rientro = n;
         else if (w == "par")
-            m_paragrafi.push_back({m_paragrafi.back().rientro, {}, {}});
+            m_paragrafi.push_back({m_paragrafi.back().rientro, {}, {}, {}, {}});
         else if (w == "tab")
             carattere(u'\t', st);
         else if (w == "u")
@@ -188,8 +194,10 @@ private:
     }
 
     void chiudiImmagine() {
-        m_paragrafi.back().immagini.push_back(
-            QImage::fromData(QByteArray::fromHex(m_hex.trimmed()), "PNG"));
+        const QByteArray dati = QByteArray::fromHex(m_hex.trimmed());
+        m_paragrafi.back().immagini.push_back(QImage::fromData(dati));
+        m_paragrafi.back().datiImmagini.push_back(dati);
+        m_paragrafi.back().formatiImmagini.push_back(m_formato);
     }
 
     const QByteArray m_s;
@@ -197,6 +205,7 @@ private:
     std::vector<QColor> m_colori;
     QColor m_colore{0, 0, 0};
     QByteArray m_hex;
+    QByteArray m_formato;
     int m_cf = 0; // colour index of the last run
     bool m_valido = false;
 };
