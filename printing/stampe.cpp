@@ -9,6 +9,8 @@
 #include <QImageReader>
 #include <QLocale>
 
+#include <algorithm>
+
 using printer::Superficie;
 
 namespace {
@@ -40,12 +42,21 @@ int intero16(const QVariant& v) {
     return d >= -32768 && d <= 32767 ? static_cast<int>(d) : -1;
 }
 
-RisultatoStampa pagina(Superficie& s, dao::Recordset& rs, int indice, RegolaImmagine regola,
-                       const CaratteriStampa& c) {
+// The picture of a path, or a null image (noted in `omesse`) when its file cannot be read.
+QImage leggiImmagine(const QString& percorso, QStringList& omesse) {
+    QImageReader lettore(percorso.trimmed());
+    QImage figura = lettore.read();
+    if (figura.isNull() && !omesse.contains(percorso))
+        omesse << percorso;
+    return figura;
+}
+
+void pagina(Superficie& s, dao::Recordset& rs, int indice, RegolaImmagine regola,
+            const CaratteriStampa& c, QStringList& omesse) {
     DisegnaCornice(s, 5, 5, 3);
     DisegnaCornice(s, 8, 8, 1);
     s.CurrentY = 10;
-    QString immagine;
+    QImage figura;
     const auto etichetta = [&](const QString& nome) {
         s.setFont(c.Campi);
         s.Tab(ColonnaEtichetta);
@@ -63,32 +74,31 @@ RisultatoStampa pagina(Superficie& s, dao::Recordset& rs, int indice, RegolaImma
             s.Print(v.isNull() ? QString() : NomeGenere(intero16(v), indice), true);
             continue;
         }
+        // A picture file that exists but cannot be read is left out: its path prints as
+        // the field, as for a picture that is missing, and the rest of the job goes on.
         if (nome == QLatin1String("immagine") && stampaImmagini()) {
             const bool esiste = FileEsiste(valore);
             if (regola == RegolaImmagine::Record && !valore.contains(QStringLiteral("\r\n"))) {
-                if (esiste)
-                    immagine = valore;
-                continue;
-            }
-            if (regola == RegolaImmagine::Collezione && esiste) {
-                immagine = valore;
-                continue;
+                if (!esiste)
+                    continue;
+                figura = leggiImmagine(valore, omesse);
+                if (!figura.isNull())
+                    continue;
+            } else if (regola == RegolaImmagine::Collezione && esiste) {
+                figura = leggiImmagine(valore, omesse);
+                if (!figura.isNull())
+                    continue;
             }
         }
         etichetta(nome);
         StampaTestoACapo(s, valore, static_cast<qint32>(ArrotondaPari(s.CurrentX)), MargineDestro);
     }
-    if (!immagine.isEmpty()) {
-        QImageReader lettore(immagine.trimmed());
-        const QImage figura = lettore.read();
-        if (figura.isNull())
-            return {EsitoStampa::ImmagineNonValida, immagine};
+    if (!figura.isNull()) {
         s.Print(QString(), true);
         s.Print(QString(), true);
         s.CurrentX = XImmagine;
         s.PaintPicture(figura, s.CurrentX, s.CurrentY);
     }
-    return {};
 }
 
 RisultatoStampa daEsito(printer::Esito e) {
@@ -96,13 +106,13 @@ RisultatoStampa daEsito(printer::Esito e) {
     case printer::Esito::Ok:
         return {};
     case printer::Esito::NessunaStampante:
-        return {EsitoStampa::NessunaStampante, {}};
+        return {EsitoStampa::NessunaStampante, {}, {}};
     case printer::Esito::ImmagineNonValida:
-        return {EsitoStampa::ImmagineNonValida, {}};
+        return {EsitoStampa::ImmagineNonValida, {}, {}};
     case printer::Esito::ErroreStampante:
         break;
     }
-    return {EsitoStampa::ErroreStampante, {}};
+    return {EsitoStampa::ErroreStampante, {}, {}};
 }
 
 // Runs a job and drops it on the first failure, so no part of it is left printed.
@@ -113,7 +123,7 @@ template <typename Lavoro> RisultatoStampa esegui(Superficie& s, Lavoro&& lavoro
     try {
         r = lavoro();
     } catch (const std::exception& e) {
-        r = {EsitoStampa::ErroreDati, QString::fromUtf8(e.what())};
+        r = {EsitoStampa::ErroreDati, QString::fromUtf8(e.what()), {}};
     }
     if (r.Esito == EsitoStampa::Ok)
         r = daEsito(s.EndDoc());
@@ -148,9 +158,10 @@ bool senzaRecordCorrente(dao::Recordset& rs) {
 RisultatoStampa tuttiIRecord(Superficie& s, dao::Recordset& rs, int indice, int copie,
                              const CaratteriStampa& c) {
     if (senzaRecordCorrente(rs))
-        return {EsitoStampa::NessunRecord, {}};
+        return {EsitoStampa::NessunRecord, {}, {}};
     RitornoPosizione ritorno(rs);
-    return esegui(s, [&]() -> RisultatoStampa {
+    QStringList omesse;
+    RisultatoStampa esito = esegui(s, [&]() -> RisultatoStampa {
         printer::Carattere piede{QStringLiteral("courier"), 10, false, false};
         rs.MoveLast();
         int n = 0;
@@ -158,9 +169,7 @@ RisultatoStampa tuttiIRecord(Superficie& s, dao::Recordset& rs, int indice, int 
             rs.MoveFirst();
             while (!rs.EOF()) {
                 ++n;
-                if (RisultatoStampa r = pagina(s, rs, indice, RegolaImmagine::Collezione, c);
-                    r.Esito != EsitoStampa::Ok)
-                    return r;
+                pagina(s, rs, indice, RegolaImmagine::Collezione, c, omesse);
                 if (LeggiImpostazione(ChiaveStampaRecord) == QLatin1String("1")) {
                     s.CurrentY = YPiede;
                     const int m = rs.RecordCount();
@@ -178,6 +187,30 @@ RisultatoStampa tuttiIRecord(Superficie& s, dao::Recordset& rs, int indice, int 
         }
         return {};
     });
+    esito.ImmaginiOmesse = omesse;
+    return esito;
+}
+
+} // namespace
+
+namespace {
+
+// Names the pictures a print went through without: how many, and the first few.
+QString immaginiOmesse(const QStringList& omesse) {
+    constexpr qsizetype Elencate = 5;
+    if (omesse.isEmpty())
+        return {};
+    QString testo = omesse.size() == 1
+                        ? QStringLiteral("Stampa eseguita senza 1 immagine non leggibile "
+                                         "(al suo posto è stampato il percorso):")
+                        : QStringLiteral("Stampa eseguita senza %1 immagini non leggibili "
+                                         "(al loro posto è stampato il percorso):")
+                              .arg(omesse.size());
+    for (qsizetype i = 0; i < std::min(omesse.size(), Elencate); ++i)
+        testo += QStringLiteral("\r") + omesse[i];
+    if (omesse.size() > Elencate)
+        testo += QStringLiteral("\r... e altre %1.").arg(omesse.size() - Elencate);
+    return testo;
 }
 
 } // namespace
@@ -185,7 +218,7 @@ RisultatoStampa tuttiIRecord(Superficie& s, dao::Recordset& rs, int indice, int 
 QString MessaggioStampa(const RisultatoStampa& r) {
     switch (r.Esito) {
     case EsitoStampa::Ok:
-        return {};
+        return immaginiOmesse(r.ImmaginiOmesse);
     case EsitoStampa::NessunRecord:
         return QStringLiteral("Nessun record da stampare.");
     case EsitoStampa::NessunaStampante:
@@ -210,22 +243,23 @@ RisultatoStampa StampaCollezione(Superficie& s, dao::Recordset& rs, int indice, 
 RisultatoStampa StampaRicerca(Superficie& s, dao::Recordset* rs, int indice, int copie,
                               const CaratteriStampa& c) {
     if (!rs)
-        return {EsitoStampa::NessunRecord, {}};
+        return {EsitoStampa::NessunRecord, {}, {}};
     return tuttiIRecord(s, *rs, indice, copie, c);
 }
 
 RisultatoStampa StampaRecord(Superficie& s, dao::Recordset& rs, int indice, int copie,
                              const CaratteriStampa& c) {
     if (senzaRecordCorrente(rs))
-        return {EsitoStampa::NessunRecord, {}};
-    return esegui(s, [&]() -> RisultatoStampa {
+        return {EsitoStampa::NessunRecord, {}, {}};
+    QStringList omesse;
+    RisultatoStampa esito = esegui(s, [&]() -> RisultatoStampa {
         for (int copia = 0; copia < copie; ++copia) {
-            if (RisultatoStampa r = pagina(s, rs, indice, RegolaImmagine::Record, c);
-                r.Esito != EsitoStampa::Ok)
-                return r;
+            pagina(s, rs, indice, RegolaImmagine::Record, c, omesse);
             if (RisultatoStampa r = daEsito(s.NewPage()); r.Esito != EsitoStampa::Ok)
                 return r;
         }
         return {};
     });
+    esito.ImmaginiOmesse = omesse;
+    return esito;
 }

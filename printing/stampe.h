@@ -8,6 +8,7 @@
 #include "printing/stampa.h"
 
 #include <QString>
+#include <QStringList>
 
 struct CaratteriStampa {
     printer::Carattere Campi = CarattereCampiPredefinito();
@@ -26,9 +27,13 @@ enum class EsitoStampa {
 struct RisultatoStampa {
     EsitoStampa Esito = EsitoStampa::Ok;
     QString Dettaglio; // the picture's path, or the reading error
+    // Pictures whose file exists but cannot be read (a WMF, a damaged file): each page
+    // prints the path in their place and the job goes on. Each path once, in page order.
+    QStringList ImmaginiOmesse;
 };
 
-// The message a failed print shows ("" for a print that went through).
+// The message a failed print shows, or the one that names the pictures left out of a print
+// that went through ("" for a print that went through whole).
 QString MessaggioStampa(const RisultatoStampa& risultato);
 
 // Every record of a collection (indice 1..12), one page each, `copie` times. The recordset

@@ -727,9 +727,9 @@ void frm1::stampa(const std::function<RisultatoStampa(printer::Superficie&, int 
     try {
         if (!m_stampa->ImpostaStampa(this))
             return;
-        const RisultatoStampa r = m_stampa->Stampa(f);
-        if (r.Esito != EsitoStampa::Ok)
-            MsgBox(MessaggioStampa(r), vbExclamation);
+        // A failed job, or one that went through without some pictures, says so.
+        if (const QString messaggio = MessaggioStampa(m_stampa->Stampa(f)); !messaggio.isEmpty())
+            MsgBox(messaggio, vbExclamation);
     } catch (const std::exception& e) {
         MsgBox(QString::fromUtf8(e.what()), vbCritical);
     }
@@ -740,7 +740,7 @@ void frm1::mnuStampaCollezione_Click() {
         const int pagina = paginaCorrente();
         dao::Recordset* rs = recordsetPagina(pagina);
         return rs ? StampaCollezione(s, *rs, pagina, copie, m_stampa->Caratteri)
-                  : RisultatoStampa{EsitoStampa::NessunRecord, {}};
+                  : RisultatoStampa{EsitoStampa::NessunRecord, {}, {}};
     });
 }
 
@@ -749,7 +749,7 @@ void frm1::mnuStampaRecord_Click() {
         const int pagina = paginaCorrente();
         dao::Recordset* rs = recordsetPagina(pagina);
         return rs ? StampaRecord(s, *rs, pagina, copie, m_stampa->Caratteri)
-                  : RisultatoStampa{EsitoStampa::NessunRecord, {}};
+                  : RisultatoStampa{EsitoStampa::NessunRecord, {}, {}};
     });
 }
 

@@ -34,6 +34,31 @@ protected:
         return DatabaseCorrente.OpenRecordset(NomeCollezione(colFilm));
     }
 
+    // Two films, the first with the picture a, the second with the picture b.
+    std::unique_ptr<dao::Recordset> dueFilm(const QString& a, const QString& b) {
+        crea(colFilm);
+        aggiungi(colFilm, {{"titolo", "Primo"}, {"immagine", a}, {"genere", 1}});
+        aggiungi(colFilm, {{"titolo", "Secondo"}, {"immagine", b}, {"genere", 1}});
+        return DatabaseCorrente.OpenRecordset(NomeCollezione(colFilm));
+    }
+
+    // A placeable metafile header and no more: a file the picture import takes and no
+    // picture reader here can draw.
+    static QString disegnoWmf() {
+        QByteArray wmf("\xD7\xCD\xC6\x9A", 4);
+        wmf += QByteArray(18, '\0');
+        return testenv::writeFile("disegno.wmf", wmf);
+    }
+
+    // The pages of a PDF as text.
+    static QStringList testoPdf(const QString& pdf) {
+        QProcess p;
+        p.start("pdftotext", {"-layout", pdf, "-"});
+        if (!p.waitForFinished(60000))
+            return {};
+        return QString::fromUtf8(p.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
+    }
+
     static QString immagine96dpi() {
         QImage img(96, 48, QImage::Format_RGB32);
         img.fill(Qt::red);
@@ -163,18 +188,49 @@ TEST_F(Stampe, PictureRules) {
     }
 }
 
-TEST_F(Stampe, FailuresDropTheJobAndRestoreThePosition) {
+// A picture file that exists but cannot be read (a WMF, which the picture import accepts)
+// is left out of its page, which prints the path instead; the job goes on and says which.
+TEST_F(Stampe, UnreadablePictureIsLeftOutAndTheRestPrints) {
     ScriviImpostazione(ChiaveStampaImage, "1");
-    const QString rotta = testenv::writeFile("rotta.png", "non è una figura");
-    auto rs = film(rotta);
-    Registratore s;
-    const RisultatoStampa r = StampaCollezione(s, *rs, colFilm, 1, caratteri);
-    EXPECT_EQ(r.Esito, EsitoStampa::ImmagineNonValida);
-    EXPECT_EQ(r.Dettaglio, rotta);
-    EXPECT_TRUE(MessaggioStampa(r).contains(rotta));
-    EXPECT_TRUE(s.annullato);
-    EXPECT_FALSE(s.finito);
-    EXPECT_EQ(rs->AbsolutePosition(), 0);
+    const QString wmf = disegnoWmf();
+    const QString foto = immagine96dpi();
+    struct Caso {
+        const char* nome;
+        bool record;
+        int pagine;
+    };
+    for (const Caso& c : {Caso{"collection", false, 2}, Caso{"record", true, 2}}) {
+        SCOPED_TRACE(c.nome);
+        auto rs = dueFilm(wmf, foto);
+        Registratore s;
+        // The record print prints the first film, twice.
+        const RisultatoStampa r = c.record ? StampaRecord(s, *rs, colFilm, 2, caratteri)
+                                           : StampaCollezione(s, *rs, colFilm, 1, caratteri);
+        ASSERT_EQ(r.Esito, EsitoStampa::Ok);
+        EXPECT_TRUE(s.finito);
+        EXPECT_FALSE(s.annullato);
+        EXPECT_EQ(s.pagineFinite, c.pagine);
+        EXPECT_EQ(r.ImmaginiOmesse, QStringList{wmf}) << "each picture named once";
+        const QString messaggio = MessaggioStampa(r);
+        EXPECT_TRUE(messaggio.contains("1 immagine non leggibile"));
+        EXPECT_TRUE(messaggio.contains(wmf));
+        EXPECT_TRUE(etichette(s, 0).contains("immagine"));
+        EXPECT_TRUE(testo(s, 0, wmf)) << "the path stands where the picture would";
+        EXPECT_TRUE(testo(s, 0, "Primo"));
+        const auto figure = std::count_if(s.tratti.begin(), s.tratti.end(), [](const auto& t) {
+            return t.tipo == Registratore::Tipo::Immagine;
+        });
+        if (c.record) {
+            EXPECT_EQ(figure, 0);
+        } else {
+            EXPECT_TRUE(testo(s, 1, "Secondo"));
+            EXPECT_FALSE(etichette(s, 1).contains("immagine"));
+            EXPECT_EQ(figure, 1) << "the readable picture of the second film is drawn";
+        }
+        EXPECT_EQ(rs->AbsolutePosition(), 0);
+        rs->Close();
+        DatabaseCorrente.DeleteTableDef(NomeCollezione(colFilm));
+    }
 }
 
 TEST_F(Stampe, SearchPrint) {
@@ -232,22 +288,49 @@ TEST_F(Stampe, PdfOfThreeRecords) {
     EXPECT_EQ(QDir(testenv::root()).entryList({"*.part"}, QDir::Hidden | QDir::Files).size(), 0);
 }
 
-TEST_F(Stampe, FailedPdfLeavesNoFile) {
+// The same read back from a real PDF: two pages, the WMF's path on the first, the second
+// film whole.
+TEST_F(Stampe, PdfWithAnUnreadablePicture) {
     ScriviImpostazione(ChiaveStampaImage, "1");
-    auto rs = film(testenv::writeFile("rotta.png", "x"));
+    const QString wmf = disegnoWmf();
+    auto rs = dueFilm(wmf, immagine96dpi());
+    const QString pdf = testenv::root() + "/film.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    {
+        printer::Stampante s(printer);
+        const RisultatoStampa r = StampaCollezione(s, *rs, colFilm, 1, caratteri);
+        ASSERT_EQ(r.Esito, EsitoStampa::Ok);
+        EXPECT_EQ(r.ImmaginiOmesse, QStringList{wmf});
+    }
+    const QStringList pagine = testoPdf(pdf);
+    ASSERT_EQ(pagine.size(), 2);
+    EXPECT_TRUE(pagine[0].contains("Primo"));
+    EXPECT_TRUE(pagine[0].contains("immagine:"));
+    EXPECT_TRUE(pagine[0].contains("disegno.wmf"));
+    EXPECT_TRUE(pagine[1].contains("Secondo"));
+    EXPECT_FALSE(pagine[1].contains("immagine:"));
+}
+
+TEST_F(Stampe, DroppedPdfLeavesNoFile) {
     const QString pdf = testenv::root() + "/rotta.pdf";
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     {
         printer::Stampante s(printer);
-        EXPECT_EQ(StampaCollezione(s, *rs, colFilm, 1, caratteri).Esito,
-                  EsitoStampa::ImmagineNonValida);
+        ASSERT_EQ(s.Inizia(), printer::Esito::Ok);
+        s.Print(QStringLiteral("una pagina"), true);
+        ASSERT_EQ(s.NewPage(), printer::Esito::Ok);
+        s.Print(QStringLiteral("e mezza"), true);
+        s.Annulla();
     }
     EXPECT_EQ(QDir(testenv::root()).entryList(QDir::Hidden | QDir::Files).filter(".pdf"),
               QStringList());
     EXPECT_EQ(printer.outputFileName(), pdf);
 
+    auto rs = film(QString());
     printer.setOutputFileName(testenv::root() + "/cartella/che/manca.pdf");
     printer::Stampante altrove(printer);
     EXPECT_EQ(StampaRecord(altrove, *rs, colFilm, 1, caratteri).Esito,
