@@ -5,8 +5,10 @@
 #include <QtEndian>
 
 #include <sane/sane.h>
+#include <sane/saneopts.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -65,7 +67,53 @@ struct Quadro {
     }
 };
 
-QByteArray bitmap(int larghezza, int altezza, const std::function<void(int, int, uchar*)>& rgb) {
+// Pixels per metre of a bitmap header.
+struct Risoluzione {
+    qint32 x = 2835; // 72 dpi, for a device that states none
+    qint32 y = 2835;
+};
+
+// A resolution option's value in dots per inch; 0 when the device has no such active option.
+double dpiOpzione(SANE_Handle h, const char* nome) {
+    SANE_Int numero = 0;
+    if (sane_control_option(h, 0, SANE_ACTION_GET_VALUE, &numero, nullptr) != SANE_STATUS_GOOD)
+        return 0;
+    for (SANE_Int i = 1; i < numero; ++i) {
+        const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, i);
+        if (!d || !d->name || std::strcmp(d->name, nome) != 0 || !SANE_OPTION_IS_ACTIVE(d->cap) ||
+            (d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED) ||
+            d->size < SANE_Int(sizeof(SANE_Word)))
+            continue;
+        std::vector<SANE_Word> valore(std::size_t(d->size) / sizeof(SANE_Word) + 1);
+        if (sane_control_option(h, i, SANE_ACTION_GET_VALUE, valore.data(), nullptr) !=
+            SANE_STATUS_GOOD)
+            return 0;
+        return d->type == SANE_TYPE_FIXED ? SANE_UNFIX(valore[0]) : double(valore[0]);
+    }
+    return 0;
+}
+
+// The resolution the device scans at, as a bitmap states it, so that the picture prints and
+// shows at the size of what was scanned.
+Risoluzione risoluzione(SANE_Handle h) {
+    const double comune = dpiOpzione(h, SANE_NAME_SCAN_RESOLUTION);
+    double x = dpiOpzione(h, SANE_NAME_SCAN_X_RESOLUTION);
+    double y = dpiOpzione(h, SANE_NAME_SCAN_Y_RESOLUTION);
+    if (x <= 0)
+        x = comune;
+    if (y <= 0)
+        y = comune;
+    const auto perMetro = [](double dpi) { return qint32(std::lround(dpi / 0.0254)); };
+    Risoluzione r;
+    if (x > 0 && x < 1e6)
+        r.x = perMetro(x);
+    if (y > 0 && y < 1e6)
+        r.y = perMetro(y);
+    return r;
+}
+
+QByteArray bitmap(int larghezza, int altezza, Risoluzione dpm,
+                  const std::function<void(int, int, uchar*)>& rgb) {
     const int riga = (larghezza * 3 + 3) & ~3;
     const quint32 pixel = quint32(riga) * quint32(altezza);
     QByteArray out(54 + qsizetype(pixel), '\0');
@@ -80,8 +128,8 @@ QByteArray bitmap(int larghezza, int altezza, const std::function<void(int, int,
     qToLittleEndian<quint16>(1, d + 26);
     qToLittleEndian<quint16>(24, d + 28);
     qToLittleEndian<quint32>(pixel, d + 34);
-    qToLittleEndian<qint32>(2835, d + 38); // 72 dpi
-    qToLittleEndian<qint32>(2835, d + 42);
+    qToLittleEndian<qint32>(dpm.x, d + 38);
+    qToLittleEndian<qint32>(dpm.y, d + 42);
     for (int y = 0; y < altezza; ++y) {
         uchar* r = d + 54 + qsizetype(altezza - 1 - y) * riga; // rows go bottom-up
         for (int x = 0; x < larghezza; ++x) {
@@ -97,7 +145,7 @@ QByteArray bitmap(int larghezza, int altezza, const std::function<void(int, int,
 }
 
 // The frames of one scan as a bitmap; empty when they make no picture.
-QByteArray componi(const std::vector<Quadro>& quadri) {
+QByteArray componi(const std::vector<Quadro>& quadri, Risoluzione dpm) {
     if (quadri.empty())
         return {};
     const Quadro& primo = quadri.front();
@@ -109,7 +157,7 @@ QByteArray componi(const std::vector<Quadro>& quadri) {
         return {};
     if (primo.p.format == SANE_FRAME_GRAY || primo.p.format == SANE_FRAME_RGB) {
         const bool colore = primo.p.format == SANE_FRAME_RGB;
-        return bitmap(larghezza, altezza, [&](int x, int y, uchar* c) {
+        return bitmap(larghezza, altezza, dpm, [&](int x, int y, uchar* c) {
             for (int k = 0; k < 3; ++k)
                 c[k] = uchar(primo.campione(y, colore ? 3 * x + k : x));
         });
@@ -119,7 +167,7 @@ QByteArray componi(const std::vector<Quadro>& quadri) {
     for (const Quadro& q : quadri)
         if (q.p.format >= SANE_FRAME_RED && q.p.format <= SANE_FRAME_BLUE)
             canali[q.p.format - SANE_FRAME_RED] = &q;
-    return bitmap(larghezza, altezza, [&](int x, int y, uchar* c) {
+    return bitmap(larghezza, altezza, dpm, [&](int x, int y, uchar* c) {
         for (int k = 0; k < 3; ++k)
             c[k] = canali[k] ? uchar(canali[k]->campione(y, x)) : 0;
     });
@@ -159,6 +207,7 @@ Result AcquireToBitmap(const QString& device, const QString& path, QString* erro
     SANE_Status s = sane_open(nome.constData(), &h);
     if (s != SANE_STATUS_GOOD)
         return esito(Result::Failed, s);
+    const Risoluzione dpm = risoluzione(h);
     std::vector<Quadro> quadri;
     std::vector<SANE_Byte> buffer(std::size_t{64} * 1024);
     for (;;) {
@@ -187,7 +236,7 @@ Result AcquireToBitmap(const QString& device, const QString& path, QString* erro
         return esito(Result::Cancelled, s);
     if (s != SANE_STATUS_GOOD)
         return esito(Result::Failed, s);
-    const QByteArray bmp = componi(quadri);
+    const QByteArray bmp = componi(quadri, dpm);
     QSaveFile file(path);
     if (bmp.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bmp) != bmp.size() ||
         !file.commit())

@@ -27,7 +27,8 @@ struct Device {
 std::vector<Device> Devices();
 
 // Scans one picture with the device's current settings and writes it at path as a 24-bit
-// bitmap (an existing file there is replaced). error, when given, gets SANE's own words.
+// bitmap stating the resolution scanned at (an existing file there is replaced). error,
+// when given, gets SANE's own words.
 Result AcquireToBitmap(const QString& device, const QString& path, QString* error = nullptr);
 
 } // namespace scanner

@@ -10,6 +10,7 @@
 #include "mainwin/ui/frm1.h"
 #include "mainwin/ui/sceltasorgente.h"
 #include "platform/dialogs.h"
+#include "platform/printer/printer.h"
 #include "search/risultatiricerca.h"
 #include "support/serviziprova.h"
 #include "support/testenv.h"
@@ -90,6 +91,23 @@ TEST_F(Acquisizioni, FirstScanAsksForTheSourceLaterOnesDoNot) {
     EXPECT_EQ(scelte, 1);
     EXPECT_EQ(primoPixel(dest), qRgb(0, 0, 0));
     EXPECT_EQ(script->count("msgbox"), 0);
+}
+
+// A 300-dpi scan keeps its resolution in the file the user saved, so a print draws it at
+// the size of the scanned page (80 x 100 mm with the test backend), not four times larger.
+TEST_F(Acquisizioni, SavedScanPrintsAtTheScannedSize) {
+    testenv::ScannerDiProva("resolution 300.0\nmode Color\ntest-picture \"Solid white\"");
+    const QString dest = testenv::root() + "/pagina.bmp";
+    script->fileAnswers = {dest};
+    bool annullato = true;
+    ASSERT_EQ(scansiona(annullato), dest);
+    const QImage img(dest, "BMP");
+    ASSERT_FALSE(img.isNull());
+    EXPECT_NEAR(img.width(), 945, 2);
+    EXPECT_NEAR(img.dotsPerMeterX(), 300 / 0.0254, 1);
+    const QSizeF mm = printer::DimensioneMm(img);
+    EXPECT_NEAR(mm.width(), 80, 1.5);
+    EXPECT_NEAR(mm.height(), 100, 1.5);
 }
 
 TEST_F(Acquisizioni, CancellingKeepsNothingAndSaysNothing) {

@@ -50,6 +50,35 @@ TEST(Scanner, AcquiresARealBitmap) {
     }
 }
 
+// The bitmap states the resolution it was scanned at, so it prints and shows at the size of
+// what was scanned (the test backend's page is 80 x 100 mm at any resolution).
+TEST(Scanner, BitmapCarriesTheScanResolution) {
+    struct Caso {
+        const char* nome;
+        QByteArray impostazioni;
+        double dpi;
+    } casi[] = {
+        {"25 dpi", "", 25},
+        {"300 dpi", "resolution 300.0", 300},
+        {"300 dpi, colour in three passes", "resolution 300.0\nmode Color\nthree-pass true", 300},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        testenv::ScannerDiProva(c.impostazioni + "\ntest-picture \"Solid white\"");
+        const QString bmp = testenv::root() + "/scan.bmp";
+        QString errore;
+        ASSERT_EQ(scanner::AcquireToBitmap(QStringLiteral("test:0"), bmp, &errore),
+                  scanner::Result::Complete)
+            << errore.toStdString();
+        const QImage img(bmp, "BMP");
+        ASSERT_FALSE(img.isNull());
+        EXPECT_NEAR(img.dotsPerMeterX(), c.dpi / 0.0254, 1);
+        EXPECT_NEAR(img.dotsPerMeterY(), c.dpi / 0.0254, 1);
+        EXPECT_NEAR(img.width() * 1000.0 / img.dotsPerMeterX(), 80, 1.5);
+        EXPECT_NEAR(img.height() * 1000.0 / img.dotsPerMeterY(), 100, 1.5);
+    }
+}
+
 TEST(Scanner, FailuresAreReported) {
     testenv::ScannerDiProva("read-status-code \"SANE_STATUS_IO_ERROR\"\nenable-test-options true");
     const QString bmp = testenv::root() + "/scan.bmp";
