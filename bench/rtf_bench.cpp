@@ -18,8 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -62,11 +60,14 @@ void apri(Archivio& a) {
     a.rs = a.db.OpenRecordset(NomeCollezione(colImmagini));
 }
 
+// VELMORA_BENCH_CARTELLA names a folder to work in and keep, so the exported document can
+// be opened afterwards (in a word processor, say); otherwise a temporary one is used.
 Archivio& archivio() {
     static QTemporaryDir dir;
     static const std::unique_ptr<Archivio> a = [] {
         auto p = std::make_unique<Archivio>();
-        p->cartella = dir.path();
+        p->cartella = qEnvironmentVariable("VELMORA_BENCH_CARTELLA", dir.path());
+        QFile::remove(p->cartella + "/bench.dat");
         {
             dao::Database db = dao::DBEngine::CreateDatabase(p->cartella + "/bench.dat", {});
             CreaTabellaCollezione(db, colImmagini, NomeCollezione(colImmagini));
@@ -120,10 +121,16 @@ void BM_ScriviStessiByte(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * dati.size());
 }
 
+// The process's peak resident memory so far. Read from its own memory map's high-water
+// mark: the peak that getrusage reports carries over from the parent through fork and exec.
 double piccoMiB() {
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return double(uso.ru_maxrss) / 1024.0;
+    QFile stato(QStringLiteral("/proc/self/status"));
+    if (!stato.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& riga : stato.readAll().split('\n'))
+        if (riga.startsWith("VmHWM:"))
+            return riga.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0; // kB
+    return -1;
 }
 
 // A child process opens the collection (its base), exports it once and reports both peaks.
