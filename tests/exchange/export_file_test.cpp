@@ -48,7 +48,7 @@ TEST_F(EsportaSuFile, ModelloDalleImpostazioniEFileSostituito) {
     const Caso casi[] = {
         {"testo", FormatoEsportazione::Testo, AmbitoEsportazione::Collezione, "1/3\r\npaese:"},
         {"html", FormatoEsportazione::Html, AmbitoEsportazione::Ricerca,
-         "<p>1</p>\r\n\r\n<center>"},
+         "<meta charset=\"utf-8\">\r\n<p>1</p>\r\n\r\n<center>"},
         {"rtf", FormatoEsportazione::Rtf, AmbitoEsportazione::Collezione, "{\\rtf1"},
         {"xls_senza_modello", FormatoEsportazione::Xls, AmbitoEsportazione::Collezione,
          "\r\n\tpaese"},
