@@ -77,7 +77,7 @@ QByteArray formatoDiretto(const QString& percorso) {
 
 Documento::Documento() : m_paragrafi(1) {}
 
-Documento::Documento(Uscita uscita, std::vector<QColor> colori)
+Documento::Documento(Uscita uscita, const std::vector<QColor>& colori)
     : m_paragrafi(1), m_uscita(std::move(uscita)) {
     for (const QColor& c : colori)
         m_colori.push_back(c.rgb());

@@ -35,7 +35,7 @@ public:
     // A document written to `uscita` as it is made. Its colour table is `colori`, written
     // first; a run of another colour takes the reader's default colour. Concludi() writes
     // the end.
-    Documento(Uscita uscita, std::vector<QColor> colori);
+    Documento(Uscita uscita, const std::vector<QColor>& colori);
 
     // Attributes of the text inserted next.
     void setSelColor(const QColor& colore) { m_stile.colore = colore.rgb(); }
