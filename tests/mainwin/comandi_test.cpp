@@ -201,6 +201,29 @@ TEST_F(MenuComandi, PrintsThroughTheMenus) {
     EXPECT_FALSE(QFileInfo::exists(pdf()));
 }
 
+// A picture that cannot be read (a WMF) does not stop the collection print: every page is
+// printed, the path stands in the picture's place, and the user is told which it was.
+TEST_F(MenuComandi, PrintGoesOnPastAnUnreadablePictureAndSaysSo) {
+    ScriviImpostazione(ChiaveStampaImage, "1");
+    QByteArray wmf("\xD7\xCD\xC6\x9A", 4);
+    wmf += QByteArray(18, '\0');
+    const QString disegno = testenv::writeFile("disegno.wmf", wmf);
+    dao::Recordset* rs = RecordsetCollezione(colFilm);
+    rs->MoveFirst();
+    rs->Edit();
+    rs->Fields("immagine") = disegno;
+    rs->Update();
+    dialogoPdf(1);
+    w->mnuStampaCollezione_Click();
+    const QStringList p = pagine();
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_TRUE(p[0].contains("disegno.wmf"));
+    EXPECT_TRUE(p[1].contains("Due"));
+    ASSERT_EQ(script->count("msgbox"), 1);
+    EXPECT_TRUE(script->last("msgbox")->Prompt.contains("1 immagine non leggibile"));
+    EXPECT_TRUE(script->last("msgbox")->Prompt.contains(disegno));
+}
+
 TEST_F(MenuComandi, WithoutAPrinterThePrintGoesToAPdf) {
     ImpostazioneStampa::StampanteInstallata = [] { return false; };
     script->fileAnswers = {"", pdf()};
