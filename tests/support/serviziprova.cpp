@@ -31,7 +31,8 @@ QProcess* g_sessione = nullptr;
 
 } // namespace
 
-ServerFtp::ServerFtp(const QString& utente, const QString& password) : m_processo(new QProcess) {
+ServerFtp::ServerFtp(const QString& utente, const QString& password, const QStringList& opzioni)
+    : m_processo(new QProcess) {
     m_radice = root() + QStringLiteral("/ftp");
     m_log = root() + QStringLiteral("/ftp-comandi.log");
     QDir().mkpath(m_radice);
@@ -40,7 +41,8 @@ ServerFtp::ServerFtp(const QString& utente, const QString& password) : m_process
     m_processo->start(QStringLiteral("/usr/bin/python3"),
                       {script("server-ftp-prova.py"), QStringLiteral("--root"), m_radice,
                        QStringLiteral("--user"), utente, QStringLiteral("--password"), password,
-                       QStringLiteral("--log"), m_log});
+                       QStringLiteral("--log"), m_log} +
+                          opzioni);
     m_porta = primaRiga(*m_processo, 15000).toInt();
 }
 
