@@ -49,8 +49,8 @@ bool FileSenzaChiave(const QString& path) {
 
 bool DatabaseIntegro(dao::Database& db) {
     try {
-        const std::unique_ptr<dao::Recordset> rs = db.OpenRecordset(
-            QStringLiteral("PRAGMA integrity_check"));
+        const std::unique_ptr<dao::Recordset> rs =
+            db.OpenRecordset(QStringLiteral("PRAGMA integrity_check"));
         if (rs->EOF() || rs->Fields(0).Value().toString() != QLatin1String("ok"))
             return false;
         rs->MoveNext();
@@ -114,10 +114,9 @@ void RecuperaRipristinoInterrotto(const QString& file) {
 
 void RecuperaRipristiniInterrotti(const QString& cartella) {
     QDir dir(cartella);
-    const QStringList lasciati =
-        dir.entryList({QStringLiteral(".*.dat") + SuffissoPrecedente,
-                       QStringLiteral(".*.dat") + SuffissoCopia},
-                      QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList lasciati = dir.entryList(
+        {QStringLiteral(".*.dat") + SuffissoPrecedente, QStringLiteral(".*.dat") + SuffissoCopia},
+        QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& f : lasciati) {
         const QString suffisso = f.endsWith(SuffissoCopia) ? SuffissoCopia : SuffissoPrecedente;
         RecuperaRipristinoInterrotto(dir.filePath(f.mid(1).chopped(suffisso.size())));

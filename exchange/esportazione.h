@@ -26,9 +26,9 @@ enum class FormatoEsportazione { Html, Testo, Rtf, Xls };
 
 enum class EsitoEsportazione {
     Ok,
-    NessunRecord,    // nothing to export (no current record, or an empty set): no file
-    ErroreLettura,   // the record set could not be read: no file
-    ErroreScrittura, // the file could not be written; an existing one is unchanged
+    NessunRecord,       // nothing to export (no current record, or an empty set): no file
+    ErroreLettura,      // the record set could not be read: no file
+    ErroreScrittura,    // the file could not be written; an existing one is unchanged
     NomeIndiceOccupato, // a site's index named like one of its pages: nothing written
 };
 

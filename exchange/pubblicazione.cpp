@@ -9,7 +9,6 @@
 #include <QFileInfo>
 
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -48,22 +47,27 @@ namespace {
 // Extensions of files that hold a catalogue or settings: profiles and the add-on's backups
 // (.dat), backups (.bak), settings and their exports (.reg, .ini), database files.
 const QStringList EstensioniPrivate = {
-    QStringLiteral("dat"), QStringLiteral("bak"),     QStringLiteral("reg"),
-    QStringLiteral("ini"), QStringLiteral("db"),      QStringLiteral("db3"),
+    QStringLiteral("dat"),    QStringLiteral("bak"),     QStringLiteral("reg"),
+    QStringLiteral("ini"),    QStringLiteral("db"),      QStringLiteral("db3"),
     QStringLiteral("sqlite"), QStringLiteral("sqlite3"), QStringLiteral("lock"),
 };
 
 // Beginnings of the files a site holds (pictures, sounds, documents): such a file is never
-// taken for a database by its bytes.
+// taken for a database by its bytes (other files that look like noise are left out).
 bool firmaNota(QByteArrayView inizio) {
-    static const char* const firme[] = {"\xFF\xD8\xFF", "\x89PNG", "GIF8", "BM",   "RIFF",
-                                        "ID3",          "%PDF",   "PK",   "OggS", "fLaC",
-                                        "<",            "II*",    "MM\0*"};
-    for (const char* f : firme)
-        if (inizio.startsWith(QByteArrayView(f, qsizetype(std::strlen(f)))))
+    struct Firma {
+        const char* byte;
+        qsizetype lunghezza;
+    };
+    // At least three fixed bytes each: a protected database begins with random ones, and
+    // a shorter mark would let one in every few thousand through.
+    static const Firma firme[] = {{"\xFF\xD8\xFF", 3}, {"\x89PNG", 4}, {"GIF8", 4}, {"RIFF", 4},
+                                  {"ID3", 3},          {"%PDF", 4},    {"OggS", 4}, {"fLaC", 4},
+                                  {"PK\x03\x04", 4},   {"II*\0", 4},   {"MM\0*", 4}};
+    for (const Firma& f : firme)
+        if (inizio.startsWith(QByteArrayView(f.byte, f.lunghezza)))
             return true;
-    // An MPEG audio frame.
-    return inizio.size() >= 2 && quint8(inizio[0]) == 0xFF && (quint8(inizio[1]) & 0xE0) == 0xE0;
+    return false;
 }
 
 // A database by its bytes: the engine's plain header, or whole pages of cipher text (a

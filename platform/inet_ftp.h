@@ -63,7 +63,7 @@ private:
     FtpResult run(const QString& folder, const QString* localFile, const QString& remoteName);
     static int onProgress(void* self, long long, long long, long long total, long long now);
 
-    struct Prese; // the command's open sockets, shut down by Cancel
+    struct Prese;           // the command's open sockets, shut down by Cancel
     void* m_easy = nullptr; // the curl handle, kept so the connection is reused
     std::shared_ptr<Prese> m_prese;
     QString m_scheme = QStringLiteral("ftp");

@@ -147,7 +147,8 @@ void frm1::EsportaCollezioneHtmlPlus(int indice, const QString& file) {
     SitoHtml sito = sitoConDomande(indice, file);
     sito.Ambito = AmbitoEsportazione::Collezione;
     sito.NomeCollezione = frmInserimento::Istanza().TabCaption(indice);
-    if (const EsitoEsportazione esito = EsportaSitoHtml(sito, *rs); esito != EsitoEsportazione::Ok) {
+    if (const EsitoEsportazione esito = EsportaSitoHtml(sito, *rs);
+        esito != EsitoEsportazione::Ok) {
         segnalaEsportazione(esito, file);
         return;
     }

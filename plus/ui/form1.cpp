@@ -497,7 +497,8 @@ void Form1::mnuBackup_Click() {
     try {
         SalvaBackup(percorso);
     } catch (const dao::DaoError& e) {
-        MsgBox(QStringLiteral("Backup non riuscito:\r\n") + e.Description(), vbCritical, TitoloPlus);
+        MsgBox(QStringLiteral("Backup non riuscito:\r\n") + e.Description(), vbCritical,
+               TitoloPlus);
     }
 }
 

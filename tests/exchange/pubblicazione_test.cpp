@@ -172,12 +172,18 @@ TEST_F(Pubblicazione, PrivateFilesNeverLeaveWhateverTheFolder) {
         foto.append(char(QRandomGenerator::global()->bounded(256)));
     testenv::writeFile("sito/grande.jpg", foto);
 
-    const QStringList privati = {"Anna.dat",         "Anna.dat.bak",
-                                 "Anna.dat.reg",     "HKEY_CURRENT_USER.reg",
-                                 "Mario.dat",        "Mario.dat-journal",
-                                 "Mario.dat.bak.new-Ab12Cd", "archivio",
-                                 "cdplayer.ini",     "copia.dat",
-                                 "personalizza.pls", "vecchio.txt"};
+    const QStringList privati = {"Anna.dat",
+                                 "Anna.dat.bak",
+                                 "Anna.dat.reg",
+                                 "HKEY_CURRENT_USER.reg",
+                                 "Mario.dat",
+                                 "Mario.dat-journal",
+                                 "Mario.dat.bak.new-Ab12Cd",
+                                 "archivio",
+                                 "cdplayer.ini",
+                                 "copia.dat",
+                                 "personalizza.pls",
+                                 "vecchio.txt"};
     EXPECT_EQ(FileEsclusiDallaPubblicazione(sito), privati);
     QStringList pubblici = QStringList(sitoSolo) << "grande.jpg";
     std::sort(pubblici.begin(), pubblici.end());

@@ -176,10 +176,14 @@ TEST(Sito, AnIndexNamedLikeAPageWritesNothing) {
         const char* file;
         bool occupato;
     } righe[] = {
-        {"first page", "1.htm", true},       {"last page", "3.htm", true},
-        {"upper case", "2.HTM", true},       {"past the last page", "4.htm", false},
-        {"leading zero", "01.htm", false},   {"other extension", "1.html", false},
-        {"a name of its own", "indice.htm", false}, {"zero", "0.htm", false},
+        {"first page", "1.htm", true},
+        {"last page", "3.htm", true},
+        {"upper case", "2.HTM", true},
+        {"past the last page", "4.htm", false},
+        {"leading zero", "01.htm", false},
+        {"other extension", "1.html", false},
+        {"a name of its own", "indice.htm", false},
+        {"zero", "0.htm", false},
     };
     Archivio archivio(colFilm);
     treFilm(archivio);

@@ -232,8 +232,7 @@ TEST_F(Backup, SettingsFileAlwaysBelongsToItsBackup) {
                                      registry::SettingsKey(Impostazioni, "Settings\\mario")));
     backup();
     EXPECT_EQ(script->count("msgbox"), 0);
-    EXPECT_EQ(QDir(cartella).entryList(QDir::Files | QDir::Hidden),
-              QStringList({"mario.dat.bak"}));
+    EXPECT_EQ(QDir(cartella).entryList(QDir::Files | QDir::Hidden), QStringList({"mario.dat.bak"}));
 }
 
 TEST_F(Backup, NextBackupClearsWhatAKilledOneLeft) {
@@ -313,7 +312,6 @@ TEST_F(Backup, RestoreOfAnotherProfile) {
     EXPECT_EQ(cartellaProgramma(), QStringList({"luigi.dat", "mario.dat"}));
 }
 
-
 // The kills below stop a child process that backs up and restores without end.
 const char* const kVariabileFiglio = "VELMORA_RIPRISTINI";
 const QByteArray kAvviato = "RIPRISTINI-AVVIATI";
@@ -354,13 +352,15 @@ TEST_F(Backup, KilledAtRandomPointsLeavesAProfileThatOpensWhole) {
         SCOPED_TRACE(giro);
         QProcess figlio;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kVariabileFiglio,
-                   QStringList{PercorsoProgramma, a + "mario.dat.bak", b + "mario.dat.bak", copie}
-                       .join('|'));
+        env.insert(
+            kVariabileFiglio,
+            QStringList{PercorsoProgramma, a + "mario.dat.bak", b + "mario.dat.bak", copie}.join(
+                '|'));
         figlio.setProcessEnvironment(env);
-        figlio.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_also_run_disabled_tests"),
-                      QStringLiteral("--gtest_filter=RipristinoFiglio.DISABLED_RipristinaSenzaFine")});
+        figlio.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_also_run_disabled_tests"),
+             QStringLiteral("--gtest_filter=RipristinoFiglio.DISABLED_RipristinaSenzaFine")});
         ASSERT_TRUE(figlio.waitForStarted(60000));
         // Waits for the child's line until the deadline, whatever pauses its output has.
         QByteArray uscita;

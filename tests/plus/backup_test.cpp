@@ -174,8 +174,7 @@ TEST_F(Backup, OnlyAWholeCollectionsDatabaseIsRestored) {
     // A copy of the right database without its key is refused too: no restore may leave
     // the collections readable by anyone.
     {
-        dao::Database chiaro =
-            dao::DBEngine::CreateDatabase(file("chiaro.dat"), LocaleConnessione);
+        dao::Database chiaro = dao::DBEngine::CreateDatabase(file("chiaro.dat"), LocaleConnessione);
         chiaro.Close();
     }
     struct Caso {

@@ -16,8 +16,7 @@ public:
     // `opzioni` go to the server as they are (e.g. "--fine", "trattieni" for a server that
     // holds the reply after an upload).
     ServerFtp(const QString& utente = QStringLiteral("mario"),
-              const QString& password = QStringLiteral("segreta"),
-              const QStringList& opzioni = {});
+              const QString& password = QStringLiteral("segreta"), const QStringList& opzioni = {});
     ~ServerFtp();
     ServerFtp(const ServerFtp&) = delete;
     ServerFtp& operator=(const ServerFtp&) = delete;
