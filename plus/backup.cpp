@@ -158,5 +158,17 @@ void RipristinaBackup(const QString& percorso) {
 }
 
 void RecuperaRipristinoCollezioni() {
-    RecuperaRipristinoInterrotto(CartellaProgramma() + NomeDatabaseCollezioni);
+    const QString database = CartellaProgramma() + NomeDatabaseCollezioni;
+    // An older version moved the database aside before putting the copy in its place:
+    // stopped in between, it left the database only as "<database>.old", and the start
+    // would have made a new, empty one.
+    const QString vecchio = database + QStringLiteral(".old");
+    if (QFileInfo::exists(vecchio)) {
+        if (QFileInfo::exists(database))
+            QFile::remove(vecchio);
+        else
+            QFile::rename(vecchio, database);
+    }
+    QFile::remove(database + QStringLiteral(".restore"));
+    RecuperaRipristinoInterrotto(database);
 }

@@ -266,3 +266,35 @@ TEST_F(Backup, KilledAtRandomPointsLeavesADatabaseThatOpens) {
                   QStringList());
     }
 }
+
+TEST_F(Backup, NextStartPutsRightWhatAnInterruptedRestoreLeft) {
+    CreaCollezione("Tappi", "");
+    SalvaBackup(file("copia.dat"));
+    ChiudiDatabase();
+    const QString db = file("personalizza.pls");
+    struct Caso {
+        const char* nome;
+        bool database;
+        QStringList lasciati; // beside the database
+    } casi[] = {
+        {"an older version stopped between its two renames",
+         false,
+         {"personalizza.pls.old", "personalizza.pls.restore"}},
+        {"stopped after the rename over the database", true, {".personalizza.pls.precedente"}},
+        {"stopped while copying the backup in", true, {".personalizza.pls.ripristino"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const QString& f : c.lasciati)
+            ASSERT_TRUE(QFile::copy(file("copia.dat"), file(f)));
+        if (!c.database) {
+            ASSERT_TRUE(QFile::remove(db));
+        }
+        RecuperaRipristinoCollezioni();
+        InizializzaAmbiente();
+        EXPECT_EQ(collezioni(), QStringList({"Tappi"}));
+        ChiudiDatabase();
+        EXPECT_EQ(QDir(testenv::programFolder()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"copia.dat", "personalizza.pls"}));
+    }
+}
