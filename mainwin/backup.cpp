@@ -52,7 +52,7 @@ std::optional<EsitoRipristino> controllaCopia(const QString& file, const QString
 // new profile is (a backup from a read-only medium must not make a read-only profile);
 // "" when it could not be copied.
 QString copiaAccanto(const QString& scelto, const QString& destinazione) {
-    const QString temporaneo = FileCopiaRipristino(destinazione);
+    QString temporaneo = FileCopiaRipristino(destinazione);
     QFile::remove(temporaneo);
     if (!QFile::copy(scelto, temporaneo) ||
         !QFile::setPermissions(temporaneo, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {

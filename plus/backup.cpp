@@ -100,8 +100,8 @@ void SalvaBackup(const QString& percorso) {
 }
 
 QString VerificaBackup(const QString& percorso) {
-    const QString nonBackup = QStringLiteral("Il file %1 non è un backup delle collezioni.")
-                                  .arg(QFileInfo(percorso).fileName());
+    QString nonBackup = QStringLiteral("Il file %1 non è un backup delle collezioni.")
+                            .arg(QFileInfo(percorso).fileName());
     // The collections database is kept under its key: a file without one would leave the
     // collections readable by anyone.
     if (!PasswordDatabase().isEmpty() && FileSenzaChiave(percorso))
