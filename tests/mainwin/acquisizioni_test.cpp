@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,37 @@ TEST_F(Acquisizioni, ASiteWrittenIntoTheProgramFolderPublishesOnlyItsOwnFiles) {
     for (const char* f :
          {"Anna.dat", "Anna.dat.bak", "Anna.dat.reg", "Mario.dat", "personalizza.pls", "tappi.dat"})
         EXPECT_TRUE(elenco.contains(QString::fromLatin1(f))) << f;
+}
+
+TEST_F(Acquisizioni, TheWindowClosesWhileTheServerHoldsItsReply) {
+    testenv::ServerFtp server(QStringLiteral("mario"), QStringLiteral("segreta"),
+                              {QStringLiteral("--fine"), QStringLiteral("trattieni")});
+    ASSERT_TRUE(server.avviato());
+    testenv::writeFile(QStringLiteral("sito/1.htm"), "uno");
+    testenv::writeFile(QStringLiteral("sito/2.htm"), "due");
+    ScriviImpostazione(ChiaveFtpServer, server.indirizzo());
+    ScriviImpostazione(ChiaveFtpUser, QStringLiteral("mario"));
+    script->folderAnswers = {testenv::root() + "/sito"};
+    FormFTP::MostraModaleScript = [](FormFTP& f) {
+        f.txtPass->setText(QStringLiteral("segreta"));
+        f.cmdOK_Click();
+    };
+    w->show();
+    // The user closes the main window while the server sits on the first upload's reply.
+    bool chiusa = false;
+    QTimer utente;
+    QObject::connect(&utente, &QTimer::timeout, [&] {
+        if (!chiusa && server.comandi().contains(QStringLiteral("RISPOSTA FINALE TRATTENUTA"))) {
+            chiusa = true;
+            w->close();
+        }
+    });
+    utente.start(50);
+    w->mnuUploadFTP->trigger();
+    EXPECT_TRUE(chiusa) << "no event ran while the reply was held";
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->TestoPannello(1), TestoErroreFTP);
+    EXPECT_EQ(server.comandi().filter(QRegularExpression("^STOR ")), QStringList{"STOR 1.htm"});
 }
 
 } // namespace
