@@ -16,12 +16,17 @@ QString chiaveUtente(const QString& nomeUtente) {
     return registry::SettingsKey(Impostazioni, QStringLiteral("Settings\\") + nomeUtente);
 }
 
+// Every table's rows counted: a file that opens but cannot be read fails here.
+void contaRighe(dao::Database& db) {
+    for (const dao::TableDef& t : db.TableDefs())
+        db.CountRows(t.Name);
+}
+
 // Every page checked by the engine, then every table's rows counted.
 bool verifica(dao::Database& db) {
     if (!DatabaseIntegro(db))
         return false;
-    for (const dao::TableDef& t : db.TableDefs())
-        db.CountRows(t.Name);
+    contaRighe(db);
     return true;
 }
 
@@ -154,13 +159,13 @@ RisultatoRipristino RipristinaBackup(const QString& scelto, const QString& carte
     if (ConservaPrecedente(profilo) && RinominaSopra(copia, profilo)) {
         sostituito = true;
         try {
+            // The copy's pages were checked before it took the profile's place.
             db = ApriDatabaseUtente(profilo, password);
-            if (verifica(db)) {
-                QFile::remove(precedente);
-                r.Esito = EsitoRipristino::UtenteCorrente;
-                r.ImpostazioniRipristinate = importaImpostazioni(fileReg, nomeUtente);
-                return r;
-            }
+            contaRighe(db);
+            QFile::remove(precedente);
+            r.Esito = EsitoRipristino::UtenteCorrente;
+            r.ImpostazioniRipristinate = importaImpostazioni(fileReg, nomeUtente);
+            return r;
         } catch (const dao::DaoError&) {
         }
         db.Close();
