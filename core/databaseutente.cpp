@@ -70,6 +70,22 @@ QString nascosto(const QString& profilo, const QString& suffisso) {
     return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + suffisso;
 }
 
+// Whether the two names lead to the same bytes (one file under two names, or a copy).
+bool stessoContenuto(const QString& a, const QString& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(QFile::encodeName(a).toStdString(),
+                                    QFile::encodeName(b).toStdString(), ec) &&
+        !ec)
+        return true;
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd())
+        if (fa.read(1 << 16) != fb.read(1 << 16))
+            return false;
+    return true;
+}
+
 } // namespace
 
 QString FileCopiaRipristino(const QString& profilo) {
@@ -98,16 +114,22 @@ bool RinominaSopra(const QString& da, const QString& a) {
 
 void RecuperaRipristinoInterrotto(const QString& file) {
     const QString precedente = FilePrecedenteRipristino(file);
-    if (QFileInfo::exists(precedente)) {
-        // The restored file is renamed over the old one in one step, so a file that is
-        // there is whole (old or restored); one that is missing was moved away by an older
-        // version's two-step swap and comes back from its copy.
-        if (QFileInfo::exists(file))
-            QFile::remove(precedente);
-        else
-            QFile::rename(precedente, file);
-    }
     const QString copia = FileCopiaRipristino(file);
+    if (QFileInfo::exists(precedente)) {
+        // The restored copy is renamed over the file in one step, so a file that is there
+        // is whole, old or restored, and its previous copy can go. An older version moved
+        // the file aside first: stopped there, it left the file missing (it comes back
+        // from its previous copy), and its login then made a new, empty profile under the
+        // name, while the copy it was restoring stayed beside it. The previous catalogue
+        // then stays, as a backup the user can restore.
+        if (!QFileInfo::exists(file))
+            QFile::rename(precedente, file);
+        else if (QFileInfo::exists(copia) && !stessoContenuto(file, precedente) &&
+                 !QFileInfo::exists(file + QStringLiteral(".bak")))
+            QFile::rename(precedente, file + QStringLiteral(".bak"));
+        else
+            QFile::remove(precedente);
+    }
     QFile::remove(copia);
     QFile::remove(copia + QStringLiteral("-journal"));
 }

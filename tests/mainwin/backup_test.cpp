@@ -253,24 +253,39 @@ TEST_F(Backup, NextStartPutsRightWhatAnInterruptedRestoreLeft) {
     struct Caso {
         const char* nome;
         bool profilo, precedente, copia;
+        QStringList risultato;
     } casi[] = {
-        {"stopped between an older version's two renames", false, true, true},
-        {"stopped after the rename over the profile", true, true, false},
-        {"stopped while copying the backup in", true, false, true},
+        {"stopped between an older version's two renames", false, true, true, {"mario.dat"}},
+        {"stopped before the rename over the profile", true, true, false, {"mario.dat"}},
+        {"stopped while copying the backup in", true, false, true, {"mario.dat"}},
+        {"an older version's login made an empty profile meanwhile",
+         true,
+         true,
+         true,
+         {"mario.dat", "mario.dat.bak"}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        ASSERT_TRUE(QFile::copy(cartella + "/mario.dat.bak", FilePrecedenteRipristino(profilo)));
-        ASSERT_TRUE(QFile::copy(cartella + "/mario.dat.bak", FileCopiaRipristino(profilo)));
+        ASSERT_TRUE(QFile::copy(profilo, FilePrecedenteRipristino(profilo)));
+        ASSERT_TRUE(QFile::copy(profilo, FileCopiaRipristino(profilo)));
         if (!c.precedente)
             QFile::remove(FilePrecedenteRipristino(profilo));
         if (!c.copia)
             QFile::remove(FileCopiaRipristino(profilo));
         if (!c.profilo)
             QFile::remove(profilo);
+        const bool vuoto = c.risultato.size() > 1;
+        if (vuoto) {
+            QFile::remove(profilo);
+            ASSERT_TRUE(CreaDatabaseUtente(profilo, "segreta"));
+        }
         RecuperaRipristiniInterrotti(PercorsoProgramma);
-        EXPECT_EQ(cartellaProgramma(), QStringList({"mario.dat"}));
-        dao::Database db = ApriDatabaseUtente(profilo, "segreta");
+        EXPECT_EQ(cartellaProgramma(), c.risultato);
+        // The catalogue is where the user finds it: the profile, or a backup beside it.
+        dao::Database db = ApriDatabaseUtente(c.risultato.last().startsWith("mario.dat.bak")
+                                                  ? PercorsoProgramma + "mario.dat.bak"
+                                                  : profilo,
+                                              "segreta");
         EXPECT_TRUE(DatabaseIntegro(db));
         EXPECT_EQ(db.CountRows("Canzoni"), 1);
     }
