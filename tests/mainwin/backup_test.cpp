@@ -386,7 +386,9 @@ TEST_F(Backup, KilledAtRandomPointsLeavesAProfileThatOpensWhole) {
             uscita += figlio.readAllStandardOutput();
         }
         ASSERT_TRUE(uscita.contains(kAvviato)) << uscita.toStdString();
-        QThread::msleep(QRandomGenerator::global()->bounded(20, 400));
+        // Anywhere in the first few backups and restores, whose steps take milliseconds
+        // each (opening a protected file takes longest).
+        QThread::msleep(QRandomGenerator::global()->bounded(20, 1500));
         figlio.kill();
         ASSERT_TRUE(figlio.waitForFinished(60000));
 

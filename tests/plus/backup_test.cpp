@@ -249,7 +249,9 @@ TEST_F(Backup, KilledAtRandomPointsLeavesADatabaseThatOpens) {
             uscita += figlio.readAllStandardOutput();
         }
         ASSERT_TRUE(uscita.contains(kAvviatoPlus)) << uscita.toStdString();
-        QThread::msleep(QRandomGenerator::global()->bounded(20, 400));
+        // Anywhere in the first few backups and restores, whose steps take milliseconds
+        // each (opening a protected file takes longest).
+        QThread::msleep(QRandomGenerator::global()->bounded(20, 1500));
         figlio.kill();
         ASSERT_TRUE(figlio.waitForFinished(60000));
 
