@@ -26,3 +26,30 @@ QString NomeUtenteDaFile(const QString& fileName);
 
 // Whether a new user name holds none of the characters a file name cannot hold.
 bool NomeFileValido(const QString& name);
+
+// Whether the file is a database kept without a key (it starts with the engine's plain
+// header), so that no password protects it.
+bool FileSenzaChiave(const QString& path);
+
+// The engine's check of every page and index of an open database: false when it finds
+// anything wrong or cannot read a page.
+bool DatabaseIntegro(dao::Database& db);
+
+// The hidden files a restore keeps beside a profile while it replaces it: the checked copy
+// of the backup that is renamed over the profile, and a link to (or copy of) the profile
+// it replaces, kept until the restored file has opened.
+QString FileCopiaRipristino(const QString& profilo);
+QString FilePrecedenteRipristino(const QString& profilo);
+
+// Keeps the file under its previous-copy name while a restore replaces it: a second link
+// to it (instant, whatever its size), or a copy where the file system has no links.
+bool ConservaPrecedente(const QString& file);
+// Renames the file over the target in one step, replacing it.
+bool RinominaSopra(const QString& da, const QString& a);
+
+// Puts right what a restore of the file stopped half-way (a crash, a kill) left beside
+// it: a file that is missing while its previous copy is there gets it back; the leftover
+// copies go. Run at start, before the file is opened.
+void RecuperaRipristinoInterrotto(const QString& file);
+// The same for every profile ("*.dat") of the folder, before the profiles are listed.
+void RecuperaRipristiniInterrotti(const QString& cartella);

@@ -5,6 +5,8 @@
 #include "exchange/esportatori.h"
 #include "platform/scrivifile.h"
 
+#include <QFileInfo>
+
 #include <charconv>
 
 std::vector<ColonnaEsportata> ColonneEsportate(dao::Recordset& rs) {
@@ -258,4 +260,26 @@ EsitoEsportazione Esporta(FormatoEsportazione formato, AmbitoEsportazione ambito
                                 ? LeggiImpostazione(*f.Separatore)
                                 : QString();
     return EsportaSuFile(formato, ambito, rs, indice, modello, file);
+}
+
+QString MessaggioEsportazione(EsitoEsportazione esito, const QString& file) {
+    switch (esito) {
+    case EsitoEsportazione::Ok:
+        return {};
+    case EsitoEsportazione::NessunRecord:
+        return QStringLiteral("Nessun record da esportare: il file %1 non è stato scritto.")
+            .arg(file);
+    case EsitoEsportazione::ErroreLettura:
+        return QStringLiteral("Impossibile leggere i record da esportare: il file %1 non è "
+                              "stato scritto.")
+            .arg(file);
+    case EsitoEsportazione::ErroreScrittura:
+        return QStringLiteral("Impossibile scrivere il file %1: esportazione non riuscita.")
+            .arg(file);
+    case EsitoEsportazione::NomeIndiceOccupato:
+        return QStringLiteral("Il nome %1 è quello di una pagina del sito (1.htm, 2.htm, ...): "
+                              "scegliere un altro nome per l'indice.")
+            .arg(QFileInfo(file).fileName());
+    }
+    return {};
 }

@@ -26,10 +26,14 @@ enum class FormatoEsportazione { Html, Testo, Rtf, Xls };
 
 enum class EsitoEsportazione {
     Ok,
-    NessunRecord,    // nothing to export (no current record, or an empty set): no file
-    ErroreLettura,   // the record set could not be read: no file
-    ErroreScrittura, // the file could not be written; an existing one is unchanged
+    NessunRecord,       // nothing to export (no current record, or an empty set): no file
+    ErroreLettura,      // the record set could not be read: no file
+    ErroreScrittura,    // the file could not be written; an existing one is unchanged
+    NomeIndiceOccupato, // a site's index named like one of its pages: nothing written
 };
+
+// What the user is told of an export that did not go through ("" for Ok).
+QString MessaggioEsportazione(EsitoEsportazione esito, const QString& file);
 
 // A column an export writes: every column but the first ("id") and the last
 // ("data_inserimento"), in table order.

@@ -5,6 +5,10 @@
 #include "platform/secrets.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
 
 namespace {
 
@@ -38,10 +42,84 @@ bool SalvaImpostazioniFTP(const ImpostazioniFTP& i) {
     return secrets::Store(Impostazioni, chiaveSegreta(), i.password);
 }
 
+namespace {
+
+// Extensions of files that hold a catalogue or settings: profiles and the add-on's backups
+// (.dat), backups (.bak), settings and their exports (.reg, .ini), database files.
+const QStringList EstensioniPrivate = {
+    QStringLiteral("dat"),    QStringLiteral("bak"),     QStringLiteral("reg"),
+    QStringLiteral("ini"),    QStringLiteral("db"),      QStringLiteral("db3"),
+    QStringLiteral("sqlite"), QStringLiteral("sqlite3"), QStringLiteral("lock"),
+};
+
+// Beginnings of the files a site holds (pictures, sounds, documents): such a file is never
+// taken for a database by its bytes (other files that look like noise are left out).
+bool firmaNota(QByteArrayView inizio) {
+    struct Firma {
+        const char* byte;
+        qsizetype lunghezza;
+    };
+    // At least three fixed bytes each: a protected database begins with random ones, and
+    // a shorter mark would let one in every few thousand through.
+    static const Firma firme[] = {{"\xFF\xD8\xFF", 3}, {"\x89PNG", 4}, {"GIF8", 4}, {"RIFF", 4},
+                                  {"ID3", 3},          {"%PDF", 4},    {"OggS", 4}, {"fLaC", 4},
+                                  {"PK\x03\x04", 4},   {"II*\0", 4},   {"MM\0*", 4}};
+    for (const Firma& f : firme)
+        if (inizio.startsWith(QByteArrayView(f.byte, f.lunghezza)))
+            return true;
+    return false;
+}
+
+// A database by its bytes: the engine's plain header, or whole pages of cipher text (a
+// protected profile or the add-on's database under any name).
+bool contenutoDatabase(const QString& percorso) {
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray pagina = f.read(1024);
+    if (pagina.startsWith(QByteArray("SQLite format 3", 16)))
+        return true;
+    if (pagina.size() < 1024 || f.size() % 1024 != 0 || firmaNota(pagina))
+        return false;
+    std::array<bool, 256> visto{};
+    int diversi = 0;
+    for (const char c : pagina) {
+        bool& v = visto[quint8(c)];
+        diversi += v ? 0 : 1;
+        v = true;
+    }
+    return diversi >= 128;
+}
+
+} // namespace
+
+bool FilePrivato(const QString& percorso) {
+    const QFileInfo fi(percorso);
+    const QString nome = fi.fileName().toLower();
+    if (EstensioniPrivate.contains(fi.suffix().toLower()) ||
+        nome == QLatin1String("personalizza.pls") || nome.contains(QLatin1String(".dat.")) ||
+        nome.contains(QLatin1String(".pls.")) || nome.endsWith(QLatin1String("-journal")) ||
+        nome.endsWith(QLatin1String("-wal")) || nome.endsWith(QLatin1String("-shm")))
+        return true;
+    return contenutoDatabase(percorso);
+}
+
 QStringList FileDaPubblicare(const QString& cartella) {
     if (cartella.isEmpty())
         return {};
-    return QDir(cartella).entryList(QDir::Files, QDir::Name);
+    const QDir dir(cartella);
+    QStringList nomi = dir.entryList(QDir::Files, QDir::Name);
+    nomi.removeIf([&](const QString& n) { return FilePrivato(dir.filePath(n)); });
+    return nomi;
+}
+
+QStringList FileEsclusiDallaPubblicazione(const QString& cartella) {
+    if (cartella.isEmpty())
+        return {};
+    const QDir dir(cartella);
+    QStringList nomi = dir.entryList(QDir::Files, QDir::Name);
+    nomi.removeIf([&](const QString& n) { return !FilePrivato(dir.filePath(n)); });
+    return nomi;
 }
 
 EsitoPubblicazione Pubblica(const ImpostazioniFTP& impostazioni, const QString& cartella,
@@ -66,6 +144,10 @@ EsitoPubblicazione Pubblica(const ImpostazioniFTP& impostazioni, const QString& 
     // file is sent, also when the folder is empty.
     if (ftp.ChangeDir(impostazioni.cartellaRemota) != inet::FtpResult::Complete)
         return fine(EsitoPubblicazione::Errore, TestoErroreFTP);
+    const QStringList esclusi = FileEsclusiDallaPubblicazione(cartella);
+    if (stato)
+        for (const QString& nome : esclusi)
+            stato(QStringLiteral("Non pubblicato (file privato): ") + nome);
     const QDir dir(cartella);
     for (const QString& nome : FileDaPubblicare(cartella)) {
         if (stato)
@@ -73,7 +155,10 @@ EsitoPubblicazione Pubblica(const ImpostazioniFTP& impostazioni, const QString& 
         if (ftp.Put(dir.filePath(nome), nome) != inet::FtpResult::Complete)
             return fine(EsitoPubblicazione::Errore, TestoErroreFTP);
     }
-    return fine(EsitoPubblicazione::Completata, QStringLiteral("Upload Sito Web Completato."));
+    QString completato = QStringLiteral("Upload Sito Web Completato.");
+    if (!esclusi.isEmpty())
+        completato += QStringLiteral(" Non pubblicati %1 file privati.").arg(esclusi.size());
+    return fine(EsitoPubblicazione::Completata, completato);
 }
 
 bool PubblicazioneInCorso() {

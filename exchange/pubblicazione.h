@@ -28,8 +28,14 @@ ImpostazioniFTP LeggiImpostazioniFTP();
 bool SalvaImpostazioniFTP(const ImpostazioniFTP& impostazioni);
 
 // The files of one folder that a publishing sends: plain files, no hidden ones, no
-// subfolders, sorted by name.
+// subfolders, sorted by name, and none of the files the program keeps private.
 QStringList FileDaPubblicare(const QString& cartella);
+// The plain files of the folder that a publishing leaves out because they are private:
+// profiles and other databases (by name or by content), backups, settings files and
+// exports of settings, whatever folder they are in.
+QStringList FileEsclusiDallaPubblicazione(const QString& cartella);
+// Whether the file is one of those.
+bool FilePrivato(const QString& percorso);
 
 enum class EsitoPubblicazione {
     Completata, // every file went up
@@ -43,6 +49,8 @@ inline const QString TestoErroreFTP = QStringLiteral("Errore di connessione al s
 // `stato` ("Uploadando file: ..." before each file, then "Upload Sito Web Completato." or
 // the connection error). Every command is checked: a refused login, a missing remote
 // folder, a failed upload or a missing server address ends it with the error text.
+// Each private file left out is reported first ("Non pubblicato (file privato): ...") and
+// counted in the closing text.
 EsitoPubblicazione Pubblica(const ImpostazioniFTP& impostazioni, const QString& cartella,
                             const std::function<void(const QString&)>& stato);
 bool PubblicazioneInCorso();

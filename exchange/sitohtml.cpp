@@ -70,7 +70,18 @@ QString ScriviPulsantiHtml(qint32 alto, qint32 basso, qint32 corrente, bool test
     return t;
 }
 
+bool IndiceComePagina(const QString& fileIndice, qint64 pagine) {
+    const QString nome = QFileInfo(fileIndice).fileName().toLower();
+    if (!nome.endsWith(QLatin1String(".htm")))
+        return false;
+    bool numero = false;
+    const qint64 k = nome.chopped(4).toLongLong(&numero);
+    return numero && k >= 1 && k <= pagine && QString::number(k) + QLatin1String(".htm") == nome;
+}
+
 EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs) {
+    if (IndiceComePagina(sito.FileIndice, rs.RecordCount()))
+        return EsitoEsportazione::NomeIndiceOccupato;
     const QDir cartella = QFileInfo(sito.FileIndice).absoluteDir();
     const bool ricerca = sito.Ambito == AmbitoEsportazione::Ricerca;
     const std::vector<ColonnaEsportata> colonne = ColonneEsportate(rs);

@@ -27,6 +27,11 @@ struct SitoHtml {
     std::function<bool(const QString& destinazione)> SovrascriviImmagine;
 };
 
+// Whether the index's file name is that of one of the n pages ("1.htm" .. "n.htm", in any
+// letter case): writing it would overwrite that record's page, or the page the index.
+bool IndiceComePagina(const QString& fileIndice, qint64 pagine);
+
 // Writes the site of every record of the set and leaves the set on the record it was on.
-// A picture that cannot be copied is passed over (its page still names it).
+// A picture that cannot be copied is passed over (its page still names it). An index named
+// like one of the pages writes nothing (NomeIndiceOccupato).
 EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs);

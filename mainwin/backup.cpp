@@ -8,53 +8,59 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <filesystem>
-
 namespace {
 
 const QString EstensioneBackup = QStringLiteral(".dat.bak");
-
-bool rinomina(const QString& da, const QString& a) {
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(da).toStdString(), QFile::encodeName(a).toStdString(),
-                            ec);
-    return !ec;
-}
 
 QString chiaveUtente(const QString& nomeUtente) {
     return registry::SettingsKey(Impostazioni, QStringLiteral("Settings\\") + nomeUtente);
 }
 
-// Reads every table's row count: a file that opens but is damaged fails here.
-void verifica(dao::Database& db) {
+// Every table's rows counted: a file that opens but cannot be read fails here.
+void contaRighe(dao::Database& db) {
     for (const dao::TableDef& t : db.TableDefs())
         db.CountRows(t.Name);
 }
 
-// Opens the backup with the password: PasswordDiversa, Danneggiato or nothing.
-std::optional<EsitoRipristino> controllaBackup(const QString& file, const QString& password,
-                                               bool passwordRichiesta) {
+// Every page checked by the engine, then every table's rows counted.
+bool verifica(dao::Database& db) {
+    if (!DatabaseIntegro(db))
+        return false;
+    contaRighe(db);
+    return true;
+}
+
+// Whether the copy of a backup may become the profile: it must open with the login
+// password and be whole. A protected profile is never replaced by a file without a key,
+// and a new profile must open with the login password too (or, for a user without one,
+// be a database without a key): a file under an unknown key cannot be told from noise.
+std::optional<EsitoRipristino> controllaCopia(const QString& file, const QString& password,
+                                              bool profiloCorrente) {
+    if (profiloCorrente && !password.isEmpty() && FileSenzaChiave(file))
+        return EsitoRipristino::PasswordDiversa;
     try {
         dao::Database db =
             dao::DBEngine::OpenDatabase(file, false, true, StringaConnessione(password));
-        verifica(db);
+        const bool integro = verifica(db);
         db.Close();
+        if (!integro)
+            return EsitoRipristino::Danneggiato;
         return std::nullopt;
     } catch (const dao::DaoError& e) {
-        if (e.Number() == dao::err::NotValidPassword)
-            return passwordRichiesta ? std::optional(EsitoRipristino::PasswordDiversa)
-                                     : std::nullopt;
+        if (e.Number() == dao::err::NotValidPassword && profiloCorrente)
+            return EsitoRipristino::PasswordDiversa;
         return EsitoRipristino::Danneggiato;
     }
 }
 
-// Copies the backup beside its final place; "" when it could not be copied.
+// Copies the backup beside its final place, readable and writable by its owner alone as a
+// new profile is (a backup from a read-only medium must not make a read-only profile);
+// "" when it could not be copied.
 QString copiaAccanto(const QString& scelto, const QString& destinazione) {
-    const QFileInfo fi(destinazione);
-    QString temporaneo =
-        fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".ripristino");
+    QString temporaneo = FileCopiaRipristino(destinazione);
     QFile::remove(temporaneo);
-    if (!QFile::copy(scelto, temporaneo)) {
+    if (!QFile::copy(scelto, temporaneo) ||
+        !QFile::setPermissions(temporaneo, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         QFile::remove(temporaneo);
         return {};
     }
@@ -85,10 +91,15 @@ RisultatoBackup BackupUtente(dao::Database& db, const QString& cartella, const Q
     } catch (const dao::DaoError& e) {
         return {false, e.Description()};
     }
+    // The settings file always belongs to this database: one from an earlier backup goes
+    // first, so that a user without settings, or a failed export, leaves none beside it.
+    const QString fileReg = cartella + fileUtente + QStringLiteral(".reg");
+    if (QFileInfo::exists(fileReg) && !QFile::remove(fileReg))
+        return {false, fileReg};
     const QString nome = NomeUtenteDaFile(fileUtente);
     if (registry::KeyExists(registry::Hive::CurrentUser, chiaveUtente(nome)) &&
-        !EsportaImpostazioniUtente(nome, cartella + fileUtente + QStringLiteral(".reg")))
-        return {false, cartella + fileUtente + QStringLiteral(".reg")};
+        !EsportaImpostazioniUtente(nome, fileReg))
+        return {false, fileReg};
     return {};
 }
 
@@ -111,15 +122,25 @@ RisultatoRipristino RipristinaBackup(const QString& scelto, const QString& carte
     const QString fileReg = scelto.chopped(3) + QStringLiteral("reg");
     const QString nomeUtente = NomeUtenteDaFile(nomeDatabase);
     const QString profilo = cartella + nomeDatabase;
-
-    if (!profiloEsiste(cartella, nomeDatabase)) {
-        // A new profile: its password is its owner's, so only a damaged file is refused.
-        if (const auto esito = controllaBackup(scelto, password, false)) {
-            r.Esito = *esito;
-            return r;
-        }
-        const QString copia = copiaAccanto(scelto, profilo);
-        if (copia.isEmpty() || !rinomina(copia, profilo)) {
+    const bool nuovo = !profiloEsiste(cartella, nomeDatabase);
+    if (!nuovo && nomeDatabase != fileCorrente) {
+        r.Esito = EsitoRipristino::AltroUtente;
+        return r;
+    }
+    // What is checked is the copy that will be put in place, not the chosen file, which
+    // could change in between.
+    const QString copia = copiaAccanto(scelto, profilo);
+    if (copia.isEmpty()) {
+        r.Esito = EsitoRipristino::ErroreCopia;
+        return r;
+    }
+    if (const auto esito = controllaCopia(copia, password, !nuovo)) {
+        QFile::remove(copia);
+        r.Esito = *esito;
+        return r;
+    }
+    if (nuovo) {
+        if (!RinominaSopra(copia, profilo)) {
             QFile::remove(copia);
             r.Esito = EsitoRipristino::ErroreCopia;
             return r;
@@ -128,48 +149,35 @@ RisultatoRipristino RipristinaBackup(const QString& scelto, const QString& carte
         r.ImpostazioniRipristinate = importaImpostazioni(fileReg, nomeUtente);
         return r;
     }
-    if (nomeDatabase != fileCorrente) {
-        r.Esito = EsitoRipristino::AltroUtente;
-        return r;
-    }
-    if (const auto esito = controllaBackup(scelto, password, true)) {
-        r.Esito = *esito;
-        return r;
-    }
-    const QString copia = copiaAccanto(scelto, profilo);
-    if (copia.isEmpty()) {
-        r.Esito = EsitoRipristino::ErroreCopia;
-        return r;
-    }
     chiudi();
     db.Close();
-    // The current file stays until the restored one has opened.
-    const QString precedente =
-        cartella + QStringLiteral(".") + nomeDatabase + QStringLiteral(".precedente");
-    QFile::remove(precedente);
-    const bool spostato = rinomina(profilo, precedente);
-    if (spostato && rinomina(copia, profilo)) {
+    // One rename puts the restored file over the current one, so the profile is always
+    // there, whole; the current one is kept under a second name until the restored one
+    // has opened.
+    const QString precedente = FilePrecedenteRipristino(profilo);
+    bool sostituito = false;
+    if (ConservaPrecedente(profilo) && RinominaSopra(copia, profilo)) {
+        sostituito = true;
         try {
+            // The copy's pages were checked before it took the profile's place.
             db = ApriDatabaseUtente(profilo, password);
-            verifica(db);
+            contaRighe(db);
             QFile::remove(precedente);
             r.Esito = EsitoRipristino::UtenteCorrente;
             r.ImpostazioniRipristinate = importaImpostazioni(fileReg, nomeUtente);
             return r;
         } catch (const dao::DaoError&) {
-            db.Close();
         }
+        db.Close();
+        RinominaSopra(precedente, profilo);
     }
     QFile::remove(copia);
-    if (spostato) {
-        QFile::remove(profilo);
-        rinomina(precedente, profilo);
-    }
+    QFile::remove(precedente);
     try {
         db = ApriDatabaseUtente(profilo, password);
     } catch (const dao::DaoError&) {
     }
-    r.Esito = spostato ? EsitoRipristino::ErroreRiapertura : EsitoRipristino::ErroreCopia;
+    r.Esito = sostituito ? EsitoRipristino::ErroreRiapertura : EsitoRipristino::ErroreCopia;
     return r;
 }
 

@@ -15,7 +15,8 @@ struct RisultatoBackup {
 
 // Copies the open database through the engine's online backup with the same password to
 // a temporary file, renamed to "<file>.bak" only once complete, and exports the user's
-// settings section to "<file>.reg". The folder ends with "/".
+// settings section to "<file>.reg" (a user without settings gets no ".reg", and an older
+// one there is removed, so the two files always belong together). The folder ends with "/".
 RisultatoBackup BackupUtente(dao::Database& db, const QString& cartella, const QString& fileUtente,
                              const QString& password);
 QString MessaggioBackup(const RisultatoBackup& risultato);
@@ -40,9 +41,11 @@ struct RisultatoRipristino {
 // What closing the profile's windows and database takes before its file is replaced.
 using ChiusuraProfilo = std::function<void()>;
 
-// Restores the chosen backup into the program folder (ending with "/"). A backup of the
-// logged-in user is first opened with the login password; its settings file must sit
-// beside it, and only the backed-up user's own settings section is imported from it.
+// Restores the chosen backup into the program folder (ending with "/"). Its copy must open
+// with the login password and pass the engine's check of every page before it replaces
+// anything; a protected profile never takes a file without a key. The restored file is
+// renamed over the profile in one step and made its owner's alone (0600). Its settings
+// file must sit beside it, and only the backed-up user's own section is imported from it.
 RisultatoRipristino RipristinaBackup(const QString& scelto, const QString& cartellaProgramma,
                                      const QString& fileUtenteCorrente, const QString& password,
                                      dao::Database& db, const ChiusuraProfilo& chiudi);

@@ -1041,6 +1041,8 @@ void Database::Backup(const QString& path, const QString& connect) const {
             pageSize = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
     }
+    // A backup killed half-way left its temporary and journal: they would pile up.
+    removeStaleTemporaries(path);
     const QString temporary = temporaryBeside(path);
     try {
         auto copy = dao::connect(temporary, SQLITE_OPEN_READWRITE, password, true,

@@ -7,7 +7,14 @@
 
 #include <curl/curl.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 #include <mutex>
+#include <set>
+#include <thread>
 
 namespace inet {
 
@@ -30,20 +37,52 @@ size_t onRead(char* buffer, size_t size, size_t count, void* file) {
 
 } // namespace
 
-Ftp::Ftp() {
+// Every socket libcurl opens for this client goes through here, so that Cancel can shut
+// them down from the window's thread: a worker blocked reading a held reply wakes at once.
+struct Ftp::Prese {
+    std::mutex mutex;
+    std::set<curl_socket_t> aperte;
+    bool chiuse = false; // cancelled: no new connection
+
+    static curl_socket_t apri(void* chi, curlsocktype, curl_sockaddr* indirizzo) {
+        auto* p = static_cast<Prese*>(chi);
+        std::lock_guard guard(p->mutex);
+        if (p->chiuse)
+            return CURL_SOCKET_BAD;
+        const curl_socket_t s =
+            ::socket(indirizzo->family, indirizzo->socktype | SOCK_CLOEXEC, indirizzo->protocol);
+        if (s != CURL_SOCKET_BAD)
+            p->aperte.insert(s);
+        return s;
+    }
+    static int chiudi(void* chi, curl_socket_t s) {
+        auto* p = static_cast<Prese*>(chi);
+        std::lock_guard guard(p->mutex);
+        p->aperte.erase(s);
+        return ::close(s);
+    }
+    void interrompi() {
+        std::lock_guard guard(mutex);
+        chiuse = true;
+        for (const curl_socket_t s : aperte)
+            ::shutdown(s, SHUT_RDWR);
+    }
+};
+
+Ftp::Ftp() : m_prese(std::make_shared<Prese>()) {
     initCurlFtp();
 }
 
 Ftp::~Ftp() {
     if (m_easy)
         curl_easy_cleanup(static_cast<CURL*>(m_easy));
-    if (m_multi)
-        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
 }
 
 void Ftp::Cancel() {
-    if (m_running)
-        m_cancel = true;
+    if (!m_running)
+        return;
+    m_cancel = true;
+    m_prese->interrompi();
 }
 
 void Ftp::setServer(const QString& address) {
@@ -77,9 +116,10 @@ QString Ftp::EncodedPath(const QString& folder, bool* ok) {
 }
 
 int Ftp::onProgress(void* self, long long, long long, long long total, long long now) {
+    // On the worker thread: the figures are handed to the caller's thread.
     auto* me = static_cast<Ftp*>(self);
-    if (me->m_progress)
-        me->m_progress(now, total);
+    me->m_inviati = now;
+    me->m_totale = total;
     return me->m_cancel ? 1 : 0;
 }
 
@@ -151,22 +191,43 @@ FtpResult Ftp::run(const QString& folder, const QString* localFile, const QStrin
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L); // log in and change folder only
     }
 
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Prese::apri);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, m_prese.get());
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Prese::chiudi);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, m_prese.get());
+
     m_running = true;
     m_result = FtpResult::None;
-    if (!m_multi)
-        m_multi = curl_multi_init();
-    CURLM* multi = static_cast<CURLM*>(m_multi);
-    curl_multi_add_handle(multi, easy);
-    int running = 1;
-    const CURLcode code =
-        detail::EseguiTrasferimento(multi, easy, m_cancel, CURLE_SEND_ERROR, running);
+    m_inviati = 0;
+    m_totale = 0;
+    {
+        std::lock_guard guard(m_prese->mutex);
+        m_prese->chiuse = false;
+    }
+    // libcurl waits for some replies without returning (the one after an upload, up to a
+    // minute): the command runs on its own thread while this one keeps the events going.
+    std::packaged_task<CURLcode()> compito([easy] { return curl_easy_perform(easy); });
+    std::future<CURLcode> esito = compito.get_future();
+    std::thread lavoro(std::move(compito));
+    for (;;) {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (m_progress)
+            m_progress(m_inviati, m_totale);
+        if (esito.wait_for(std::chrono::milliseconds(15)) == std::future_status::ready)
+            break;
+    }
+    lavoro.join();
+    const CURLcode code = esito.get();
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &m_responseCode);
-    curl_multi_remove_handle(multi, easy);
+    // The handle outlives this call; nothing of it may point into this frame.
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(easy, CURLOPT_READDATA, nullptr);
 
     if (m_cancel) {
         m_result = FtpResult::Cancelled;
         m_error = QStringLiteral("trasferimento annullato");
-    } else if (running || code != CURLE_OK) {
+    } else if (code != CURLE_OK) {
         m_result = FtpResult::Failed;
         m_error = QString::fromUtf8(*errbuf ? errbuf : curl_easy_strerror(code));
     } else {
@@ -175,9 +236,7 @@ FtpResult Ftp::run(const QString& folder, const QString* localFile, const QStrin
     if (m_result != FtpResult::Complete) {
         // A broken or cancelled exchange starts the next command on a new connection.
         curl_easy_cleanup(easy);
-        curl_multi_cleanup(multi);
         m_easy = nullptr;
-        m_multi = nullptr;
     }
     m_running = false;
     m_cancel = false;

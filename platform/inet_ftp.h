@@ -1,11 +1,15 @@
 #pragma once
-// FTP commands over libcurl, one at a time, for publishing a folder. Like the HTTP reads,
-// each command blocks its caller while the program's events keep running, so a window can
-// cancel it. The connection and login are kept from one command to the next.
+// FTP commands over libcurl, one at a time, for publishing a folder. Each command runs on
+// a worker thread while its caller keeps the program's events running, so windows paint
+// and close even while the server holds a reply; Cancel ends the command at once (its
+// connections are shut down). The connection and login are kept from one command to the
+// next.
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace inet {
 
@@ -59,8 +63,9 @@ private:
     FtpResult run(const QString& folder, const QString* localFile, const QString& remoteName);
     static int onProgress(void* self, long long, long long, long long total, long long now);
 
-    void* m_easy = nullptr; // the curl handles, kept so the connection is reused
-    void* m_multi = nullptr;
+    struct Prese;           // the command's open sockets, shut down by Cancel
+    void* m_easy = nullptr; // the curl handle, kept so the connection is reused
+    std::shared_ptr<Prese> m_prese;
     QString m_scheme = QStringLiteral("ftp");
     QString m_host;
     int m_port = -1;
@@ -69,7 +74,9 @@ private:
     QString m_password;
     QString m_folder; // the folder set by the last ChangeDir
     bool m_running = false;
-    bool m_cancel = false;
+    std::atomic<bool> m_cancel = false;
+    std::atomic<qint64> m_inviati = 0; // progress of the running upload, from the worker
+    std::atomic<qint64> m_totale = 0;
     FtpResult m_result = FtpResult::None;
     long m_responseCode = 0;
     QString m_error;

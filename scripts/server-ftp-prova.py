@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """FTP server on 127.0.0.1 for the tests: one account, a random port printed on the first
 line of standard output, every command received appended to a log file (passwords left
-out). It stops when its standard input closes or after a time limit, whichever comes first."""
+out). It stops when its standard input closes or after a time limit, whichever comes first.
+With --fine it plays a slow server after every upload: "trattieni" never sends the final
+reply, "goccia" sends it one character at a time; either way it first logs
+"RISPOSTA FINALE TRATTENUTA"."""
 import argparse
 import logging
 import os
@@ -20,6 +23,7 @@ def main():
     p.add_argument("--password", required=True)
     p.add_argument("--log", required=True)
     p.add_argument("--limit", type=float, default=120.0)
+    p.add_argument("--fine", choices=["normale", "trattieni", "goccia"], default="normale")
     a = p.parse_args()
     logging.basicConfig(level=logging.WARNING)
 
@@ -31,6 +35,20 @@ def main():
         def pre_process_command(self, line, cmd, arg):
             log.write("PASS ****\n" if cmd == "PASS" else line + "\n")
             return super().pre_process_command(line, cmd, arg)
+
+        def respond(self, resp, *args, **kwargs):
+            if a.fine == "normale" or not resp.startswith("226"):
+                return super().respond(resp, *args, **kwargs)
+            log.write("RISPOSTA FINALE TRATTENUTA\n")
+            if a.fine == "goccia":
+                testo = resp + "\r\n"
+
+                def goccia(i):
+                    if i < len(testo) and self.connected:
+                        self.push(testo[i])
+                        self.ioloop.call_later(0.4, goccia, i + 1)
+
+                goccia(0)
 
     Handler.authorizer = authorizer
     Handler.passive_ports = None

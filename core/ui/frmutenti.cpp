@@ -152,6 +152,7 @@ bool frmUtenti::Form_Load() {
     Tooltip.AddTool(FrameHelp, TestoAiuto);
 
     InizializzaPercorsi();
+    RecuperaRipristiniInterrotti(PercorsoProgramma);
     QDir cartella(PercorsoProgramma);
     const QStringList files =
         cartella.entryList({QStringLiteral("*.dat")}, QDir::Files | QDir::Hidden | QDir::System,

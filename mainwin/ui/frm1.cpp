@@ -17,6 +17,7 @@
 #include "entry/ui/visualizzarecord.h"
 #include "exchange/esportazione.h"
 #include "exchange/pubblicazione.h"
+#include "exchange/sitohtml.h"
 #include "exchange/ui/formftp.h"
 #include "exchange/ui/importazioni.h"
 #include "mainwin/backup.h"
@@ -38,6 +39,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -671,44 +673,76 @@ dao::Recordset* frm1::recordsetPagina(int pagina) {
     return RecordsetCorrente();
 }
 
+QString frm1::cartellaEsportazione() const {
+    // Where the last export went; at first the user's documents. Never the program folder:
+    // a site written there would make the profiles part of the folder to publish.
+    if (!m_fileDialogo.trimmed().isEmpty()) {
+        const QFileInfo ultimo(m_fileDialogo.trimmed());
+        if (ultimo.absoluteDir().exists())
+            return ultimo.absolutePath();
+    }
+    QString documenti = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documenti.isEmpty() || !QFileInfo(documenti).isDir())
+        documenti = QDir::homePath();
+    return documenti;
+}
+
 void frm1::esporta(AmbitoComando ambito, int pagina) {
-    // An export that fails stops where it failed; the writers report their own troubles.
+    // An export that fails says what failed and leaves no "in progress" text behind.
     PassaOltre([&] {
         if (ambito != AmbitoComando::Ricerca && (pagina < 1 || pagina > NumeroCollezioni))
             return;
-        FileRequest richiesta;
-        richiesta.Save = true;
-        richiesta.InitialFolder = PercorsoProgramma;
-        richiesta.Filters = FiltriEsportazione(ambito);
-        richiesta.FileName = m_fileDialogo;
-        richiesta.FilterIndex = m_filtroDialogo;
-        int filtro = m_filtroDialogo;
-        richiesta.ChosenFilter = &filtro;
-        const QString scelto = FileDialog(richiesta);
-        const QString file = scelto.trimmed();
-        if (file.isEmpty())
-            return;
-        m_fileDialogo = scelto;
-        m_filtroDialogo = filtro;
-        const FormatoComando formato =
-            ScegliFormato(ambito, filtro, file, LeggiImpostazione(ChiaveEsportaHtml));
         const bool ricerca = ambito == AmbitoComando::Ricerca;
-        const int indice = ricerca ? RisultatiRicerca::Collezione() : pagina;
-        if (formato == FormatoComando::SitoHtml) {
-            if (ricerca)
-                EsportaRicercaHtmlPlus(indice, file);
-            else
-                EsportaCollezioneHtmlPlus(indice, file);
+        for (;;) {
+            FileRequest richiesta;
+            richiesta.Save = true;
+            richiesta.InitialFolder = cartellaEsportazione();
+            richiesta.Filters = FiltriEsportazione(ambito);
+            richiesta.FileName = m_fileDialogo;
+            richiesta.FilterIndex = m_filtroDialogo;
+            int filtro = m_filtroDialogo;
+            richiesta.ChosenFilter = &filtro;
+            const QString scelto = FileDialog(richiesta);
+            const QString file = scelto.trimmed();
+            if (file.isEmpty())
+                return;
+            m_fileDialogo = scelto;
+            m_filtroDialogo = filtro;
+            const FormatoComando formato =
+                ScegliFormato(ambito, filtro, file, LeggiImpostazione(ChiaveEsportaHtml));
+            const int indice = ricerca ? RisultatiRicerca::Collezione() : pagina;
+            dao::Recordset* rs = ricerca ? RisultatiRicerca::Recordset() : recordsetPagina(pagina);
+            if (formato == FormatoComando::SitoHtml) {
+                // The index may not take a page's name: the user chooses another one.
+                if (rs && IndiceComePagina(file, rs->RecordCount())) {
+                    MsgBox(MessaggioEsportazione(EsitoEsportazione::NomeIndiceOccupato, file),
+                           vbExclamation, QStringLiteral("Attenzione..."));
+                    continue;
+                }
+                if (ricerca)
+                    EsportaRicercaHtmlPlus(indice, file);
+                else
+                    EsportaCollezioneHtmlPlus(indice, file);
+                return;
+            }
+            EsitoEsportazione esito = EsitoEsportazione::NessunRecord;
+            if (rs) {
+                // A large export (an RTF with many photographs) takes a while.
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                const auto ripristina = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+                esito = Esporta(formatoFile(formato), ambitoFile(ambito), *rs, indice, file);
+            }
+            segnalaEsportazione(esito, file);
             return;
-        }
-        if (dao::Recordset* rs =
-                ricerca ? RisultatiRicerca::Recordset() : recordsetPagina(pagina)) {
-            // A large export (an RTF with many photographs) takes a while.
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const auto ripristina = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-            Esporta(formatoFile(formato), ambitoFile(ambito), *rs, indice, file);
         }
     });
+}
+
+void frm1::segnalaEsportazione(EsitoEsportazione esito, const QString& file) {
+    if (esito == EsitoEsportazione::Ok)
+        return;
+    SBAR(1, QString());
+    MsgBox(MessaggioEsportazione(esito, file), vbCritical, QStringLiteral("Errore..."));
 }
 
 void frm1::mnuEsportaCollezione_Click() {

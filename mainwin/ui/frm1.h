@@ -2,6 +2,7 @@
 // The main window: an MDI frame with the menus, the toolbar and the status bar, hosting the
 // entry window and opening the other windows and programs.
 
+#include "exchange/esportazione.h"
 #include "mainwin/comandi.h"
 #include "platform/dao.h"
 #include "platform/scanner.h"
@@ -184,6 +185,10 @@ private:
     QPointer<frmAbout> m_about;
     int m_indiceCorrente = 0; // collection of RecordsetCorrente; 0 for none
     void esporta(AmbitoComando ambito, int pagina);
+    // The folder the export dialog opens in.
+    QString cartellaEsportazione() const;
+    // A failed export: the status text cleared and a message saying what failed.
+    void segnalaEsportazione(EsitoEsportazione esito, const QString& file);
     void stampa(const std::function<RisultatoStampa(printer::Superficie&, int copie)>& f);
     int paginaCorrente() const;
     // The recordset of an entry-window page made current; nullptr for no collection page.

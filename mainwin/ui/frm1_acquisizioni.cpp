@@ -104,6 +104,13 @@ void frm1::PubblicaCollezioneSuFTP(QString& cartella) {
     mnuUploadFTP->setEnabled(false);
     Pubblica(parametri, cartella, [this](const QString& testo) { SBAR(1, testo); });
     mnuUploadFTP->setEnabled(true);
+    // Profiles, backups, settings and databases never go up; the user is told which.
+    if (const QStringList esclusi = FileEsclusiDallaPubblicazione(cartella); !esclusi.isEmpty())
+        MsgBox(QStringLiteral("Non sono stati pubblicati %1 file privati (profili, backup, "
+                              "impostazioni o database):\r")
+                       .arg(esclusi.size()) +
+                   esclusi.join(QStringLiteral("\r")),
+               vbOKOnly | vbInformation, QStringLiteral("Informazione..."));
 }
 
 namespace {
@@ -133,13 +140,18 @@ void frm1::EsportaCollezioneHtmlPlus(int indice, const QString& file) {
     SBAR(1, QStringLiteral("Esportazione in corso..."));
     GetCurrentRSbyTab(indice);
     dao::Recordset* rs = RecordsetCorrente();
-    if (!rs)
+    if (!rs) {
+        segnalaEsportazione(EsitoEsportazione::NessunRecord, file);
         return;
+    }
     SitoHtml sito = sitoConDomande(indice, file);
     sito.Ambito = AmbitoEsportazione::Collezione;
     sito.NomeCollezione = frmInserimento::Istanza().TabCaption(indice);
-    if (EsportaSitoHtml(sito, *rs) != EsitoEsportazione::Ok)
+    if (const EsitoEsportazione esito = EsportaSitoHtml(sito, *rs);
+        esito != EsitoEsportazione::Ok) {
+        segnalaEsportazione(esito, file);
         return;
+    }
     SBAR(1, QStringLiteral("Esportazione Collezione Terminata"));
     const int risposta =
         MsgBox(QStringLiteral("Esportazione Collezione Terminata!\rDesideri pubblicarla su "
@@ -156,11 +168,15 @@ void frm1::EsportaCollezioneHtmlPlus(int indice, const QString& file) {
 void frm1::EsportaRicercaHtmlPlus(int indice, const QString& file) {
     SBAR(1, QStringLiteral("Esportazione in corso..."));
     dao::Recordset* rs = RisultatiRicerca::Recordset();
-    if (!rs)
+    if (!rs) {
+        segnalaEsportazione(EsitoEsportazione::NessunRecord, file);
         return;
+    }
     SitoHtml sito = sitoConDomande(indice, file);
     sito.Ambito = AmbitoEsportazione::Ricerca;
-    if (EsportaSitoHtml(sito, *rs) == EsitoEsportazione::Ok)
+    if (const EsitoEsportazione esito = EsportaSitoHtml(sito, *rs); esito != EsitoEsportazione::Ok)
+        segnalaEsportazione(esito, file);
+    else
         SBAR(1, QStringLiteral("Esportazione Ricerca Terminata"));
 }
 

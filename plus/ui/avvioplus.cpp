@@ -3,6 +3,7 @@
 #include "platform/dao.h"
 #include "platform/dialogs.h"
 #include "plus/ambiente.h"
+#include "plus/backup.h"
 #include "plus/ui/form1.h"
 #include "plus/ui/frmmain.h"
 
@@ -22,6 +23,7 @@ std::unique_ptr<frmMAIN> Main(bool altraCopiaInEsecuzione) {
     if (altraCopiaInEsecuzione)
         return nullptr;
     try {
+        RecuperaRipristinoCollezioni();
         InizializzaAmbiente();
         auto principale = std::make_unique<frmMAIN>();
         principale->MDIForm_Load();

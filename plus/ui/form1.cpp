@@ -492,8 +492,14 @@ FileRequest richiestaBackup(bool salva) {
 
 void Form1::mnuBackup_Click() {
     const QString percorso = FileDialog(richiestaBackup(true));
-    if (!percorso.isEmpty())
+    if (percorso.isEmpty())
+        return;
+    try {
         SalvaBackup(percorso);
+    } catch (const dao::DaoError& e) {
+        MsgBox(QStringLiteral("Backup non riuscito:\r\n") + e.Description(), vbCritical,
+               TitoloPlus);
+    }
 }
 
 void Form1::mnuRestore_Click() {
@@ -518,7 +524,13 @@ void Form1::mnuRestore_Click() {
 void Form1::RipristinaDatabase(const QString& percorso) {
     ScaricaFiglia(FinestraRicercaCaricata());
     ScaricaFiglia(FinestraRecordCaricata());
-    RipristinaBackup(percorso);
+    try {
+        RipristinaBackup(percorso);
+    } catch (const dao::DaoError& e) {
+        // The database in place is the one there before, open again.
+        MsgBox(QStringLiteral("Impossibile ripristinare il backup:\r\n") + e.Description(),
+               vbCritical, TitoloPlus);
+    }
     // The manager starts again as after loading: nothing selected, no field, no grid.
     Form_Load();
     mnuPermettiModifichePropCampi->setChecked(false);

@@ -1,3 +1,4 @@
+#include "core/databaseutente.h"
 #include "core/impostazioni.h"
 #include "core/statologin.h"
 #include "exchange/pubblicazione.h"
@@ -14,7 +15,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,86 @@ TEST_F(Pubblicazione, NoSecondPublishingWhileOneRuns) {
     EXPECT_EQ(seconda, EsitoPubblicazione::GiaInCorso);
     EXPECT_EQ(inviati().size(), 6);
     EXPECT_FALSE(PubblicazioneInCorso());
+}
+
+TEST_F(Pubblicazione, PrivateFilesNeverLeaveWhateverTheFolder) {
+    // A site written into a folder that also holds what the program keeps private.
+    const QStringList sitoSolo = FileDaPubblicare(sito);
+    ASSERT_TRUE(CreaDatabaseUtente(sito + "/Mario.dat", QString()));
+    ASSERT_TRUE(CreaDatabaseUtente(sito + "/Anna.dat", QStringLiteral("segreta")));
+    ASSERT_TRUE(CreaDatabaseUtente(sito + "/Anna.dat.bak", QStringLiteral("segreta")));
+    ASSERT_TRUE(CreaDatabaseUtente(sito + "/personalizza.pls", QStringLiteral("KwNoTe53")));
+    ASSERT_TRUE(CreaDatabaseUtente(sito + "/copia.dat", QStringLiteral("KwNoTe53")));
+    // A protected profile under a name that says nothing, and a plain one too.
+    ASSERT_TRUE(CreaDatabaseUtente(sito + "/vecchio.txt", QStringLiteral("segreta")));
+    ASSERT_TRUE(CreaDatabaseUtente(sito + "/archivio", QString()));
+    for (const char* nome : {"Anna.dat.reg", "HKEY_CURRENT_USER.reg", "cdplayer.ini",
+                             "Mario.dat-journal", "Mario.dat.bak.new-Ab12Cd"})
+        testenv::writeFile(QStringLiteral("sito/") + nome, "privato");
+    // A picture of noise-like bytes in whole kilobytes still goes up.
+    QByteArray foto = QByteArray("\xFF\xD8\xFF\xE0", 4);
+    while (foto.size() < 8192)
+        foto.append(char(QRandomGenerator::global()->bounded(256)));
+    testenv::writeFile("sito/grande.jpg", foto);
+
+    const QStringList privati = {"Anna.dat",
+                                 "Anna.dat.bak",
+                                 "Anna.dat.reg",
+                                 "HKEY_CURRENT_USER.reg",
+                                 "Mario.dat",
+                                 "Mario.dat-journal",
+                                 "Mario.dat.bak.new-Ab12Cd",
+                                 "archivio",
+                                 "cdplayer.ini",
+                                 "copia.dat",
+                                 "personalizza.pls",
+                                 "vecchio.txt"};
+    EXPECT_EQ(FileEsclusiDallaPubblicazione(sito), privati);
+    QStringList pubblici = QStringList(sitoSolo) << "grande.jpg";
+    std::sort(pubblici.begin(), pubblici.end());
+    EXPECT_EQ(FileDaPubblicare(sito), pubblici);
+
+    EXPECT_EQ(pubblica(), EsitoPubblicazione::Completata) << stati.join('|').toStdString();
+    QStringList stor;
+    for (const QString& n : FileDaPubblicare(sito))
+        stor << "STOR " + n;
+    EXPECT_EQ(inviati(), stor) << "the server receives exactly the site's files";
+    for (const QString& n : privati) {
+        EXPECT_TRUE(stati.contains("Non pubblicato (file privato): " + n)) << n.toStdString();
+        EXPECT_FALSE(QFile::exists(server.radice() + "/www/" + n)) << n.toStdString();
+    }
+    EXPECT_EQ(stati.last(), "Upload Sito Web Completato. Non pubblicati 12 file privati.");
+}
+
+TEST(PubblicazioneLenta, ClosingDuringAHeldReplyEndsThePublishingAtOnce) {
+    FileUtenteCorrente = QStringLiteral("Mario.dat");
+    testenv::ServerFtp server(QStringLiteral("mario"), QStringLiteral("segreta"),
+                              {QStringLiteral("--fine"), QStringLiteral("trattieni")});
+    ASSERT_TRUE(server.avviato());
+    const QString sito = testenv::root() + "/sito";
+    testenv::writeFile("sito/1.htm", "pagina");
+    testenv::writeFile("sito/2.htm", "pagina");
+    // While the server holds the reply to the first upload, the program's events still run:
+    // the window's closing stops the publishing.
+    int durante = 0;
+    QTimer finestra;
+    QObject::connect(&finestra, &QTimer::timeout, [&] {
+        if (PubblicazioneInCorso() &&
+            server.comandi().contains(QStringLiteral("RISPOSTA FINALE TRATTENUTA"))) {
+            ++durante;
+            AnnullaPubblicazione();
+        }
+    });
+    finestra.start(50);
+    QStringList stati;
+    const EsitoPubblicazione esito =
+        Pubblica({server.indirizzo(), QStringLiteral("mario"), QStringLiteral("segreta"), {}, {}},
+                 sito, [&](const QString& s) { stati << s; });
+    EXPECT_EQ(esito, EsitoPubblicazione::Errore);
+    EXPECT_GT(durante, 0) << "no event ran while the reply was held";
+    EXPECT_EQ(stati.last(), TestoErroreFTP);
+    EXPECT_EQ(server.comandi().filter(QRegularExpression("^STOR ")), QStringList{"STOR 1.htm"});
+    FileUtenteCorrente.clear();
 }
 
 class ImpostazioniFtp : public testing::Test {

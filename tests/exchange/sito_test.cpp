@@ -172,6 +172,44 @@ TEST(Sito, ButtonsFollowThePage) {
     EXPECT_TRUE(testa.contains(QStringLiteral("if(t>=1 && t<=3 && t!=NaN)")));
 }
 
+TEST(Sito, AnIndexNamedLikeAPageWritesNothing) {
+    struct Riga {
+        const char* nome;
+        const char* file;
+        bool occupato;
+    } righe[] = {
+        {"first page", "1.htm", true},
+        {"last page", "3.htm", true},
+        {"upper case", "2.HTM", true},
+        {"past the last page", "4.htm", false},
+        {"leading zero", "01.htm", false},
+        {"other extension", "1.html", false},
+        {"a name of its own", "indice.htm", false},
+        {"zero", "0.htm", false},
+    };
+    Archivio archivio(colFilm);
+    treFilm(archivio);
+    auto rs = archivio.tabella();
+    for (const Riga& r : righe) {
+        SCOPED_TRACE(r.nome);
+        const QString cartella = testenv::root() + "/sito-" + QString::fromLatin1(r.nome);
+        QDir().mkpath(cartella);
+        EXPECT_EQ(IndiceComePagina(cartella + "/" + r.file, 3), r.occupato);
+        SitoHtml sito;
+        sito.Indice = colFilm;
+        sito.FileIndice = cartella + "/" + r.file;
+        const EsitoEsportazione esito = EsportaSitoHtml(sito, *rs);
+        if (r.occupato) {
+            EXPECT_EQ(esito, EsitoEsportazione::NomeIndiceOccupato);
+            EXPECT_TRUE(QDir(cartella).isEmpty());
+        } else {
+            EXPECT_EQ(esito, EsitoEsportazione::Ok);
+            EXPECT_TRUE(leggiFile(sito.FileIndice).contains("<a href=\"1.htm\">"));
+            EXPECT_TRUE(leggiFile(cartella + "/1.htm").contains("Uno &amp; &lt;due&gt;"));
+        }
+    }
+}
+
 } // namespace
 
 // Both HTML exports name a picture by an address; blanks, "#", "%", "?", "&" and accented

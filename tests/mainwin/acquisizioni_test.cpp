@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +253,84 @@ TEST_F(Acquisizioni, CollectionSiteOffersPublishing) {
     EXPECT_EQ(w->TestoPannello(1), QStringLiteral("Esportazione Ricerca Terminata"));
     EXPECT_EQ(script->count("msgbox"), domande);
     RisultatiRicerca::Invalida();
+}
+
+TEST_F(Acquisizioni, ASiteWrittenIntoTheProgramFolderPublishesOnlyItsOwnFiles) {
+    testenv::ServerFtp server;
+    ASSERT_TRUE(server.avviato());
+    ScriviImpostazione(ChiaveFtpServer, server.indirizzo());
+    ScriviImpostazione(ChiaveFtpUser, QStringLiteral("mario"));
+    CreaTabellaCollezione(colLibri, NomeCollezione(colLibri));
+    {
+        auto rs = DatabaseCorrente.OpenRecordset(NomeCollezione(colLibri));
+        for (const char* titolo : {"Primo", "Secondo"}) {
+            rs->AddNew();
+            rs->Fields(1) = QString::fromLatin1(titolo);
+            rs->Update();
+        }
+    }
+    // Beside the open profile: another, protected one, a backup pair, the add-on's
+    // database and one of its backups.
+    ASSERT_TRUE(CreaDatabaseUtente(PercorsoProgramma + "Anna.dat", QStringLiteral("segreta")));
+    ASSERT_TRUE(QFile::copy(PercorsoProgramma + "Anna.dat", PercorsoProgramma + "Anna.dat.bak"));
+    testenv::writeFile("program/Anna.dat.reg", "Windows Registry Editor Version 5.00\r\n");
+    ASSERT_TRUE(
+        CreaDatabaseUtente(PercorsoProgramma + "personalizza.pls", QStringLiteral("KwNoTe53")));
+    ASSERT_TRUE(
+        QFile::copy(PercorsoProgramma + "personalizza.pls", PercorsoProgramma + "tappi.dat"));
+    frmInserimento& entry = *frmInserimento::Caricato();
+    entry.setTabVisible(colLibri, true);
+    entry.setTab(colLibri);
+
+    // The user writes the site into the program folder itself and publishes it.
+    ScriviImpostazione(ChiaveEsportaHtml, QStringLiteral("True"));
+    script->fileAnswers = {PercorsoProgramma + "indice.htm"};
+    script->filterAnswers = {1};
+    script->msgAnswers = {vbYes, vbOK};
+    FormFTP::MostraModaleScript = [](FormFTP& f) {
+        f.txtPass->setText(QStringLiteral("segreta"));
+        f.cmdOK_Click();
+    };
+    w->mnuEsportaCollezione_Click();
+    EXPECT_EQ(server.comandi().filter(QRegularExpression("^STOR ")),
+              (QStringList{"STOR 1.htm", "STOR 2.htm", "STOR indice.htm"}));
+    EXPECT_EQ(w->TestoPannello(1),
+              QStringLiteral("Upload Sito Web Completato. Non pubblicati 6 file privati."));
+    const QString elenco = script->last("msgbox")->Prompt;
+    for (const char* f :
+         {"Anna.dat", "Anna.dat.bak", "Anna.dat.reg", "Mario.dat", "personalizza.pls", "tappi.dat"})
+        EXPECT_TRUE(elenco.contains(QString::fromLatin1(f))) << f;
+}
+
+TEST_F(Acquisizioni, TheWindowClosesWhileTheServerHoldsItsReply) {
+    testenv::ServerFtp server(QStringLiteral("mario"), QStringLiteral("segreta"),
+                              {QStringLiteral("--fine"), QStringLiteral("trattieni")});
+    ASSERT_TRUE(server.avviato());
+    testenv::writeFile(QStringLiteral("sito/1.htm"), "uno");
+    testenv::writeFile(QStringLiteral("sito/2.htm"), "due");
+    ScriviImpostazione(ChiaveFtpServer, server.indirizzo());
+    ScriviImpostazione(ChiaveFtpUser, QStringLiteral("mario"));
+    script->folderAnswers = {testenv::root() + "/sito"};
+    FormFTP::MostraModaleScript = [](FormFTP& f) {
+        f.txtPass->setText(QStringLiteral("segreta"));
+        f.cmdOK_Click();
+    };
+    w->show();
+    // The user closes the main window while the server sits on the first upload's reply.
+    bool chiusa = false;
+    QTimer utente;
+    QObject::connect(&utente, &QTimer::timeout, [&] {
+        if (!chiusa && server.comandi().contains(QStringLiteral("RISPOSTA FINALE TRATTENUTA"))) {
+            chiusa = true;
+            w->close();
+        }
+    });
+    utente.start(50);
+    w->mnuUploadFTP->trigger();
+    EXPECT_TRUE(chiusa) << "no event ran while the reply was held";
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->TestoPannello(1), TestoErroreFTP);
+    EXPECT_EQ(server.comandi().filter(QRegularExpression("^STOR ")), QStringList{"STOR 1.htm"});
 }
 
 } // namespace

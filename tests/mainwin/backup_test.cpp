@@ -8,10 +8,37 @@
 #include "search/risultatiricerca.h"
 #include "search/ui/frmfind.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <cstdio>
 
 namespace {
+
+// A copy of a file with `quanti` bytes turned over from its middle on: pages the engine
+// reads as damaged, in a file that still opens.
+QString danneggiato(const QString& sorgente, const QString& relativo, int quanti) {
+    QFile f(sorgente);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray dati = f.readAll();
+    for (qsizetype i = dati.size() / 2; i < std::min(dati.size(), dati.size() / 2 + quanti); ++i)
+        dati[i] = char(~dati[i]);
+    return testenv::writeFile(relativo, dati);
+}
+
+// Bytes with no structure at all, as cipher text looks.
+QByteArray casuali(int quanti) {
+    QByteArray dati(quanti, Qt::Uninitialized);
+    for (char& c : dati)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return dati;
+}
 
 // A logged-in user whose profile is protected by a password.
 class Backup : public Profilo {
@@ -131,6 +158,140 @@ TEST_F(Backup, RestoreRefusals) {
     }
 }
 
+TEST_F(Backup, RestoreRefusesWhatWouldWeakenOrDamageTheProfile) {
+    backup();
+    const QString buono = cartella + "/mario.dat.bak";
+    // The same catalogue in a file without a key, a backup with pages turned over, and
+    // for a new profile: noise under its name, and a damaged backup.
+    const QString semplice = testenv::root() + "/semplice/mario.dat.bak";
+    QDir().mkpath(testenv::root() + "/semplice");
+    ASSERT_TRUE(CreaDatabaseUtente(semplice, QString()));
+    const QString rotto = danneggiato(buono, "rotto/mario.dat.bak", 8192);
+    const QString rumore = testenv::writeFile("rumore/luigi.dat.bak", casuali(16384));
+    const QString luigiRotto = danneggiato(buono, "rotto/luigi.dat.bak", 8192);
+    struct Caso {
+        const char* nome;
+        QString file;
+        QString messaggio;
+    };
+    const Caso casi[] = {
+        {"plain backup over a protected profile", semplice,
+         "Il backup di mario non si apre con la password"},
+        {"damaged pages", rotto, "Il file di backup è danneggiato"},
+        {"noise as a new profile", rumore, "Il file di backup è danneggiato"},
+        {"damaged new profile", luigiRotto, "Il file di backup è danneggiato"},
+    };
+    aggiungi(colCanzoni, {{"titolo", "Dopo"}});
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_FALSE(c.file.isEmpty());
+        const int prima = script->count("msgbox");
+        ripristina(c.file);
+        ASSERT_EQ(script->count("msgbox"), prima + 1);
+        EXPECT_TRUE(script->last("msgbox")->Prompt.startsWith(c.messaggio))
+            << script->last("msgbox")->Prompt.toStdString();
+        ASSERT_TRUE(DatabaseCorrente.IsOpen());
+        EXPECT_EQ(canzoni(), 2) << "the current profile is intact";
+        EXPECT_TRUE(DatabaseIntegro(DatabaseCorrente));
+        EXPECT_FALSE(FileSenzaChiave(PercorsoProgramma + FileUtenteCorrente));
+        EXPECT_EQ(cartellaProgramma(), QStringList({"mario.dat"})) << "nothing added or left";
+    }
+}
+
+TEST_F(Backup, RestoredProfileIsItsOwnersAloneWhateverTheBackupsMode) {
+    backup();
+    QFile::copy(cartella + "/mario.dat.bak", cartella + "/luigi.dat.bak");
+    const auto solaLettura = QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                             QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    for (const char* f : {"mario.dat.bak", "luigi.dat.bak"})
+        ASSERT_TRUE(QFile::setPermissions(cartella + "/" + f, solaLettura));
+    aggiungi(colCanzoni, {{"titolo", "Dopo"}});
+    ripristina(cartella + "/mario.dat.bak");
+    ripristina(cartella + "/luigi.dat.bak");
+    EXPECT_EQ(script->count("msgbox"), 0);
+    for (const char* f : {"mario.dat", "luigi.dat"}) {
+        SCOPED_TRACE(f);
+        const QFileDevice::Permissions p = QFile::permissions(PercorsoProgramma + f);
+        EXPECT_TRUE(p.testFlag(QFileDevice::WriteOwner));
+        EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                          QFileDevice::ReadOther | QFileDevice::WriteOther));
+    }
+    // Later saves go through.
+    EXPECT_EQ(canzoni(), 1);
+    aggiungi(colCanzoni, {{"titolo", "Dopo il ripristino"}});
+    EXPECT_EQ(canzoni(), 2);
+}
+
+TEST_F(Backup, SettingsFileAlwaysBelongsToItsBackup) {
+    backup();
+    ASSERT_TRUE(QFileInfo::exists(cartella + "/mario.dat.reg"));
+    // A user without settings: the older settings file does not stay beside the new copy.
+    registry::DeleteKey(registry::Hive::CurrentUser,
+                        registry::SettingsKey(Impostazioni, "Settings\\mario"));
+    ASSERT_FALSE(registry::KeyExists(registry::Hive::CurrentUser,
+                                     registry::SettingsKey(Impostazioni, "Settings\\mario")));
+    backup();
+    EXPECT_EQ(script->count("msgbox"), 0);
+    EXPECT_EQ(QDir(cartella).entryList(QDir::Files | QDir::Hidden), QStringList({"mario.dat.bak"}));
+}
+
+TEST_F(Backup, NextBackupClearsWhatAKilledOneLeft) {
+    // What the engine leaves when a backup is killed half-way: its temporary and journal.
+    for (const char* f : {"mario.dat.bak.new-Ab12Cd", "mario.dat.bak.new-Ab12Cd-journal",
+                          "mario.dat.bak.new-Zz99Yy"})
+        testenv::writeFile(QStringLiteral("chiavetta/") + f, casuali(4096));
+    testenv::writeFile("chiavetta/altro.dat.bak.new-Ab12Cd", "di un altro");
+    backup();
+    EXPECT_EQ(QDir(cartella).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"altro.dat.bak.new-Ab12Cd", "mario.dat.bak", "mario.dat.reg"}));
+}
+
+TEST_F(Backup, NextStartPutsRightWhatAnInterruptedRestoreLeft) {
+    backup();
+    const QString profilo = PercorsoProgramma + FileUtenteCorrente;
+    DatabaseCorrente.Close();
+    struct Caso {
+        const char* nome;
+        bool profilo, precedente, copia;
+        QStringList risultato;
+    } casi[] = {
+        {"stopped between an older version's two renames", false, true, true, {"mario.dat"}},
+        {"stopped before the rename over the profile", true, true, false, {"mario.dat"}},
+        {"stopped while copying the backup in", true, false, true, {"mario.dat"}},
+        {"an older version's login made an empty profile meanwhile",
+         true,
+         true,
+         true,
+         {"mario.dat", "mario.dat.bak"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(QFile::copy(profilo, FilePrecedenteRipristino(profilo)));
+        ASSERT_TRUE(QFile::copy(profilo, FileCopiaRipristino(profilo)));
+        if (!c.precedente)
+            QFile::remove(FilePrecedenteRipristino(profilo));
+        if (!c.copia)
+            QFile::remove(FileCopiaRipristino(profilo));
+        if (!c.profilo)
+            QFile::remove(profilo);
+        const bool vuoto = c.risultato.size() > 1;
+        if (vuoto) {
+            QFile::remove(profilo);
+            ASSERT_TRUE(CreaDatabaseUtente(profilo, "segreta"));
+        }
+        RecuperaRipristiniInterrotti(PercorsoProgramma);
+        EXPECT_EQ(cartellaProgramma(), c.risultato);
+        // The catalogue is where the user finds it: the profile, or a backup beside it.
+        dao::Database db = ApriDatabaseUtente(c.risultato.last().startsWith("mario.dat.bak")
+                                                  ? PercorsoProgramma + "mario.dat.bak"
+                                                  : profilo,
+                                              "segreta");
+        EXPECT_TRUE(DatabaseIntegro(db));
+        EXPECT_EQ(db.CountRows("Canzoni"), 1);
+    }
+    DatabaseCorrente = ApriDatabaseUtente(profilo, "segreta");
+}
+
 TEST_F(Backup, RestoreOfAnotherProfile) {
     backup();
     QFile::copy(cartella + "/mario.dat.bak", cartella + "/luigi.dat.bak");
@@ -166,4 +327,82 @@ TEST_F(Backup, RestoreOfAnotherProfile) {
     EXPECT_EQ(cartellaProgramma(), QStringList({"luigi.dat", "mario.dat"}));
 }
 
+// The kills below stop a child process that backs up and restores without end.
+const char* const kVariabileFiglio = "VELMORA_RIPRISTINI";
+const QByteArray kAvviato = "RIPRISTINI-AVVIATI";
+
 } // namespace
+
+// Not a test: the job of the child process that the test below starts and kills.
+TEST(RipristinoFiglio, DISABLED_RipristinaSenzaFine) {
+    const QStringList parti = qEnvironmentVariable(kVariabileFiglio).split('|');
+    if (parti.size() != 4)
+        GTEST_SKIP() << "started only as a child process";
+    const QString programma = parti[0], copie = parti[3];
+    dao::Database db = ApriDatabaseUtente(programma + "mario.dat", "segreta");
+    std::fputs(kAvviato.constData(), stdout);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+    QDeadlineTimer limite(180000); // a child whose parent went away stops by itself
+    for (int i = 0; !limite.hasExpired(); ++i) {
+        BackupUtente(db, copie, "mario.dat", "segreta");
+        RipristinaBackup(parti[1 + i % 2], programma, "mario.dat", "segreta", db, [] {});
+    }
+}
+
+TEST_F(Backup, KilledAtRandomPointsLeavesAProfileThatOpensWhole) {
+    // Backup A holds one song, backup B two.
+    const QString a = cartella + "/a/", b = cartella + "/b/", copie = cartella + "/c/";
+    for (const QString& d : {a, b, copie})
+        QDir().mkpath(d);
+    BackupUtente(DatabaseCorrente, a, FileUtenteCorrente, "segreta");
+    aggiungi(colCanzoni, {{"titolo", "Seconda"}});
+    BackupUtente(DatabaseCorrente, b, FileUtenteCorrente, "segreta");
+    w.reset();
+    ChiudiRecordsetCollezione(0);
+    DatabaseCorrente.Close();
+    const QString profilo = PercorsoProgramma + FileUtenteCorrente;
+
+    for (int giro = 0; giro < 12; ++giro) {
+        SCOPED_TRACE(giro);
+        QProcess figlio;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(
+            kVariabileFiglio,
+            QStringList{PercorsoProgramma, a + "mario.dat.bak", b + "mario.dat.bak", copie}.join(
+                '|'));
+        figlio.setProcessEnvironment(env);
+        figlio.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_also_run_disabled_tests"),
+             QStringLiteral("--gtest_filter=RipristinoFiglio.DISABLED_RipristinaSenzaFine")});
+        ASSERT_TRUE(figlio.waitForStarted(60000));
+        // Waits for the child's line until the deadline, whatever pauses its output has.
+        QByteArray uscita;
+        QDeadlineTimer limite(60000);
+        while (!uscita.contains(kAvviato) && !limite.hasExpired() &&
+               figlio.state() == QProcess::Running) {
+            figlio.waitForReadyRead(200);
+            uscita += figlio.readAllStandardOutput();
+        }
+        ASSERT_TRUE(uscita.contains(kAvviato)) << uscita.toStdString();
+        // Anywhere in the first few backups and restores, whose steps take milliseconds
+        // each (opening a protected file takes longest).
+        QThread::msleep(QRandomGenerator::global()->bounded(20, 1500));
+        figlio.kill();
+        ASSERT_TRUE(figlio.waitForFinished(60000));
+
+        RecuperaRipristiniInterrotti(PercorsoProgramma);
+        EXPECT_EQ(cartellaProgramma(), QStringList({"mario.dat"}));
+        EXPECT_FALSE(FileSenzaChiave(profilo));
+        dao::Database db = ApriDatabaseUtente(profilo, "segreta");
+        EXPECT_TRUE(DatabaseIntegro(db));
+        const qint64 n = db.CountRows("Canzoni");
+        EXPECT_TRUE(n == 1 || n == 2) << n;
+    }
+    // The next backup clears whatever temporaries the kills left.
+    DatabaseCorrente = ApriDatabaseUtente(profilo, "segreta");
+    BackupUtente(DatabaseCorrente, copie, FileUtenteCorrente, "segreta");
+    EXPECT_EQ(QDir(copie).entryList({QStringLiteral("*.new-*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+}

@@ -145,7 +145,8 @@ TEST_F(MenuComandi, ExportDialogAndDispatch) {
     EXPECT_EQ(dialogo->FileName, file("scheda")) << "the last name is proposed again";
     EXPECT_EQ(dialogo->FilterIndex, 3);
     EXPECT_TRUE(dialogo->Save);
-    EXPECT_EQ(dialogo->InitialFolder, PercorsoProgramma);
+    EXPECT_EQ(dialogo->InitialFolder, testenv::root()) << "where the last export went";
+    EXPECT_NE(script->shown[0].File.InitialFolder, PercorsoProgramma);
     EXPECT_TRUE(contenuto("lista.htm").contains("<table")) << "one HTML file, name trimmed";
     EXPECT_TRUE(contenuto("scheda").startsWith("{\\rtf")) << "RTF under the bare name";
     EXPECT_FALSE(QFileInfo::exists(file("r.txt")));
@@ -167,6 +168,62 @@ TEST_F(MenuComandi, ExportDialogAndDispatch) {
     w->mnuEsportaCollezione_Click();
     EXPECT_TRUE(QFileInfo::exists(file("sito/indice.html")));
     EXPECT_TRUE(QFileInfo::exists(file("sito/2.htm")));
+}
+
+TEST_F(MenuComandi, ExportDialogNeverStartsInTheProgramFolder) {
+    script->fileAnswers = {""};
+    w->mnuEsportaCollezione_Click();
+    ASSERT_EQ(script->count("file"), 1);
+    const QString iniziale = script->last("file")->File.InitialFolder;
+    EXPECT_NE(QDir(iniziale).canonicalPath(), QDir(PercorsoProgramma).canonicalPath());
+    EXPECT_TRUE(QFileInfo(iniziale).isDir()) << iniziale.toStdString();
+}
+
+TEST_F(MenuComandi, AFailedExportSaysWhatFailedAndClearsTheStatus) {
+    // A folder that cannot be written: its path goes through a plain file.
+    testenv::writeFile("file-normale", "x");
+    struct Caso {
+        const char* nome;
+        QString file;
+        int filtro;
+        QString esportaHtml;
+    } casi[] = {
+        {"text", file("file-normale/lista.txt"), 2, "True"},
+        {"tab-separated", file("file-normale/lista.xls"), 4, "True"},
+        {"single HTML page", file("file-normale/lista.htm"), 1, "False"},
+        {"site", file("file-normale/sito/indice.htm"), 1, "True"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ScriviImpostazione(ChiaveEsportaHtml, c.esportaHtml);
+        w->SBAR(1, QStringLiteral("Esportazione in corso..."));
+        script->fileAnswers.push_back(c.file);
+        script->filterAnswers.push_back(c.filtro);
+        const int prima = script->count("msgbox");
+        w->mnuEsportaCollezione_Click();
+        ASSERT_EQ(script->count("msgbox"), prima + 1);
+        EXPECT_TRUE(script->last("msgbox")->Prompt.contains("Impossibile scrivere il file"))
+            << script->last("msgbox")->Prompt.toStdString();
+        EXPECT_TRUE(script->last("msgbox")->Prompt.contains(c.file))
+            << script->last("msgbox")->Prompt.toStdString();
+        EXPECT_EQ(w->TestoPannello(1), QString());
+    }
+}
+
+TEST_F(MenuComandi, ASiteIndexNamedLikeAPageIsRefusedAndAnotherNameAsked) {
+    ScriviImpostazione(ChiaveEsportaHtml, "True");
+    QDir().mkpath(file("sito"));
+    script->fileAnswers = {file("sito/1.htm"), file("sito/indice.htm")};
+    script->filterAnswers = {1, 1};
+    script->msgAnswers = {dialogs::vbOK, dialogs::vbNo}; // no publishing afterwards
+    w->mnuEsportaCollezione_Click();
+    EXPECT_EQ(script->count("file"), 2) << "the dialog comes back for another name";
+    ASSERT_GE(script->count("msgbox"), 1);
+    EXPECT_TRUE(script->shown[1].Prompt.contains("è quello di una pagina del sito"))
+        << script->shown[1].Prompt.toStdString();
+    EXPECT_TRUE(contenuto("sito/indice.htm").contains("La mia Collezione di Film"));
+    EXPECT_FALSE(contenuto("sito/1.htm").contains("La mia Collezione")) << "1.htm is a page";
+    EXPECT_TRUE(contenuto("sito/1.htm").contains("Uno"));
 }
 
 TEST_F(MenuComandi, PrintsThroughTheMenus) {

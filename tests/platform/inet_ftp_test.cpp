@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,46 @@ TEST(Ftp, FolderSegmentsAreEncoded) {
         bool ok = false;
         EXPECT_EQ(Ftp::EncodedPath(c.cartella, &ok), c.atteso) << c.nome;
         EXPECT_EQ(ok, c.ok) << c.nome;
+    }
+}
+
+TEST(FtpLento, EventsKeepRunningWhileTheServerHoldsOrTricklesTheLastReply) {
+    struct Caso {
+        const char* nome;
+        const char* fine;
+        bool annulla; // the window is closed while the reply is awaited
+        FtpResult atteso;
+    } casi[] = {
+        {"reply held, window closed", "trattieni", true, FtpResult::Cancelled},
+        {"reply trickled", "goccia", false, FtpResult::Complete},
+    };
+    const QString locale = testenv::writeFile(QStringLiteral("pagina.htm"), "pagina");
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        testenv::ServerFtp server(QStringLiteral("mario"), QStringLiteral("segreta"),
+                                  {QStringLiteral("--fine"), QString::fromLatin1(c.fine)});
+        ASSERT_TRUE(server.avviato());
+        Ftp ftp;
+        ftp.setServer(server.indirizzo());
+        ftp.setUserName(QStringLiteral("mario"));
+        ftp.setPassword(QStringLiteral("segreta"));
+        // Events that arrive while the upload waits for the server's last reply.
+        int durante = 0;
+        QTimer finestra;
+        QObject::connect(&finestra, &QTimer::timeout, [&] {
+            if (ftp.StillExecuting() &&
+                server.comandi().contains(QStringLiteral("RISPOSTA FINALE TRATTENUTA"))) {
+                ++durante;
+                if (c.annulla)
+                    ftp.Cancel();
+            }
+        });
+        finestra.start(50);
+        EXPECT_EQ(ftp.Put(locale, QStringLiteral("pagina.htm")), c.atteso)
+            << ftp.ErrorText().toStdString();
+        EXPECT_GT(durante, 0) << "no event ran while the reply was awaited";
+        EXPECT_FALSE(ftp.StillExecuting());
+        EXPECT_EQ(leggi(server.radice() + "/pagina.htm"), "pagina");
     }
 }
 

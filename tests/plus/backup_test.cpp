@@ -8,11 +8,19 @@
 #include "plus_fixture.h"
 #include "support/testenv.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -106,4 +114,189 @@ TEST_F(Backup, ABackupWithoutCollectionsAsksForANewOne) {
     m.mnuRestore_Click();
     EXPECT_TRUE(collezioni().isEmpty());
     EXPECT_EQ(script->last("input")->Prompt, "Digita il nome della nuova Collezione?");
+}
+
+namespace {
+
+QString danneggiatoPlus(const QString& sorgente, const QString& relativo, int quanti) {
+    QFile f(sorgente);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray dati = f.readAll();
+    for (qsizetype i = dati.size() / 2; i < std::min(dati.size(), dati.size() / 2 + quanti); ++i)
+        dati[i] = char(~dati[i]);
+    return testenv::writeFile(relativo, dati);
+}
+
+// A database with the add-on's three table names but columns of its own.
+void tabelleOmonime(const QString& percorso, const QString& password) {
+    dao::Database db = dao::DBEngine::CreateDatabase(
+        percorso, password.isEmpty() ? LocaleConnessione : StringaConnessione(password));
+    for (const char* t : {"collezioni", "campi", "valori"}) {
+        dao::TableDef td = db.CreateTableDef(QString::fromLatin1(t));
+        td.Append(td.CreateField(QStringLiteral("id"), dao::dbLong));
+        td.Append(td.CreateField(QStringLiteral("altro"), dao::dbText));
+        db.AppendTableDef(td);
+    }
+    db.Close();
+}
+
+} // namespace
+
+TEST_F(Backup, NoBackupOntoTheOpenDatabase) {
+    CreaCollezione("Tappi", "");
+    Form1 m;
+    for (const QString& bersaglio :
+         {file("personalizza.pls"), testenv::programFolder() + "/./personalizza.pls"}) {
+        SCOPED_TRACE(bersaglio.toStdString());
+        script->fileAnswers.push_back(bersaglio);
+        m.mnuBackup_Click();
+        ASSERT_TRUE(script->last("msgbox"));
+        EXPECT_TRUE(script->last("msgbox")->Prompt.startsWith("Backup non riuscito"))
+            << script->last("msgbox")->Prompt.toStdString();
+        // The open database stays the file in place, and writes still go through.
+        CreaCollezione("Ancora", "");
+        ChiudiDatabase();
+        InizializzaAmbiente();
+        EXPECT_TRUE(collezioni().contains("Ancora"));
+        EXPECT_TRUE(collezioni().contains("Tappi"));
+    }
+}
+
+TEST_F(Backup, OnlyAWholeCollectionsDatabaseIsRestored) {
+    CreaCollezione("Tappi", "");
+    Form1 m;
+    script->fileAnswers = {file("buono.dat")};
+    m.mnuBackup_Click();
+    tabelleOmonime(file("senzachiave.dat"), QString());
+    tabelleOmonime(file("altrecolonne.dat"), PasswordDatabase());
+    const QString rotto = danneggiatoPlus(file("buono.dat"), "program/rotto.dat", 8192);
+    // A copy of the right database without its key is refused too: no restore may leave
+    // the collections readable by anyone.
+    {
+        dao::Database chiaro = dao::DBEngine::CreateDatabase(file("chiaro.dat"), LocaleConnessione);
+        chiaro.Close();
+    }
+    struct Caso {
+        const char* nome;
+        QString file;
+    } casi[] = {
+        {"same table names, no key, other columns", file("senzachiave.dat")},
+        {"same table names and key, other columns", file("altrecolonne.dat")},
+        {"pages turned over", rotto},
+        {"no key", file("chiaro.dat")},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_FALSE(c.file.isEmpty());
+        EXPECT_FALSE(VerificaBackup(c.file).isEmpty());
+        EXPECT_THROW(RipristinaBackup(c.file), dao::DaoError);
+        EXPECT_TRUE(DatabaseCollezioni.IsOpen());
+        EXPECT_EQ(collezioni(), QStringList({"Tappi"}));
+        EXPECT_FALSE(QFile::exists(FileCopiaRipristino(file("personalizza.pls"))));
+    }
+    EXPECT_EQ(VerificaBackup(file("buono.dat")), "");
+}
+
+namespace {
+
+const char* const kFiglioPlus = "VELMORA_RIPRISTINI_PLUS";
+const QByteArray kAvviatoPlus = "RIPRISTINI-PLUS-AVVIATI";
+
+} // namespace
+
+// Not a test: the job of the child process that the test below starts and kills.
+TEST(RipristinoPlusFiglio, DISABLED_RipristinaSenzaFine) {
+    const QStringList parti = qEnvironmentVariable(kFiglioPlus).split('|');
+    if (parti.size() != 3)
+        GTEST_SKIP() << "started only as a child process";
+    qputenv("VELMORA_HOME", parti[0].toUtf8());
+    InizializzaAmbiente();
+    std::fputs(kAvviatoPlus.constData(), stdout);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+    QDeadlineTimer limite(180000); // a child whose parent went away stops by itself
+    for (int i = 0; !limite.hasExpired(); ++i)
+        RipristinaBackup(parti[1 + i % 2]);
+}
+
+TEST_F(Backup, KilledAtRandomPointsLeavesADatabaseThatOpens) {
+    // Backup A holds one collection, backup B two.
+    CreaCollezione("Prima", "");
+    SalvaBackup(testenv::root() + "/a.dat");
+    CreaCollezione("Seconda", "");
+    SalvaBackup(testenv::root() + "/b.dat");
+    ChiudiDatabase();
+    for (int giro = 0; giro < 12; ++giro) {
+        SCOPED_TRACE(giro);
+        QProcess figlio;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kFiglioPlus, QStringList{testenv::programFolder(), testenv::root() + "/a.dat",
+                                            testenv::root() + "/b.dat"}
+                                    .join('|'));
+        figlio.setProcessEnvironment(env);
+        figlio.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_also_run_disabled_tests"),
+             QStringLiteral("--gtest_filter=RipristinoPlusFiglio.DISABLED_RipristinaSenzaFine")});
+        ASSERT_TRUE(figlio.waitForStarted(60000));
+        // Waits for the child's line until the deadline, whatever pauses its output has.
+        QByteArray uscita;
+        QDeadlineTimer limite(60000);
+        while (!uscita.contains(kAvviatoPlus) && !limite.hasExpired() &&
+               figlio.state() == QProcess::Running) {
+            figlio.waitForReadyRead(200);
+            uscita += figlio.readAllStandardOutput();
+        }
+        ASSERT_TRUE(uscita.contains(kAvviatoPlus)) << uscita.toStdString();
+        // Anywhere in the first few backups and restores, whose steps take milliseconds
+        // each (opening a protected file takes longest).
+        QThread::msleep(QRandomGenerator::global()->bounded(20, 1500));
+        figlio.kill();
+        ASSERT_TRUE(figlio.waitForFinished(60000));
+
+        // The next start: whatever the kill left is put right and the database opens whole.
+        RecuperaRipristinoCollezioni();
+        InizializzaAmbiente();
+        EXPECT_TRUE(DatabaseIntegro(DatabaseCollezioni));
+        const QStringList c = collezioni();
+        EXPECT_TRUE(c == QStringList({"Prima"}) || c == QStringList({"Prima", "Seconda"}))
+            << c.join(',').toStdString();
+        ChiudiDatabase();
+        EXPECT_EQ(QDir(testenv::programFolder())
+                      .entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+                  QStringList());
+    }
+}
+
+TEST_F(Backup, NextStartPutsRightWhatAnInterruptedRestoreLeft) {
+    CreaCollezione("Tappi", "");
+    SalvaBackup(file("copia.dat"));
+    ChiudiDatabase();
+    const QString db = file("personalizza.pls");
+    struct Caso {
+        const char* nome;
+        bool database;
+        QStringList lasciati; // beside the database
+    } casi[] = {
+        {"an older version stopped between its two renames",
+         false,
+         {"personalizza.pls.old", "personalizza.pls.restore"}},
+        {"stopped after the rename over the database", true, {".personalizza.pls.precedente"}},
+        {"stopped while copying the backup in", true, {".personalizza.pls.ripristino"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const QString& f : c.lasciati)
+            ASSERT_TRUE(QFile::copy(file("copia.dat"), file(f)));
+        if (!c.database) {
+            ASSERT_TRUE(QFile::remove(db));
+        }
+        RecuperaRipristinoCollezioni();
+        InizializzaAmbiente();
+        EXPECT_EQ(collezioni(), QStringList({"Tappi"}));
+        ChiudiDatabase();
+        EXPECT_EQ(QDir(testenv::programFolder()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"copia.dat", "personalizza.pls"}));
+    }
 }

@@ -31,16 +31,23 @@ QProcess* g_sessione = nullptr;
 
 } // namespace
 
-ServerFtp::ServerFtp(const QString& utente, const QString& password) : m_processo(new QProcess) {
+ServerFtp::ServerFtp(const QString& utente, const QString& password, const QStringList& opzioni)
+    : m_processo(new QProcess) {
     m_radice = root() + QStringLiteral("/ftp");
     m_log = root() + QStringLiteral("/ftp-comandi.log");
     QDir().mkpath(m_radice);
     m_processo->setProcessChannelMode(QProcess::SeparateChannels);
     m_processo->setStandardErrorFile(QProcess::nullDevice());
-    m_processo->start(QStringLiteral("/usr/bin/python3"),
-                      {script("server-ftp-prova.py"), QStringLiteral("--root"), m_radice,
-                       QStringLiteral("--user"), utente, QStringLiteral("--password"), password,
-                       QStringLiteral("--log"), m_log});
+    const QStringList argomenti{script("server-ftp-prova.py"),
+                                QStringLiteral("--root"),
+                                m_radice,
+                                QStringLiteral("--user"),
+                                utente,
+                                QStringLiteral("--password"),
+                                password,
+                                QStringLiteral("--log"),
+                                m_log};
+    m_processo->start(QStringLiteral("/usr/bin/python3"), argomenti + opzioni);
     m_porta = primaRiga(*m_processo, 15000).toInt();
 }
 

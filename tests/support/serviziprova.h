@@ -13,8 +13,10 @@ namespace testenv {
 // stops when the object goes (or after two minutes at most).
 class ServerFtp {
 public:
+    // `opzioni` go to the server as they are (e.g. "--fine", "trattieni" for a server that
+    // holds the reply after an upload).
     ServerFtp(const QString& utente = QStringLiteral("mario"),
-              const QString& password = QStringLiteral("segreta"));
+              const QString& password = QStringLiteral("segreta"), const QStringList& opzioni = {});
     ~ServerFtp();
     ServerFtp(const ServerFtp&) = delete;
     ServerFtp& operator=(const ServerFtp&) = delete;
