@@ -69,12 +69,17 @@ public:
     // The MP3 import window, installed by the music part before the window is built; its
     // menu entry and toolbar button stay disabled while it is unset.
     static inline std::function<void(frm1&)> ApriImportazioneMp3;
+    // The MP3 import window's own size, so that the first-start frame can host it whole.
+    static inline std::function<QSize()> DimensioneImportazioneMp3;
 
     // Places the window above the others or releases it.
     void ImpostaPrimoPiano(bool sopra);
     bool PrimoPiano() const;
 
     QMdiArea* Mdi() const { return m_mdi; }
+    // The outer size of the largest child: the entry window, the search window with its
+    // results and the MP3 import window.
+    QSize DimensioneFiglie() const;
     QMdiSubWindow* Ospita(QWidget* figlia);
 
     // Replaces the entry window's save before a jump (tests count the saves).

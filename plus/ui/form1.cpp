@@ -2,6 +2,7 @@
 
 #include "core/statologin.h"
 #include "platform/dialogs.h"
+#include "platform/widgets/vista.h"
 #include "plus/ambiente.h"
 #include "plus/backup.h"
 #include "plus/importazioni.h"
@@ -399,7 +400,8 @@ void Form1::mnuAnteprima_Click() {
     frmAnteprima designer(this);
     CaricaControlliCollezione(*designer.Area, c);
     designer.currentTab = c;
-    designer.exec();
+    PosizionaSopra(&designer, window());
+    MostraModale(designer);
 }
 
 void Form1::mnuEseguiRicerca_Click() {
@@ -424,7 +426,8 @@ void Form1::mnuStampa_Click() {
     frmPreview anteprima(this);
     anteprima.CurrTabella = Idtabella;
     anteprima.Ridisegna();
-    anteprima.exec();
+    PosizionaSopra(&anteprima, window());
+    MostraModale(anteprima);
 }
 
 void Form1::mnuEsporta_Click() {
