@@ -366,29 +366,31 @@ void frm1::MDIForm_Load() {
     s->move(0, 0);
     // The first start (no size left by the user) opens large enough for the largest child.
     if (larghezza == assente || altezza == assente) {
-        resize(DimensionePerFiglia(this, m_mdi, DimensioneFiglie()));
+        resize(DimensionePerFiglia(this, m_mdi, DimensioneFiglie(true)));
         DentroLoSchermo(this);
     }
     s->show();
 }
 
-QSize frm1::DimensioneFiglie() const {
-    QSize massima;
+QSize frm1::DimensioneFiglie(bool affiancate) const {
+    QSize entrata;
     QSize cornice;
     if (frmInserimento* entry = frmInserimento::Caricato()) {
         for (QMdiSubWindow* s : m_mdi->subWindowList())
             if (s->widget() == entry) {
                 const QSize interna = entry->sizeHint().expandedTo(entry->minimumSizeHint());
-                const QSize esterna = s->sizeHint().expandedTo(s->minimumSizeHint());
-                cornice = esterna - interna;
-                massima = esterna;
+                entrata = s->sizeHint().expandedTo(s->minimumSizeHint());
+                cornice = entrata - interna;
             }
     }
     if (cornice.isEmpty())
         cornice = QSize(8, 32);
-    massima = massima.expandedTo(frmFind::DimensioneAperta() + cornice);
+    const QSize ricerca = frmFind::DimensioneAperta() + cornice;
+    QSize massima = entrata.expandedTo(ricerca);
     if (DimensioneImportazioneMp3)
         massima = massima.expandedTo(DimensioneImportazioneMp3() + cornice);
+    if (affiancate)
+        massima.setWidth(std::max(massima.width(), entrata.width() + ricerca.width()));
     return massima;
 }
 

@@ -78,8 +78,9 @@ public:
 
     QMdiArea* Mdi() const { return m_mdi; }
     // The outer size of the largest child: the entry window, the search window with its
-    // results and the MP3 import window.
-    QSize DimensioneFiglie() const;
+    // results and the MP3 import window; `affiancate` widens it to hold the entry and search
+    // windows side by side, as a double click on a search result tiles them.
+    QSize DimensioneFiglie(bool affiancate = false) const;
     QMdiSubWindow* Ospita(QWidget* figlia);
 
     // Replaces the entry window's save before a jump (tests count the saves).

@@ -53,6 +53,9 @@ frmAbout::Profilo ProfiloAboutPlus() {
 
 frmMAIN::frmMAIN(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(this)) {
     setCentralWidget(m_mdi);
+    // A record window larger than the frame is reached by scrolling.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto voce = [this](QMenu* menu, const QString& testo, void (frmMAIN::*slot)()) {
         QAction* a = menu->addAction(testo);
         connect(a, &QAction::triggered, this,

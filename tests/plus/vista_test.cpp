@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,7 @@ protected:
         modali.mostrati = 0;
         modali.risposte = {[&](QDialog& d) {
             d.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d, 60000));
             assesta();
             fuori = FuoriVista(&d, &w);
             vistaprova::Schermata(d.windowTitle());
@@ -132,6 +134,8 @@ TEST_F(VistaPlus, EveryWindowOpensInViewAndTheMenuBarNamesEachMenuOnce) {
              // Too large to fit: at the area's top-left corner, the area scrolling to the rest.
              EXPECT_EQ(s->pos(), QPoint(0, 0));
              EXPECT_GT(s->width(), w.Mdi()->viewport()->width());
+             EXPECT_GT(w.Mdi()->horizontalScrollBar()->maximum(), 0);
+             EXPECT_GT(w.Mdi()->verticalScrollBar()->maximum(), 0);
              return QStringList{};
          },
          {"File", "Opzioni", "Finestra", "&?"}},
