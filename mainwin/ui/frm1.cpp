@@ -40,6 +40,7 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
 #include <cmath>
@@ -368,6 +369,7 @@ void frm1::MDIForm_Load() {
     if (larghezza == assente || altezza == assente) {
         resize(DimensionePerFiglia(this, m_mdi, DimensioneFiglie(true)));
         DentroLoSchermo(this);
+        m_primoAvvio = true;
     }
     s->show();
 }
@@ -381,6 +383,17 @@ QSize frm1::DimensioneFiglie(bool affiancate) const {
                 const QSize interna = entry->sizeHint().expandedTo(entry->minimumSizeHint());
                 entrata = s->sizeHint().expandedTo(s->minimumSizeHint());
                 cornice = entrata - interna;
+                // Every collection page, also those not created yet, not only the one shown.
+                QSize pagine;
+                for (int i = 0; i < entry->STAB->count(); ++i) {
+                    const QWidget* p = entry->STAB->widget(i);
+                    pagine = pagine.expandedTo(p->sizeHint().expandedTo(p->minimumSizeHint()));
+                }
+                const QWidget* mostrata = entry->STAB->currentWidget();
+                if (mostrata)
+                    entrata +=
+                        (pagine - mostrata->sizeHint().expandedTo(mostrata->minimumSizeHint()))
+                            .expandedTo(QSize(0, 0));
             }
     }
     if (cornice.isEmpty())
@@ -650,6 +663,16 @@ void frm1::MDIForm_Unload() {
     if (m_about)
         m_about->reject();
     frmUpdate::ChiudiDaCodice();
+}
+
+void frm1::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    // The window manager's frame is known only now: the first size keeps it on the screen.
+    if (m_primoAvvio) {
+        m_primoAvvio = false;
+        AdattaAlloSchermo(this);
+        QTimer::singleShot(0, this, [this] { AdattaAlloSchermo(this); });
+    }
 }
 
 void frm1::closeEvent(QCloseEvent* e) {

@@ -175,6 +175,7 @@ signals:
     void Chiuso();
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -188,7 +189,8 @@ private:
     QMdiArea* m_mdi;
     QLabel* m_pannelli[2];
     QPointer<frmAbout> m_about;
-    int m_indiceCorrente = 0; // collection of RecordsetCorrente; 0 for none
+    int m_indiceCorrente = 0;  // collection of RecordsetCorrente; 0 for none
+    bool m_primoAvvio = false; // sized for its children, not by the user's last session
     void esporta(AmbitoComando ambito, int pagina);
     void stampa(const std::function<RisultatoStampa(printer::Superficie&, int copie)>& f);
     int paginaCorrente() const;

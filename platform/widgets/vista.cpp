@@ -4,13 +4,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -131,11 +132,23 @@ void PosizionaSopra(QWidget* finestra, const QWidget* cornice) {
 }
 
 QSize DimensionePerFiglia(QWidget* cornice, QMdiArea* area, QSize figlia) {
-    cornice->ensurePolished();
-    if (QLayout* l = cornice->layout())
-        l->activate();
-    const int bordo = 2 * area->frameWidth();
-    const QSize spesa = cornice->size() - area->size() + QSize(bordo, bordo);
+    // Read from the bars' own sizes: before the frame is first shown its layout has not
+    // placed the area yet.
+    int barre = 0;
+    if (const auto* principale = qobject_cast<const QMainWindow*>(cornice)) {
+        if (const QWidget* menu = principale->menuWidget(); menu && !menu->isHidden())
+            barre += menu->sizeHint().height();
+        for (const QToolBar* t : principale->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+            if (!t->isHidden() &&
+                (principale->toolBarArea(t) & (Qt::TopToolBarArea | Qt::BottomToolBarArea)))
+                barre += t->sizeHint().height();
+        if (const auto* stato =
+                principale->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+            stato && !stato->isHidden())
+            barre += stato->sizeHint().height();
+    }
+    const int bordo = 2 * area->frameWidth() + 4;
+    const QSize spesa(bordo, barre + bordo);
     const QSize schermo = AreaSchermo(cornice).size() - margini(cornice);
     return (figlia + spesa).boundedTo(schermo);
 }
@@ -149,4 +162,15 @@ void DentroLoSchermo(QWidget* finestra) {
                    dentro(g.y(), g.height(), schermo.top(), schermo.height()));
     if (p != g.topLeft())
         finestra->move(p);
+}
+
+void AdattaAlloSchermo(QWidget* finestra) {
+    if (!finestra || finestra->isMaximized() || finestra->isFullScreen())
+        return;
+    const QSize schermo = AreaSchermo(finestra).size();
+    const QSize eccesso = finestra->frameGeometry().size() - schermo;
+    if (eccesso.width() > 0 || eccesso.height() > 0)
+        finestra->resize(finestra->size() -
+                         QSize(std::max(0, eccesso.width()), std::max(0, eccesso.height())));
+    DentroLoSchermo(finestra);
 }

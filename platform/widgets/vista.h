@@ -38,3 +38,7 @@ QSize DimensionePerFiglia(QWidget* cornice, QMdiArea* area, QSize figlia);
 // Moves a window so that its outer frame lies inside the screen's work area (kept at the
 // top-left corner when it is larger).
 void DentroLoSchermo(QWidget* finestra);
+
+// Once a window is on screen and its frame is known: shrinks it where its outer frame is
+// larger than the screen's work area, then moves it inside.
+void AdattaAlloSchermo(QWidget* finestra);

@@ -401,7 +401,7 @@ void Form1::mnuAnteprima_Click() {
     CaricaControlliCollezione(*designer.Area, c);
     designer.currentTab = c;
     PosizionaSopra(&designer, window());
-    MostraModale(designer);
+    designer.exec();
 }
 
 void Form1::mnuEseguiRicerca_Click() {
@@ -427,7 +427,7 @@ void Form1::mnuStampa_Click() {
     anteprima.CurrTabella = Idtabella;
     anteprima.Ridisegna();
     PosizionaSopra(&anteprima, window());
-    MostraModale(anteprima);
+    anteprima.exec();
 }
 
 void Form1::mnuEsporta_Click() {

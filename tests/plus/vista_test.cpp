@@ -14,6 +14,7 @@
 #include "support/testenv.h"
 #include "support/vista_prova.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QMdiArea>
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -86,18 +88,19 @@ protected:
             QCoreApplication::processEvents();
     }
     // What of a modal window lies out of view, looked at while it is up.
-    QStringList modale(frmMAIN& w, const std::function<void()>& apri) {
+    static QStringList modale(frmMAIN& w, const std::function<void()>& apri) {
         QStringList fuori{QStringLiteral("not shown")};
-        modali.mostrati = 0;
-        modali.risposte = {[&](QDialog& d) {
-            d.show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d, 60000));
+        QTimer::singleShot(0, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (!d)
+                return;
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(d, 60000));
             assesta();
-            fuori = FuoriVista(&d, &w);
-            vistaprova::Schermata(d.windowTitle());
-            d.reject();
-            return int(QDialog::Rejected);
-        }};
+            fuori = FuoriVista(d, &w);
+            vistaprova::Schermata(d->windowTitle());
+            if (auto* dialogo = qobject_cast<QDialog*>(d))
+                dialogo->done(QDialog::Rejected);
+        });
         apri();
         return fuori;
     }
@@ -152,11 +155,11 @@ TEST_F(VistaPlus, EveryWindowOpensInViewAndTheMenuBarNamesEachMenuOnce) {
          {"&File", "Finestra", "&?"}},
         {"designer",
          0,
-         [this](frmMAIN& w, Form1& m) { return modale(w, [&m] { m.mnuAnteprima_Click(); }); },
+         [](frmMAIN& w, Form1& m) { return modale(w, [&m] { m.mnuAnteprima_Click(); }); },
          {}},
         {"preview",
          0,
-         [this](frmMAIN& w, Form1& m) { return modale(w, [&m] { m.mnuStampa_Click(); }); },
+         [](frmMAIN& w, Form1& m) { return modale(w, [&m] { m.mnuStampa_Click(); }); },
          {}},
     };
     for (const Caso& c : casi) {

@@ -8,10 +8,10 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMdiArea>
-#include <QPixmap>
-#include <QScreen>
 #include <QMdiSubWindow>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QWidget>
 
