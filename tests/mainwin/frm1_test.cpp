@@ -97,9 +97,13 @@ TEST_F(Principale, FirstStartWritesSharedKeysAndOpensLargeEnoughForItsChildren) 
     frm1& f = apri();
     EXPECT_EQ(f.windowTitle(), "Velmora ;-)");
     // Not the old 9500 x 6500 twips: as large as its largest child, within the screen.
-    EXPECT_TRUE(AreaSchermo(&f).contains(f.frameGeometry()));
-    EXPECT_GE(f.Mdi()->viewport()->width(), f.DimensioneFiglie().width());
-    EXPECT_GE(f.Mdi()->viewport()->height(), f.DimensioneFiglie().height());
+    const QRect schermo = AreaSchermo(&f);
+    EXPECT_TRUE(schermo.contains(f.frameGeometry()));
+    const QSize area = f.Mdi()->viewport()->size();
+    EXPECT_TRUE(area.width() >= f.DimensioneFiglie().width() ||
+                f.frameGeometry().width() == schermo.width());
+    EXPECT_TRUE(area.height() >= f.DimensioneFiglie().height() ||
+                f.frameGeometry().height() == schermo.height());
     EXPECT_EQ(f.TestoPannello(2), "utente: MARIO");
     EXPECT_FALSE(f.PrimoPiano());
     EXPECT_EQ(LeggiImpostazione("Settings", "versione", ""), "1");

@@ -91,8 +91,9 @@ TEST_F(FinestreInVista, TheFirstStartFrameHostsItsLargestChildWithinTheScreen) {
         << vistaprova::testo(w.frameGeometry()).toStdString();
     const QSize figlie = w.DimensioneFiglie();
     const QSize area = w.Mdi()->viewport()->size();
-    EXPECT_GE(area.width(), figlie.width());
-    EXPECT_GE(area.height(), figlie.height());
+    // As large as the largest child, unless the screen is smaller: then as large as the screen.
+    EXPECT_TRUE(area.width() >= figlie.width() || w.frameGeometry().width() == schermo.width());
+    EXPECT_TRUE(area.height() >= figlie.height() || w.frameGeometry().height() == schermo.height());
     // Larger than the old fixed first size, and the user's own size is kept next time.
     EXPECT_GT(w.width(), 9500 / 15);
     delete principale;
