@@ -2,6 +2,7 @@
 #include "platform/dao.h"
 #include "platform/dialogs.h"
 #include "platform/widgets/applicazione.h"
+#include "support/vista_prova.h"
 
 #include <QColorDialog>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,11 @@ TEST(Applicazione, QtsOwnButtonsAndDialogsSpeakItalian) {
     const auto* nomeFile = file.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
     ASSERT_NE(nomeFile, nullptr);
     EXPECT_NE(nomeFile->text(), QStringLiteral("File &name:"));
+    box.show();
+    file.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&box, 60000));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&file, 60000));
+    vistaprova::Schermata(QStringLiteral("finestre di Qt"));
     EXPECT_EQ(QCoreApplication::translate("QColorDialog", "Select Color"),
               QStringLiteral("Seleziona colore"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Salva come"));
