@@ -49,7 +49,7 @@ int risoluzione(int qualita) {
 
 QString CartellaPdf(const QString& ultimoFile) {
     if (!ultimoFile.isEmpty()) {
-        const QString cartella = QFileInfo(ultimoFile).absolutePath();
+        QString cartella = QFileInfo(ultimoFile).absolutePath();
         if (QFileInfo(cartella).isDir())
             return cartella;
     }
