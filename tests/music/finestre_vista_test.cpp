@@ -2,6 +2,7 @@
 // the frame itself, each child window and each of their push buttons.
 
 #include "core/impostazioni.h"
+#include "core/ui/frmopzioni.h"
 #include "core/ui/utilitafinestre.h"
 #include "entry/profilo.h"
 #include "exchange/ui/frmimporta.h"
@@ -21,6 +22,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -143,7 +145,15 @@ TEST_F(FinestreInVista, EveryChildWindowAndItsButtonsOpenInView) {
         {"MP3 import",
          [](frm1& w) {
              w.mnuImportaMp3_Click();
-             return inVista(frmMP3::Caricato());
+             frmMP3* m = frmMP3::Caricato();
+             // Its log shows more than two lines.
+             EXPECT_GT(m->Text3->height(), 3 * m->Text3->fontMetrics().lineSpacing());
+             return inVista(m);
+         }},
+        {"options",
+         [](frm1& w) {
+             w.mnuOpzioni->trigger();
+             return inVista(w.findChild<frmOpzioni*>());
          }},
         {"CDDB window",
          [](frm1& w) {
