@@ -6,6 +6,7 @@
 #include "core/valore.h"
 #include "core/verbitag.h"
 #include "platform/dialogs.h"
+#include "platform/widgets/vista.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -205,6 +206,7 @@ frmOpzioni* frmOpzioni::Mostra(QMdiArea* area, QWidget* finestraPrincipale) {
         if (area) {
             QMdiSubWindow* sotto = area->addSubWindow(f);
             sotto->setAttribute(Qt::WA_DeleteOnClose);
+            TieniInVista(sotto);
         }
     }
     PortaDavanti(f);

@@ -73,16 +73,22 @@ void AffiancaFinestre(QMdiArea* area, bool fiancoAFianco) {
             finestre << s;
     const QRect r = area->viewport()->rect();
     const int n = static_cast<int>(finestre.size());
+    // Equal shares, but never smaller than what a window needs to show its controls; when
+    // the shares then overflow the area, the windows overlap and each stays wholly in view.
+    const int spazio = fiancoAFianco ? r.width() : r.height();
+    int inizio = 0;
     for (int i = 0; i < n; ++i) {
         QMdiSubWindow* s = finestre[i];
         s->showNormal();
-        if (fiancoAFianco) {
-            const int w = r.width() / n;
-            s->setGeometry(i * w, 0, i == n - 1 ? r.width() - i * w : w, r.height());
-        } else {
-            const int h = r.height() / n;
-            s->setGeometry(0, i * h, r.width(), i == n - 1 ? r.height() - i * h : h);
-        }
+        const QSize minima = s->minimumSizeHint().expandedTo(s->minimumSize());
+        const int quota = i == n - 1 ? spazio - i * (spazio / n) : spazio / n;
+        const int lungo = std::max(quota, fiancoAFianco ? minima.width() : minima.height());
+        const int dove = std::max(0, std::min(inizio, spazio - lungo));
+        if (fiancoAFianco)
+            s->setGeometry(dove, 0, lungo, std::max(r.height(), minima.height()));
+        else
+            s->setGeometry(0, dove, std::max(r.width(), minima.width()), lungo);
+        inizio = dove + lungo;
     }
 }
 

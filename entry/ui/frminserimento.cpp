@@ -919,7 +919,11 @@ bool frmInserimento::TabVisible(int tab) const {
 }
 
 void frmInserimento::setTabVisible(int tab, bool visible) {
+    const bool cambia = STAB->isTabVisible(tab) != visible;
     STAB->setTabVisible(tab, visible);
+    // The summary page counts the pages shown: a collection created by an import shows there.
+    if (cambia && !m_caricamento && tab != 0)
+        AggiornaTxtRecap();
 }
 
 QString frmInserimento::TabCaption(int tab) const {

@@ -1,6 +1,7 @@
 #include "exchange/ui/frmimporta.h"
 
 #include "core/collezioni.h"
+#include "platform/widgets/vista.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -17,6 +18,8 @@
 #include <QVBoxLayout>
 
 void MostraModale(QDialog& finestra) {
+    const QWidget* padre = finestra.parentWidget();
+    PosizionaSopra(&finestra, padre ? padre->window() : nullptr);
     if (MostraFinestraImport)
         MostraFinestraImport(finestra);
     else

@@ -79,6 +79,15 @@ frmImportaImmagini::frmImportaImmagini(QWidget* parent)
                 m_cartella = m_cartelle->filePath(i);
                 Dir1_Change();
             });
+    // The folder tree fills in the background: each folder read above the chosen one, and
+    // each re-sorting, moves it, so it is brought back into view until the user picks another.
+    const auto mostraScelta = [this] {
+        const QModelIndex i = m_cartelle->index(m_cartella);
+        if (i.isValid() && Dir1->currentIndex() == i)
+            Dir1->scrollTo(i, QAbstractItemView::PositionAtCenter);
+    };
+    connect(m_cartelle, &QFileSystemModel::directoryLoaded, this, mostraScelta);
+    connect(m_cartelle, &QFileSystemModel::layoutChanged, this, mostraScelta);
     connect(cmdOK, &QPushButton::clicked, this, &frmImportaImmagini::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmImportaImmagini::cmdCancel_Click);
     resize(380, 460);
@@ -113,7 +122,7 @@ void frmImportaImmagini::setCartella(const QString& cartella) {
     m_cartella = c;
     if (i.isValid()) {
         Dir1->setCurrentIndex(i);
-        Dir1->scrollTo(i);
+        Dir1->scrollTo(i, QAbstractItemView::PositionAtCenter);
     }
     Dir1_Change();
 }

@@ -25,6 +25,7 @@
 #include "platform/comandi.h"
 #include "platform/dialogs.h"
 #include "platform/instance.h"
+#include "platform/widgets/vista.h"
 #include "search/risultatiricerca.h"
 #include "search/ui/frmfind.h"
 
@@ -42,6 +43,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
 #include <cmath>
@@ -115,6 +117,13 @@ frm1::frm1(QWidget* parent)
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     costruisciMenu();
     costruisciToolbar();
+    // Back to the entry window on its summary page (after an import, say): the counts are
+    // read again.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* s) {
+        frmInserimento* entry = frmInserimento::Caricato();
+        if (s && entry && s->widget() == entry && entry->Tab() == 0)
+            EseguiEvento([entry] { entry->AggiornaTxtRecap(); });
+    });
     for (int i = 0; i < 2; ++i) {
         m_pannelli[i] = new QLabel(this);
         m_pannelli[i]->setMinimumWidth(i == 0 ? 160 : 100);
@@ -345,10 +354,11 @@ void frm1::MDIForm_Load() {
         ImpostaPrimoPiano(true);
     const int x = pixelDaTwip(LeggiImpostazione(sezione, QStringLiteral("MainLeft"), "1000"), 1000);
     const int y = pixelDaTwip(LeggiImpostazione(sezione, QStringLiteral("MainTop"), "1000"), 1000);
-    const int w =
-        pixelDaTwip(LeggiImpostazione(sezione, QStringLiteral("MainWidth"), "9500"), 9500);
-    const int h =
-        pixelDaTwip(LeggiImpostazione(sezione, QStringLiteral("MainHeight"), "6500"), 6500);
+    const QString assente = QStringLiteral("-");
+    const QString larghezza = LeggiImpostazione(sezione, QStringLiteral("MainWidth"), assente);
+    const QString altezza = LeggiImpostazione(sezione, QStringLiteral("MainHeight"), assente);
+    const int w = pixelDaTwip(larghezza, 9500);
+    const int h = pixelDaTwip(altezza, 6500);
     setGeometry(x, y, std::max(w, 100), std::max(h, 100));
     setWindowTitle(QStringLiteral("Velmora ;-)"));
     SBAR(2, QStringLiteral("utente: ") + NomeUtenteDaFile(FileUtenteCorrente).toUpper());
@@ -358,7 +368,46 @@ void frm1::MDIForm_Load() {
     entry.AbilitaPulsantiMedia();
     QMdiSubWindow* s = Ospita(&entry);
     s->move(0, 0);
+    // The first start (no size left by the user) opens large enough for the largest child.
+    if (larghezza == assente || altezza == assente) {
+        resize(DimensionePerFiglia(this, m_mdi, DimensioneFiglie(true)));
+        DentroLoSchermo(this);
+        m_primoAvvio = true;
+    }
     s->show();
+}
+
+QSize frm1::DimensioneFiglie(bool affiancate) const {
+    QSize entrata;
+    QSize cornice;
+    if (frmInserimento* entry = frmInserimento::Caricato()) {
+        for (QMdiSubWindow* s : m_mdi->subWindowList())
+            if (s->widget() == entry) {
+                const QSize interna = entry->sizeHint().expandedTo(entry->minimumSizeHint());
+                entrata = s->sizeHint().expandedTo(s->minimumSizeHint());
+                cornice = entrata - interna;
+                // Every collection page, also those not created yet, not only the one shown.
+                QSize pagine;
+                for (int i = 0; i < entry->STAB->count(); ++i) {
+                    const QWidget* p = entry->STAB->widget(i);
+                    pagine = pagine.expandedTo(p->sizeHint().expandedTo(p->minimumSizeHint()));
+                }
+                const QWidget* mostrata = entry->STAB->currentWidget();
+                if (mostrata)
+                    entrata +=
+                        (pagine - mostrata->sizeHint().expandedTo(mostrata->minimumSizeHint()))
+                            .expandedTo(QSize(0, 0));
+            }
+    }
+    if (cornice.isEmpty())
+        cornice = QSize(8, 32);
+    const QSize ricerca = frmFind::DimensioneAperta() + cornice;
+    QSize massima = entrata.expandedTo(ricerca);
+    if (DimensioneImportazioneMp3)
+        massima = massima.expandedTo(DimensioneImportazioneMp3() + cornice);
+    if (affiancate)
+        massima.setWidth(std::max(massima.width(), entrata.width() + ricerca.width()));
+    return massima;
 }
 
 QMdiSubWindow* frm1::Ospita(QWidget* figlia) {
@@ -367,6 +416,7 @@ QMdiSubWindow* frm1::Ospita(QWidget* figlia) {
             return s;
     QMdiSubWindow* s = m_mdi->addSubWindow(figlia);
     s->setAttribute(Qt::WA_DeleteOnClose, false);
+    TieniInVista(s);
     // It grows with its child (a page with more controls), never squeezing it.
     s->installEventFilter(this);
     // A child unloaded by its own code takes its frame with it.
@@ -486,6 +536,7 @@ void frm1::PreparaCanzoni() {
     CreaTabellaCollezione(colCanzoni, entry.TabCaption(colCanzoni));
     entry.setTabVisible(colCanzoni, true);
     VisualizzaRecord(colCanzoni);
+    entry.AggiornaTxtRecap(); // the new page, with the record the display has just added
 }
 
 void frm1::mnuCddb_Click() {
@@ -615,6 +666,16 @@ void frm1::MDIForm_Unload() {
     if (m_about)
         m_about->reject();
     frmUpdate::ChiudiDaCodice();
+}
+
+void frm1::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    // The window manager's frame is known only now: the first size keeps it on the screen.
+    if (m_primoAvvio) {
+        m_primoAvvio = false;
+        AdattaAlloSchermo(this);
+        QTimer::singleShot(0, this, [this] { AdattaAlloSchermo(this); });
+    }
 }
 
 void frm1::closeEvent(QCloseEvent* e) {
@@ -828,6 +889,13 @@ void frm1::mnuRestore_Click() {
     const RisultatoRipristino r =
         RipristinaBackup(scelto, PercorsoProgramma, FileUtenteCorrente, PasswordUtenteCorrente,
                          DatabaseCorrente, chiudi);
+    // Panel 1 told of the last export or import: after a restore it tells of the restore.
+    const bool ripristinato =
+        r.Esito == EsitoRipristino::NuovoProfilo || r.Esito == EsitoRipristino::UtenteCorrente;
+    if (ripristinato)
+        SBAR(1, QStringLiteral("Ripristino Backup Completato"));
+    else if (chiuso)
+        SBAR(1, QString());
     if (const QString messaggio = MessaggioRipristino(r); !messaggio.isEmpty())
         MsgBox(messaggio, r.Esito == EsitoRipristino::AltroUtente ? vbOKOnly : vbCritical);
     // The entry window comes back on whichever database is open now.

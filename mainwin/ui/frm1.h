@@ -70,12 +70,18 @@ public:
     // The MP3 import window, installed by the music part before the window is built; its
     // menu entry and toolbar button stay disabled while it is unset.
     static inline std::function<void(frm1&)> ApriImportazioneMp3;
+    // The MP3 import window's own size, so that the first-start frame can host it whole.
+    static inline std::function<QSize()> DimensioneImportazioneMp3;
 
     // Places the window above the others or releases it.
     void ImpostaPrimoPiano(bool sopra);
     bool PrimoPiano() const;
 
     QMdiArea* Mdi() const { return m_mdi; }
+    // The outer size of the largest child: the entry window, the search window with its
+    // results and the MP3 import window; `affiancate` widens it to hold the entry and search
+    // windows side by side, as a double click on a search result tiles them.
+    QSize DimensioneFiglie(bool affiancate = false) const;
     QMdiSubWindow* Ospita(QWidget* figlia);
 
     // Replaces the entry window's save before a jump (tests count the saves).
@@ -170,6 +176,7 @@ signals:
     void Chiuso();
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -183,7 +190,8 @@ private:
     QMdiArea* m_mdi;
     QLabel* m_pannelli[2];
     QPointer<frmAbout> m_about;
-    int m_indiceCorrente = 0; // collection of RecordsetCorrente; 0 for none
+    int m_indiceCorrente = 0;  // collection of RecordsetCorrente; 0 for none
+    bool m_primoAvvio = false; // sized for its children, not by the user's last session
     void esporta(AmbitoComando ambito, int pagina);
     // The folder the export dialog opens in.
     QString cartellaEsportazione() const;

@@ -15,6 +15,7 @@ void InstallaFinestreMusica() {
     };
     frm1::FinestraCDDB = [] { frmCDDB::Mostra(); };
     frm1::ApriImportazioneMp3 = [](frm1& principale) { frmMP3::Apri(principale); };
+    frm1::DimensioneImportazioneMp3 = [] { return frmMP3::DimensioneIniziale(); };
     // A restore replaces the database under the MP3 import window: it closes with the others.
     frm1::ScaricaMP3 = [] { ScaricaFinestra(frmMP3::Caricato()); };
     frmInserimento::ApriEditorTag = [](const QString& file) { frmEditTAG::Mostra(file); };

@@ -10,6 +10,7 @@
 #include "music/cddbimporta.h"
 #include "platform/cdrom.h"
 #include "platform/dialogs.h"
+#include "platform/widgets/vista.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -73,6 +74,7 @@ frmCDDB* frmCDDB::Mostra() {
         if (frm1* principale = frm1::Istanza())
             connect(principale, &frm1::Chiuso, g_caricato.data(),
                     [w = g_caricato.data()] { w->Scarica(false); });
+        PosizionaSopra(g_caricato, frm1::Istanza());
     }
     g_caricato->show();
     g_caricato->raise();

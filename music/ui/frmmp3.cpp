@@ -158,7 +158,7 @@ frmMP3::frmMP3(QWidget* parent) : QWidget(parent) {
     evento(mnuStop, &QAction::triggered, &frmMP3::mnuStop_Click);
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
 
-    resize(600, 560);
+    resize(DimensioneIniziale());
     EseguiEvento([this] { Form_Load(); });
 }
 

@@ -50,9 +50,12 @@ public:
     // Files dropped on the list, in the order given.
     void ListMP3_OLEDragDrop(const QStringList& file);
 
-    // Log heights, in pixels (615 and 350 twips).
-    static constexpr int AltezzaLog = 615 / 15;
-    static constexpr int AltezzaLogImportazione = 350 / 15;
+    // Log heights, in pixels: five lines while idle, three beside the progress bar during
+    // an import (two lines hid what an import had just reported).
+    static constexpr int AltezzaLog = 1500 / 15;
+    static constexpr int AltezzaLogImportazione = 1050 / 15;
+    // The window's own size, for the main window's first size.
+    static QSize DimensioneIniziale() { return {600, 620}; }
 
     QProgressBar* ProgressBar1 = nullptr;
     QPushButton* cmdOK = nullptr;

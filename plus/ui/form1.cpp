@@ -2,6 +2,7 @@
 
 #include "core/statologin.h"
 #include "platform/dialogs.h"
+#include "platform/widgets/vista.h"
 #include "plus/ambiente.h"
 #include "plus/backup.h"
 #include "plus/importazioni.h"
@@ -399,6 +400,7 @@ void Form1::mnuAnteprima_Click() {
     frmAnteprima designer(this);
     CaricaControlliCollezione(*designer.Area, c);
     designer.currentTab = c;
+    PosizionaSopra(&designer, window());
     designer.exec();
 }
 
@@ -424,6 +426,7 @@ void Form1::mnuStampa_Click() {
     frmPreview anteprima(this);
     anteprima.CurrTabella = Idtabella;
     anteprima.Ridisegna();
+    PosizionaSopra(&anteprima, window());
     anteprima.exec();
 }
 

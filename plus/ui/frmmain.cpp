@@ -5,6 +5,7 @@
 #include "core/ui/utilitafinestre.h"
 #include "platform/dialogs.h"
 #include "platform/instance.h"
+#include "platform/widgets/vista.h"
 #include "plus/ambiente.h"
 #include "plus/ui/comando.h"
 #include "plus/ui/form1.h"
@@ -52,6 +53,9 @@ frmAbout::Profilo ProfiloAboutPlus() {
 
 frmMAIN::frmMAIN(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(this)) {
     setCentralWidget(m_mdi);
+    // A record window larger than the frame is reached by scrolling.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto voce = [this](QMenu* menu, const QString& testo, void (frmMAIN::*slot)()) {
         QAction* a = menu->addAction(testo);
         connect(a, &QAction::triggered, this,
@@ -126,6 +130,7 @@ QMdiSubWindow* frmMAIN::Ospita(QWidget* figlia) {
             return s;
     QMdiSubWindow* s = m_mdi->addSubWindow(figlia);
     s->setAttribute(Qt::WA_DeleteOnClose, false);
+    TieniInVista(s);
     connect(figlia, &QObject::destroyed, s, &QObject::deleteLater);
     return s;
 }
@@ -144,6 +149,15 @@ void frmMAIN::mostraMenuFiglia() {
         if (!menuBar()->actions().contains(m->menuAction()))
             menuBar()->insertAction(mnuWindow->menuAction(), m->menuAction());
         m_menuFiglia.append(m);
+    }
+    // A child's menu stands in for the frame's menu of the same caption, so the bar never
+    // shows two menus named alike (the record window has its own "File").
+    const auto didascalia = [](const QMenu* m) { return m->title().remove('&').toLower(); };
+    for (QMenu* proprio : {mnuFIle, mnuWindow, mnuH}) {
+        bool sostituito = false;
+        for (const QMenu* m : std::as_const(menu))
+            sostituito = sostituito || didascalia(m) == didascalia(proprio);
+        proprio->menuAction()->setVisible(!sostituito);
     }
 }
 

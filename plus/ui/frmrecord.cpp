@@ -2,6 +2,7 @@
 
 #include "core/statologin.h"
 #include "platform/dialogs.h"
+#include "platform/widgets/vista.h"
 #include "plus/ambiente.h"
 #include "plus/aspetto.h"
 #include "plus/campi.h"
@@ -392,9 +393,18 @@ void MostraFiglia(QWidget* apertoDa, QWidget* figlia) {
         figlia->show();
         return;
     }
+    // Large enough for every field the collection places, with its frame around it; one
+    // larger than the frame's area lies at its top-left corner and the area scrolls.
+    QRect campi;
+    for (const QWidget* c : figlia->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!c->isHidden() && !c->isWindow())
+            campi |= c->geometry();
+    const QSize interna = figlia->size().expandedTo(QSize(campi.right() + 9, campi.bottom() + 9));
     QMdiSubWindow* s = frame->Ospita(figlia);
-    s->resize(figlia->size());
+    s->resize(interna.grownBy(s->contentsMargins()));
     s->show();
+    s->resize(interna.grownBy(s->contentsMargins()));
+    PortaInVista(s);
     frame->Mdi()->setActiveSubWindow(s);
 }
 

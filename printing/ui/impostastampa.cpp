@@ -3,8 +3,11 @@
 #include "core/impostazioni.h"
 #include "platform/dialogs.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 
 namespace {
 
@@ -28,6 +31,7 @@ bool sceltaPdf(QPrinter& stampante) {
     richiesta.Title = QStringLiteral("Imposta pagina");
     richiesta.Filters = {{QStringLiteral("File PDF"), QStringLiteral("*.pdf")}};
     richiesta.DefaultExtension = QStringLiteral("pdf");
+    richiesta.InitialFolder = CartellaPdf(stampante.outputFileName());
     const QString file = dialogs::FileDialog(richiesta).trimmed();
     if (file.isEmpty())
         return false;
@@ -42,6 +46,16 @@ int risoluzione(int qualita) {
 }
 
 } // namespace
+
+QString CartellaPdf(const QString& ultimoFile) {
+    if (!ultimoFile.isEmpty()) {
+        QString cartella = QFileInfo(ultimoFile).absolutePath();
+        if (QFileInfo(cartella).isDir())
+            return cartella;
+    }
+    const QString documenti = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documenti.isEmpty() && QFileInfo(documenti).isDir() ? documenti : QDir::homePath();
+}
 
 ImpostazioneStampa::ImpostazioneStampa()
     : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}

@@ -10,6 +10,10 @@
 class QPrinter;
 class QWidget;
 
+// Where the PDF file chooser opens: the folder of the last PDF written, else the user's
+// documents folder (else home), never the folder the program was started from.
+QString CartellaPdf(const QString& ultimoFile);
+
 class ImpostazioneStampa {
 public:
     ImpostazioneStampa();

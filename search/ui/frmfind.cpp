@@ -8,6 +8,7 @@
 #include "entry/ui/frminserimento.h"
 #include "entry/ui/visualizzarecord.h"
 #include "platform/dialogs.h"
+#include "platform/widgets/vista.h"
 #include "search/modellorisultati.h"
 #include "search/risultatiricerca.h"
 #include "search/ui/frmimage.h"
@@ -53,6 +54,7 @@ constexpr int kCimaGriglia = 248;
 
 frmFind::frmFind(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmFind"));
+    setMinimumWidth(kLarghezza); // its controls stand at fixed places: never cut them
     setWindowTitle(QStringLiteral("Trova..."));
     setAttribute(Qt::WA_DeleteOnClose);
     if (!istanza())
@@ -78,6 +80,7 @@ frmFind* frmFind::Mostra(QMdiArea* area, std::function<QMdiSubWindow*(QWidget*)>
         if (area) {
             QMdiSubWindow* sotto = area->addSubWindow(f);
             sotto->setAttribute(Qt::WA_DeleteOnClose);
+            TieniInVista(sotto);
             sotto->show();
             f->ImpostaAltezza(f->ListView1->isVisibleTo(f) ? kAltezzaAperta : kAltezzaRaccolta);
         }
@@ -86,6 +89,10 @@ frmFind* frmFind::Mostra(QMdiArea* area, std::function<QMdiSubWindow*(QWidget*)>
     f->m_disponi = std::move(disponi);
     PortaDavanti(f);
     return f;
+}
+
+QSize frmFind::DimensioneAperta() {
+    return {kLarghezza, kAltezzaAperta / 15 - kTitolo};
 }
 
 void frmFind::costruisci() {
@@ -235,6 +242,7 @@ void frmFind::ImpostaAltezza(int twips) {
         const QMargins m = sotto->contentsMargins();
         const int cornice = m.top() + m.bottom();
         sotto->resize(std::max(sotto->width(), kLarghezza + 8), interna + cornice);
+        PortaInVista(sotto);
     } else {
         resize(std::max(width(), kLarghezza), interna);
     }

@@ -41,6 +41,8 @@ public:
     static frmFind* Mostra(QMdiArea* area = nullptr,
                            std::function<QMdiSubWindow*(QWidget*)> ospita = {},
                            std::function<void(int)> disponi = {});
+    // The window's inner size while it shows its results (the frame adds its borders).
+    static QSize DimensioneAperta();
 
     // The collection number of the last search that found rows ("" for none).
     QString Tag() const { return m_tag; }

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -97,3 +99,27 @@ TEST_F(ImportImmagini, NothingFoundOrCancelledWritesNothing) {
 }
 
 } // namespace
+
+TEST(FinestraImmagini, ThePreselectedFolderIsScrolledIntoView) {
+    // The working folder is preselected: deep down, after many folders that sort first.
+    const QString radice = testenv::root() + "/album";
+    for (int i = 0; i < 80; ++i)
+        QDir().mkpath(radice + QStringLiteral("/c%1").arg(i, 2, 10, QChar('0')));
+    const QString scelta = radice + "/c77/foto";
+    QDir().mkpath(scelta);
+    const QString prima = QDir::currentPath();
+    QDir::setCurrent(scelta);
+    frmImportaImmagini w;
+    QDir::setCurrent(prima);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
+    EXPECT_EQ(w.Cartella(), scelta);
+    const auto inVista = [&w] {
+        const QModelIndex i = w.Dir1->currentIndex();
+        return i.isValid() && w.Dir1->viewport()->rect().contains(w.Dir1->visualRect(i));
+    };
+    // The tree fills in the background; the folder stays in view as it does.
+    EXPECT_TRUE(QTest::qWaitFor(inVista, 60000));
+    QTest::qWait(200);
+    EXPECT_TRUE(inVista());
+}

@@ -116,8 +116,11 @@ TEST_F(Backup, RestoreOfTheLoggedInUser) {
     aggiungi(colCanzoni, {{"titolo", "Dopo"}});
     ScriviImpostazione(ChiaveStampaRecord, "0");
     frmFind::Mostra(w->Mdi());
+    w->SBAR(1, QStringLiteral("Esportazione Collezione Terminata"));
     ripristina(cartella + "/mario.dat.bak");
     EXPECT_EQ(script->count("msgbox"), 0);
+    EXPECT_NE(w->TestoPannello(1), "Esportazione Collezione Terminata")
+        << "the status bar tells of the restore, not of the last export";
     ASSERT_TRUE(DatabaseCorrente.IsOpen());
     EXPECT_EQ(canzoni(), 1);
     EXPECT_EQ(LeggiImpostazione(ChiaveStampaRecord), "1");

@@ -290,6 +290,16 @@ TEST_F(MenuComandi, WithoutAPrinterThePrintGoesToAPdf) {
     EXPECT_FALSE(QFileInfo::exists(pdf()));
     w->mnuStampaRecord_Click();
     EXPECT_EQ(pagine().size(), 1);
+    // The chooser opens in the documents folder first, then where the last PDF went; never
+    // in the folder the program was started from.
+    QDir().mkpath(QDir::homePath() + "/Documents");
+    script->fileAnswers = {""};
+    ImpostazioneStampa nuova;
+    EXPECT_FALSE(nuova.ImpostaStampa(nullptr));
+    EXPECT_EQ(script->last("file")->File.InitialFolder, QDir::homePath() + "/Documents");
+    script->fileAnswers = {""};
+    w->mnuStampaRecord_Click();
+    EXPECT_EQ(script->last("file")->File.InitialFolder, QFileInfo(pdf()).absolutePath());
 }
 
 } // namespace

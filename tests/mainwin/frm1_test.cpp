@@ -8,6 +8,7 @@
 #include "mainwin/ui/frm1.h"
 #include "platform/dialogs.h"
 #include "platform/instance.h"
+#include "platform/widgets/vista.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -92,10 +93,17 @@ int avvii(const QString& log, int attesi, int millisecondi = 10000) {
 
 } // namespace
 
-TEST_F(Principale, FirstStartWritesSharedKeysAndOpensAtTheDefaultRectangle) {
+TEST_F(Principale, FirstStartWritesSharedKeysAndOpensLargeEnoughForItsChildren) {
     frm1& f = apri();
     EXPECT_EQ(f.windowTitle(), "Velmora ;-)");
-    EXPECT_EQ(f.geometry(), QRect(67, 67, 633, 433)); // 1000, 1000, 9500, 6500 twips
+    // Not the old 9500 x 6500 twips: as large as its largest child, within the screen.
+    const QRect schermo = AreaSchermo(&f);
+    EXPECT_TRUE(schermo.contains(f.frameGeometry()));
+    const QSize area = f.Mdi()->viewport()->size();
+    EXPECT_TRUE(area.width() >= f.DimensioneFiglie().width() ||
+                f.frameGeometry().width() == schermo.width());
+    EXPECT_TRUE(area.height() >= f.DimensioneFiglie().height() ||
+                f.frameGeometry().height() == schermo.height());
     EXPECT_EQ(f.TestoPannello(2), "utente: MARIO");
     EXPECT_FALSE(f.PrimoPiano());
     EXPECT_EQ(LeggiImpostazione("Settings", "versione", ""), "1");
@@ -109,6 +117,8 @@ TEST_F(Principale, FirstStartWritesSharedKeysAndOpensAtTheDefaultRectangle) {
 TEST_F(Principale, RectangleIsSavedOnCloseUnlessMinimised) {
     ScriviImpostazione(SezioneUtente(), "PrimoPiano", "1");
     ScriviImpostazione(SezioneUtente(), "MainLeft", "3000");
+    ScriviImpostazione(SezioneUtente(), "MainWidth", "9500");
+    ScriviImpostazione(SezioneUtente(), "MainHeight", "6500");
     frm1& f = apri();
     EXPECT_TRUE(f.PrimoPiano());
     EXPECT_EQ(f.geometry().topLeft(), QPoint(200, 67));
@@ -235,11 +245,20 @@ TEST_F(Principale, WindowsAreArrangedSideBySideAndOneAboveTheOther) {
     f.Arrange(2);
     auto finestre = f.Mdi()->subWindowList();
     ASSERT_EQ(finestre.size(), 2);
-    EXPECT_EQ(finestre[0]->geometry(), QRect(0, 0, area.width() / 2, area.height()));
-    EXPECT_EQ(finestre[1]->geometry().left(), area.width() / 2);
+    // Equal shares, but never narrower or lower than a window's controls need; a window
+    // pushed over by a wider neighbour still lies wholly in the area.
+    const QSize minima = finestre[0]->minimumSizeHint();
+    EXPECT_EQ(finestre[0]->geometry(), QRect(0, 0, std::max(area.width() / 2, minima.width()),
+                                             std::max(area.height(), minima.height())));
+    EXPECT_EQ(finestre[1]->geometry().left(),
+              std::min(finestre[0]->width(), area.width() - finestre[1]->width()));
+    EXPECT_LE(finestre[1]->geometry().right(), area.right());
     f.Arrange(1);
-    EXPECT_EQ(finestre[0]->geometry(), QRect(0, 0, area.width(), area.height() / 2));
-    EXPECT_EQ(finestre[1]->geometry().top(), area.height() / 2);
+    EXPECT_EQ(finestre[0]->geometry(), QRect(0, 0, std::max(area.width(), minima.width()),
+                                             std::max(area.height() / 2, minima.height())));
+    EXPECT_EQ(finestre[1]->geometry().top(),
+              std::min(finestre[0]->height(), area.height() - finestre[1]->height()));
+    EXPECT_LE(finestre[1]->geometry().bottom(), area.bottom());
 }
 
 TEST_F(Principale, CalculatorAndAddOnStartFromTheProgramFolder) {
@@ -308,7 +327,7 @@ TEST_F(Principale, ACommandThatRaisesIsReportedAndTheProgramGoesOn) {
 
 TEST_F(Principale, EveryPageOfTheEntryWindowCanBeReachedWholeAtTheFirstStartSize) {
     const QString cartella = qEnvironmentVariable("VELMORA_SCREENSHOTS", testenv::root());
-    frm1& f = apri(); // the first start's size, smaller than the entry window
+    frm1& f = apri(); // the first start's size
     frmInserimento& e = *frmInserimento::Caricato();
     QScrollBar* v = f.Mdi()->verticalScrollBar();
     QScrollBar* h = f.Mdi()->horizontalScrollBar();
@@ -333,8 +352,8 @@ TEST_F(Principale, EveryPageOfTheEntryWindowCanBeReachedWholeAtTheFirstStartSize
                 EXPECT_GE(caselle[k]->widget()->height(), 2 * riga) << "box " << k;
             }
         }
-        // ... and the window area scrolls to its far corner, where the record bar ends.
-        EXPECT_TRUE(v->isVisible() && h->isVisible());
+        // ... and the window area shows, or scrolls to, its far corner, where the record
+        // bar ends.
         v->setValue(v->maximum());
         h->setValue(h->maximum());
         QCoreApplication::processEvents();

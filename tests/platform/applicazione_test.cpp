@@ -2,8 +2,16 @@
 #include "platform/dao.h"
 #include "platform/dialogs.h"
 #include "platform/widgets/applicazione.h"
+#include "support/vista_prova.h"
 
+#include <QColorDialog>
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -56,4 +64,43 @@ TEST(Applicazione, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {
     const int mostrati = script->count("msgbox");
     ConsegnaProtetta(*qApp, &w, &e);
     EXPECT_EQ(script->count("msgbox"), mostrati);
+}
+
+TEST(Applicazione, QtsOwnButtonsAndDialogsSpeakItalian) {
+    ASSERT_TRUE(CaricaTraduzioniQt());
+    const auto senzaTasto = [](QString t) { return t.remove('&'); };
+    const struct {
+        const char* nome;
+        QMessageBox::StandardButton pulsante;
+        const char* testo;
+    } pulsanti[] = {
+        {"yes", QMessageBox::Yes, "Sì"},
+        {"no", QMessageBox::No, "No"},
+        {"cancel", QMessageBox::Cancel, "Annulla"},
+        {"save", QMessageBox::Save, "Salva"},
+        {"open", QMessageBox::Open, "Apri"},
+        {"close", QMessageBox::Close, "Chiudi"},
+    };
+    QMessageBox box;
+    for (const auto& p : pulsanti)
+        box.addButton(p.pulsante);
+    for (const auto& p : pulsanti) {
+        SCOPED_TRACE(p.nome);
+        ASSERT_NE(box.button(p.pulsante), nullptr);
+        EXPECT_EQ(senzaTasto(box.button(p.pulsante)->text()), QString::fromUtf8(p.testo));
+    }
+    // The dialogs Qt draws itself read in Italian too.
+    QFileDialog file(nullptr, QString(), QDir::tempPath());
+    file.setOption(QFileDialog::DontUseNativeDialog);
+    const auto* nomeFile = file.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+    ASSERT_NE(nomeFile, nullptr);
+    EXPECT_NE(nomeFile->text(), QStringLiteral("File &name:"));
+    box.show();
+    file.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&box, 60000));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&file, 60000));
+    vistaprova::Schermata(QStringLiteral("finestre di Qt"));
+    EXPECT_EQ(QCoreApplication::translate("QColorDialog", "Select Color"),
+              QStringLiteral("Seleziona colore"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Salva come"));
 }

@@ -51,7 +51,7 @@ protected:
     QStringList titoliMenu() const {
         QStringList out;
         for (QAction* a : principale->menuBar()->actions())
-            if (a->menu())
+            if (a->menu() && a->isVisible())
                 out << a->text();
         return out;
     }
@@ -291,7 +291,8 @@ TEST_F(Avvio, TheRecordWindowOpensInTheFrameWithItsMenusOnRecordOne) {
     EXPECT_EQ(r->CurrRecord, 1);
     ASSERT_EQ(r->Text1.size(), 2u);
     EXPECT_EQ(w.Mdi()->activeSubWindow()->widget(), r);
-    EXPECT_EQ(titoliMenu(), QStringList({"&File", "File", "Opzioni", "Finestra", "&?"}));
+    // Its own "File" stands in for the frame's: never two menus of the same caption.
+    EXPECT_EQ(titoliMenu(), QStringList({"File", "Opzioni", "Finestra", "&?"}));
     // Opening again replaces the window; "Esci" closes it.
     m.mnuInserisciRecord->trigger();
     EXPECT_EQ(w.Mdi()->subWindowList().size(), 2);

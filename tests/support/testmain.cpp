@@ -58,7 +58,21 @@ QString writeFile(const QString& relativePath, const QByteArray& content) {
 } // namespace testenv
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Windows are checked on the screen size they are made for: 1280 x 1024. A run asked
+    // for on a real X server (to look at the windows) keeps it.
+    QTemporaryDir schermo;
+    QFile configurazione(schermo.path() + "/schermo.json");
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb") {
+        // left as asked
+    } else if (configurazione.open(QIODevice::WriteOnly)) {
+        configurazione.write(R"({"screens": [{"name": "prova", "x": 0, "y": 0, "width": 1280,
+                                 "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96,
+                                 "dpr": 1}]})");
+        configurazione.close();
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + configurazione.fileName()).toUtf8());
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("velmora-tests");
     testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,67 @@
+#pragma once
+// Checks that a window and every push button on it lie where the user can see them: an MDI
+// child inside its area's visible part, a separate window inside its frame's visible area
+// when it fits there, else inside the screen's work area.
+
+#include "platform/widgets/vista.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QStringList>
+#include <QWidget>
+
+namespace vistaprova {
+
+inline QString testo(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+inline QRect globale(const QWidget* w) {
+    return {w->mapToGlobal(QPoint(0, 0)), w->size()};
+}
+
+// What lies out of view, one line per widget ("" when all is in view). `cornice` is the
+// frame a separate window was opened from (nullptr for MDI children).
+inline QStringList FuoriVista(const QWidget* finestra, const QWidget* cornice = nullptr) {
+    QStringList fuori;
+    QRect limite;
+    QRect esterna = globale(finestra);
+    if (const auto* s = qobject_cast<const QMdiSubWindow*>(finestra); s && s->mdiArea()) {
+        limite = globale(s->mdiArea()->viewport()).intersected(AreaSchermo(finestra));
+    } else {
+        esterna = finestra->frameGeometry();
+        const QRect area = AreaVisibile(cornice);
+        limite = cornice && area.width() >= esterna.width() && area.height() >= esterna.height()
+                     ? area
+                     : AreaSchermo(finestra);
+    }
+    if (!limite.contains(esterna))
+        fuori << QStringLiteral("window %1 outside %2").arg(testo(esterna), testo(limite));
+    for (const QPushButton* b : finestra->findChildren<QPushButton*>()) {
+        if (!b->isVisibleTo(finestra) || b->window() != finestra->window())
+            continue;
+        if (!limite.contains(globale(b)))
+            fuori << QStringLiteral("button \"%1\" %2 outside %3")
+                         .arg(b->text(), testo(globale(b)), testo(limite));
+    }
+    return fuori;
+}
+
+// With VELMORA_SCHERMATE naming a folder, saves the whole screen there as <nome>.png, so a
+// run under a real X server shows what a user would see.
+inline void Schermata(const QString& nome) {
+    const QString cartella = qEnvironmentVariable("VELMORA_SCHERMATE");
+    if (cartella.isEmpty() || !QGuiApplication::primaryScreen())
+        return;
+    QDir().mkpath(cartella);
+    QString file = nome;
+    file.replace(' ', '_');
+    QGuiApplication::primaryScreen()->grabWindow(0).save(cartella + "/" + file + ".png");
+}
+
+} // namespace vistaprova
