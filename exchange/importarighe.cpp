@@ -2,6 +2,7 @@
 
 #include "platform/testo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -10,8 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr qint64 Blocco = qint64{64} * 1024;
 
 // Plain ASCII reads the same in both encodings and needs no decoder.
 QString decodifica(QByteArrayView riga) {
@@ -52,7 +51,8 @@ bool RigheDaTesto::Prossima(QString& riga) {
     return true;
 }
 
-RigheDaFile::RigheDaFile(const QString& percorso, qint64 massimo) : m_massimo(massimo) {
+RigheDaFile::RigheDaFile(const QString& percorso, qint64 massimo, qint64 blocco)
+    : m_massimo(massimo), m_bloccoLettura(std::max<qint64>(blocco, 1)) {
     const QByteArray nome = QFile::encodeName(percorso);
     // Without O_NONBLOCK a FIFO would hold the open until a writer comes, for ever.
     int fd = -1;
@@ -103,7 +103,7 @@ bool RigheDaFile::riempi() {
         return false;
     m_blocco.remove(0, m_pos);
     m_pos = 0;
-    const QByteArray altro = m_file.read(Blocco);
+    const QByteArray altro = m_file.read(m_bloccoLettura);
     if (altro.isEmpty()) {
         m_fine = true;
         return false;

@@ -51,8 +51,9 @@ public:
 
     // Opens the file without waiting on it: a pipe, a device or a folder is refused rather
     // than read, so that a name that blocks on open cannot hang the import. Aperto() tells
-    // whether it could be read, Motivo() why not.
-    explicit RigheDaFile(const QString& percorso, qint64 massimo = LunghezzaMassimaRiga);
+    // whether it could be read, Motivo() why not. `blocco` is the size of each read.
+    explicit RigheDaFile(const QString& percorso, qint64 massimo = LunghezzaMassimaRiga,
+                         qint64 blocco = qint64{64} * 1024);
     bool Aperto() const { return m_stato == Apertura::Aperto; }
     Apertura Stato() const { return m_stato; }
     // Why the file could not be read, as a message says it ("" when it was).
@@ -68,6 +69,7 @@ private:
     QFile m_file;
     Apertura m_stato = Apertura::NonTrovato;
     qint64 m_massimo;
+    qint64 m_bloccoLettura;
     qint64 m_dimensione = 0;
     qint64 m_letti = 0;
     QByteArray m_blocco;
