@@ -7,7 +7,7 @@
 #include <algorithm>
 
 std::optional<QStringList> ColonneIntestazione(const QString& intestazione, QChar separatore) {
-    if (!intestazione.contains(separatore))
+    if (!intestazione.contains(separatore) || intestazione.count(separatore) >= MassimoColonne)
         return std::nullopt;
     return DividiRiga(intestazione, separatore);
 }

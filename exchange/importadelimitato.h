@@ -19,7 +19,11 @@ struct CoppiaImport {
     qint16 Indice = 0; // its position among the header's values, from 0
 };
 
-// The header's column names, or nullopt when the header holds no separator.
+// Columns a header may have: a pair keeps its column's place in 16 bits.
+constexpr qsizetype MassimoColonne = 32767;
+
+// The header's column names, or nullopt when the header holds no separator or has more
+// than MassimoColonne columns.
 std::optional<QStringList> ColonneIntestazione(const QString& intestazione, QChar separatore);
 
 // A file value made ready for a column: a date in the user's day/month/year form, a number

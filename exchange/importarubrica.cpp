@@ -1,5 +1,7 @@
 #include "exchange/importarubrica.h"
 
+#include <algorithm>
+
 namespace {
 
 struct Voce {
@@ -47,6 +49,7 @@ bool LettoreRubrica::Intestazione() {
             if (nomi[c] == QString::fromUtf8(Voci[v].intestazione))
                 m_posizioni[v] = c;
     m_notaUltima = m_posizioni[VoceNote] == m_separatoriIntestazione;
+    m_ultimaPosizione = *std::max_element(m_posizioni.begin(), m_posizioni.end());
     return true;
 }
 
@@ -131,13 +134,22 @@ bool LettoreRubrica::Prossimo(RecordImport& record) {
             continue;
         }
 
-        const QStringList campi = contatto.split(Separatore);
+        // Only the fields up to the last known column are taken out of the contact.
+        m_campi.clear();
+        const QStringView testo(contatto);
+        for (qsizetype inizio = 0; static_cast<int>(m_campi.size()) <= m_ultimaPosizione;) {
+            const qsizetype sep = testo.indexOf(Separatore, inizio);
+            m_campi.push_back(testo.mid(inizio, sep < 0 ? testo.size() - inizio : sep - inizio));
+            if (sep < 0)
+                break;
+            inizio = sep + 1;
+        }
         record.clear();
         for (size_t v = 0; v < m_posizioni.size(); ++v) {
             const int p = m_posizioni[v];
             QString valore;
-            if (p >= 0 && p < campi.size())
-                valore = campi[p];
+            if (p >= 0 && p < static_cast<int>(m_campi.size()))
+                valore = m_campi[static_cast<size_t>(p)].toString();
             else if (p >= 0)
                 m_scarti.Annota({Scarto::ValoreMancante,
                                  m_rigaContatto,

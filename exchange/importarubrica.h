@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class LettoreRubrica {
 public:
@@ -41,6 +42,8 @@ private:
     qint32 m_separatoriIntestazione = 0;
     std::array<int, 12> m_posizioni{}; // column of each known name, -1 when absent
     bool m_notaUltima = false;         // "Note" is the header's last column
+    int m_ultimaPosizione = -1;        // the last column of a known name
+    std::vector<QStringView> m_campi;  // the fields of the contact being read
     std::optional<QString> m_sospesa;  // a line read ahead, not yet used
     bool m_sospesaLunga = false;
     qint64 m_numeroSospesa = 0;

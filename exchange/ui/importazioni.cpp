@@ -206,7 +206,14 @@ int ImportaArchivioDaFile(QWidget* proprietario) {
         righe.Prossima(intestazione);
         const auto colonneFile = ColonneIntestazione(intestazione, separatore);
         if (!colonneFile) {
-            MsgBox(QStringLiteral("Errore: formato file non corretto!"), vbOKOnly,
+            QString perche;
+            if (righe.TroppoLunga())
+                perche = QStringLiteral("\r\nLa prima riga è più lunga di %1 MB.")
+                             .arg(LunghezzaMassimaRiga / (1024 * 1024));
+            else if (intestazione.count(separatore) >= MassimoColonne)
+                perche =
+                    QStringLiteral("\r\nLa prima riga ha più di %1 colonne.").arg(MassimoColonne);
+            MsgBox(QStringLiteral("Errore: formato file non corretto!") + perche, vbOKOnly,
                    TitoloImpossibile);
             return indice;
         }

@@ -250,6 +250,9 @@ TEST_F(ImportDelimitato, AFileThatCannotBeImportedIsReported) {
          "Errore: formato file non corretto!"},
         {"file che non si apre", 1, testenv::root() + "/manca.txt",
          "Errore: impossibile leggere il file!"},
+        {"intestazione di troppe colonne", 1,
+         testenv::writeFile("colonne.txt", QByteArray(40000, ';') + "\r\nA\r\n"),
+         "Errore: formato file non corretto!\r\nLa prima riga ha più di 32767 colonne."},
     };
     crea(colLibri);
     for (const auto& c : casi) {
