@@ -22,7 +22,7 @@ bool LettoreCDPlayer::Prossimo(RecordImport& record) {
                              {},
                              QStringLiteral("Riga %1: più lunga di %2 MB, non importata")
                                  .arg(m_righe.Numero())
-                                 .arg(LunghezzaMassimaRiga / (1024 * 1024))});
+                                 .arg(MegabyteMassimiRiga)});
             continue;
         }
         QString titolo;

@@ -83,7 +83,7 @@ bool LettoreDelimitato::Prossimo(RecordImport& record) {
                          {},
                          QStringLiteral("Riga %1: più lunga di %2 MB, non importata")
                              .arg(m_righe.Numero())
-                             .arg(LunghezzaMassimaRiga / (1024 * 1024))});
+                             .arg(MegabyteMassimiRiga)});
     }
     // The values up to the last one a pair asks for; an empty line has none.
     m_valori.clear();

@@ -12,6 +12,8 @@
 
 // Bytes (characters for a text in memory) a line may hold.
 constexpr qint64 LunghezzaMassimaRiga = qint64{8} * 1024 * 1024;
+// The bound in megabytes, as messages give it.
+constexpr qint64 MegabyteMassimiRiga = LunghezzaMassimaRiga / (qint64{1024} * 1024);
 
 // Where the importers take their lines from.
 class SorgenteRighe {

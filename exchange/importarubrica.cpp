@@ -130,7 +130,7 @@ bool LettoreRubrica::Prossimo(RecordImport& record) {
                              QStringLiteral("Contatto alla riga %1: più lungo di %2 MB, non "
                                             "importato")
                                  .arg(m_rigaContatto)
-                                 .arg(LunghezzaMassimaRiga / (1024 * 1024))});
+                                 .arg(MegabyteMassimiRiga)});
             continue;
         }
 

@@ -209,7 +209,7 @@ int ImportaArchivioDaFile(QWidget* proprietario) {
             QString perche;
             if (righe.TroppoLunga())
                 perche = QStringLiteral("\r\nLa prima riga è più lunga di %1 MB.")
-                             .arg(LunghezzaMassimaRiga / (1024 * 1024));
+                             .arg(MegabyteMassimiRiga);
             else if (intestazione.count(separatore) >= MassimoColonne)
                 perche =
                     QStringLiteral("\r\nLa prima riga ha più di %1 colonne.").arg(MassimoColonne);
