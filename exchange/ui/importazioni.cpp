@@ -310,8 +310,10 @@ void ImportaRubricaWin(const QString& percorso) {
             continua, ValoreRifiutato::SaltaValore, [&] { return lettore.Riga(); });
         aggiornaConteggio(colRubrica);
         segnalaEsito(esito, lettore.Scarti());
-        if (esito.Annullato)
+        if (esito.Annullato) {
+            sbar(QStringLiteral("Importazione annullata"));
             return;
+        }
         sbar(saltato || !esito.Completo() || !lettore.Scarti().Vuoto()
                  ? QStringLiteral("Importazione terminata")
                  : QStringLiteral("Importazione Eseguita Correttamente"));
