@@ -69,7 +69,9 @@ public:
     }
     // False once the user asked to stop.
     bool operator()(qint64 fatto, qint64 totale) {
-        if (m_tempo.elapsed() >= 40) {
+        // Events run at the first call too: what waits for the import starts at once.
+        if (m_primo || m_tempo.elapsed() >= 40) {
+            m_primo = false;
             m_box->setValue(millesimi(fatto, totale)); // shows the box once it is due
             // Until the box holds the other windows off, no input may reach them.
             QCoreApplication::processEvents(
@@ -81,6 +83,7 @@ public:
 
 private:
     std::unique_ptr<QProgressDialog> m_box;
+    bool m_primo = true;
     QElapsedTimer m_tempo;
 };
 

@@ -5,6 +5,10 @@
 #include "exchange/importarubrica.h"
 #include "exchange/ui/importazioni.h"
 
+#include <QApplication>
+#include <QProgressDialog>
+#include <QTimer>
+
 #include <sys/stat.h>
 
 using namespace dialogs;
@@ -137,6 +141,34 @@ TEST(LettoreRubricaLungo, ReadsInOnePassAndCanBeStopped) {
     EXPECT_TRUE(lettore.Incompleto());
     EXPECT_FALSE(lettore.Prossimo(r));
     EXPECT_FALSE(lettore.Interrotto());
+}
+
+// "Annulla" works while one contact of 160,000 lines is read: the box is reached mid-file and
+// nothing is kept.
+TEST_F(ImportRubrica, AnnullaStopsTheReadingOfAnEndlessContact) {
+    QByteArray corpo = "Nome;Cognome;Note\r\n";
+    for (int i = 0; i < 160000; ++i)
+        corpo += "riga di una nota senza separatori " + QByteArray::number(i) + "\r\n";
+    const QString file = testenv::writeFile("infinita.csv", corpo);
+    crea(colRubrica);
+    int avanzamento = -1;
+    QTimer annulla;
+    annulla.setInterval(0);
+    QObject::connect(&annulla, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QProgressDialog*>(w); box && !box->wasCanceled()) {
+                avanzamento = box->value();
+                box->cancel();
+            }
+    });
+    annulla.start();
+    ImportaRubricaWin(file);
+    annulla.stop();
+    EXPECT_GE(avanzamento, 0);
+    EXPECT_LT(avanzamento, 500); // of 1000: stopped in the first half of the file
+    EXPECT_EQ(conta(colRubrica), 0);
+    EXPECT_EQ(stato[1], "Importazione annullata");
+    EXPECT_EQ(script->count("msgbox"), 0);
 }
 
 TEST_F(ImportRubrica, CommandCreatesTheCollectionAndAsksUntilToldNotTo) {
