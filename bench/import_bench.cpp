@@ -2,16 +2,24 @@
 // rows of the same file in one transaction (target: within 2x at 100,000 rows). The import
 // streams its file: BM_PiccoMemoria runs it in a child process at 100,000 and 1,000,000 rows
 // and reports the child's peak resident memory, which must not grow with the file.
+// The address book: a body of 160,000 lines without separators is one contact that runs to
+// the end of the file; BM_RubricaSenzaSeparatori reads and stores it, BM_DelimitatoStessiByte
+// imports the same bytes as a delimited file (160,000 records); target: the first within 2x
+// of the second. BM_PiccoMemoriaRubrica and BM_PiccoMemoriaRigaInfinita show peak memory
+// flat for an address book of 1,000,000 contacts and for 100 MB of short fields with no line
+// end at all (passed over at the line bound).
 
 #include "core/collezioni.h"
 #include "core/recordsetcollezione.h"
 #include "exchange/importadelimitato.h"
 #include "exchange/importarecord.h"
 #include "exchange/importarighe.h"
+#include "exchange/importarubrica.h"
 // The layer's collation and functions, registered on the bare connection too.
 #include "platform/dao_p.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -21,6 +29,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -214,11 +223,177 @@ void BM_PiccoMemoria(benchmark::State& state) {
     state.counters["base_MB"] = base;
 }
 
+// An address-book file: a body of `righe` lines, each a contact or (senzaSeparatori) each a
+// line of one note that never ends.
+QString fileRubrica(qint64 righe, bool senzaSeparatori) {
+    static std::map<std::pair<qint64, bool>, QString> fatti;
+    QString& percorso = fatti[{righe, senzaSeparatori}];
+    if (!percorso.isEmpty())
+        return percorso;
+    percorso =
+        cartella().path() + QStringLiteral("/rubrica_%1_%2.csv").arg(righe).arg(senzaSeparatori);
+    QFile f(percorso);
+    f.open(QIODevice::WriteOnly);
+    f.write("Nome;Cognome;Note\r\n");
+    QByteArray blocco;
+    for (qint64 i = 0; i < righe; ++i) {
+        blocco += senzaSeparatori
+                      ? QStringLiteral("una riga di nota senza separatori %1\r\n").arg(i).toUtf8()
+                      : QStringLiteral("Nome %1;Cognome %2;Una nota breve\r\n")
+                            .arg(i)
+                            .arg(i % 997)
+                            .toUtf8();
+        if (blocco.size() > (1 << 20)) {
+            f.write(blocco);
+            blocco.clear();
+        }
+    }
+    f.write(blocco);
+    return percorso;
+}
+
+// The address-book import as the menu runs it, after the file choice.
+EsitoImport importaRubrica(const QString& sorgente, const QString& percorsoDb) {
+    dao::Database db = dao::DBEngine::CreateDatabase(percorsoDb, ";pwd=");
+    CreaTabellaCollezione(db, colRubrica, NomeCollezione(colRubrica));
+    ImpostaRecordsetCollezione(colRubrica, db.OpenRecordset(NomeCollezione(colRubrica)));
+    RigheDaFile righe(sorgente);
+    LettoreRubrica lettore(righe, QDateTime(QDate::currentDate(), QTime(0, 0)));
+    lettore.Intestazione();
+    lettore.ImpostaAttesa([] { return true; });
+    const EsitoImport esito = AggiungiRecord(
+        db, colRubrica, [&](RecordImport& r) { return lettore.Prossimo(r); }, [] { return true; },
+        ValoreRifiutato::SaltaValore, [&] { return lettore.Riga(); });
+    ChiudiRecordsetCollezione(colRubrica);
+    db.Close();
+    return esito;
+}
+
+// The same bytes through the delimited import into the same collection: every line a record.
+EsitoImport importaComeDelimitato(const QString& sorgente, const QString& percorsoDb) {
+    dao::Database db = dao::DBEngine::CreateDatabase(percorsoDb, ";pwd=");
+    CreaTabellaCollezione(db, colRubrica, NomeCollezione(colRubrica));
+    ImpostaRecordsetCollezione(colRubrica, db.OpenRecordset(NomeCollezione(colRubrica)));
+    RigheDaFile righe(sorgente);
+    QString intestazione;
+    righe.Prossima(intestazione);
+    const std::vector<CoppiaImport> coppie = {
+        {"Nome", "nome", 0}, {"Cognome", "cognome", 1}, {"Note", "note", 2}};
+    LettoreDelimitato lettore(righe, u';', coppie, SchemaCollezione(colRubrica),
+                              QDateTime(QDate::currentDate(), QTime(0, 0)));
+    const EsitoImport esito = AggiungiRecord(
+        db, colRubrica, [&](RecordImport& r) { return lettore.Prossimo(r); }, [] { return true; });
+    ChiudiRecordsetCollezione(colRubrica);
+    db.Close();
+    return esito;
+}
+
+template <EsitoImport (*Importa)(const QString&, const QString&)>
+void importaFileRubrica(benchmark::State& state, qint64 attesi) {
+    const QString sorgente = fileRubrica(state.range(0), true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString db = nuovoDatabase();
+        state.ResumeTiming();
+        const EsitoImport esito = Importa(sorgente, db);
+        if (esito.Aggiunti != attesi)
+            state.SkipWithError("record mancanti");
+        state.PauseTiming();
+        QFile::remove(db);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(sorgente).size());
+}
+
+void BM_RubricaSenzaSeparatori(benchmark::State& state) {
+    importaFileRubrica<importaRubrica>(state, 1);
+}
+
+void BM_DelimitatoStessiByte(benchmark::State& state) {
+    importaFileRubrica<importaComeDelimitato>(state, state.range(0));
+}
+
+// Peak resident memory of a child that runs `lavoro` (nothing: the base it starts from).
+double piccoFiglioMB(const std::function<void()>& lavoro) {
+    const pid_t figlio = fork();
+    if (figlio == 0) {
+        if (lavoro)
+            lavoro();
+        _exit(0);
+    }
+    int stato = 0;
+    rusage uso{};
+    wait4(figlio, &stato, 0, &uso);
+    return static_cast<double>(uso.ru_maxrss) / 1024.0;
+}
+
+void BM_PiccoMemoriaRubrica(benchmark::State& state) {
+    const QString sorgente = fileRubrica(state.range(0), false);
+    double picco = 0, base = 0;
+    for (auto _ : state) {
+        const QString db = nuovoDatabase();
+        base = piccoFiglioMB({});
+        picco = piccoFiglioMB([&] { importaRubrica(sorgente, db); });
+        QFile::remove(db);
+    }
+    state.counters["picco_MB"] = picco;
+    state.counters["base_MB"] = base;
+    state.counters["file_MB"] = static_cast<double>(QFileInfo(sorgente).size()) / (1 << 20);
+}
+
+// 100 MB of "a;" with no line end: one line far over the bound, read and passed over.
+void BM_PiccoMemoriaRigaInfinita(benchmark::State& state) {
+    const QString sorgente = cartella().path() + QStringLiteral("/infinita.txt");
+    {
+        QFile f(sorgente);
+        f.open(QIODevice::WriteOnly);
+        f.write("titolo;autore\r\n");
+        QByteArray blocco;
+        for (int i = 0; i < (1 << 19); ++i)
+            blocco += "a;";
+        for (qint64 scritti = 0; scritti < state.range(0) * (1 << 20); scritti += blocco.size())
+            f.write(blocco);
+    }
+    double picco = 0, base = 0;
+    for (auto _ : state) {
+        const QString db = nuovoDatabase();
+        base = piccoFiglioMB({});
+        picco = piccoFiglioMB([&] {
+            dao::Database d = dao::DBEngine::CreateDatabase(db, ";pwd=");
+            CreaTabellaCollezione(d, colLibri, NomeCollezione(colLibri));
+            ImpostaRecordsetCollezione(colLibri, d.OpenRecordset(NomeCollezione(colLibri)));
+            RigheDaFile righe(sorgente);
+            QString intestazione;
+            righe.Prossima(intestazione);
+            const std::vector<CoppiaImport> coppie = {{"titolo", "titolo", 0},
+                                                      {"autore", "autore", 1}};
+            LettoreDelimitato lettore(righe, u';', coppie, SchemaCollezione(colLibri),
+                                      QDateTime(QDate::currentDate(), QTime(0, 0)));
+            AggiungiRecord(d, colLibri, [&](RecordImport& r) { return lettore.Prossimo(r); });
+            ChiudiRecordsetCollezione(colLibri);
+            d.Close();
+        });
+        QFile::remove(db);
+    }
+    QFile::remove(sorgente);
+    state.counters["picco_MB"] = picco;
+    state.counters["base_MB"] = base;
+    state.counters["file_MB"] = static_cast<double>(state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(BM_ImportaDelimitato)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LetturaDelimitata)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SQLiteStesseRighe)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PiccoMemoria)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RubricaSenzaSeparatori)->Arg(160000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DelimitatoStessiByte)->Arg(160000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PiccoMemoriaRubrica)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_PiccoMemoriaRigaInfinita)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

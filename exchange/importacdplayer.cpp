@@ -16,6 +16,15 @@ LettoreCDPlayer::LettoreCDPlayer(SorgenteRighe& righe, const QDateTime& oggi)
 bool LettoreCDPlayer::Prossimo(RecordImport& record) {
     QString riga;
     while (m_righe.Prossima(riga)) {
+        if (m_righe.TroppoLunga()) {
+            m_scarti.Annota({Scarto::Saltato,
+                             m_righe.Numero(),
+                             {},
+                             QStringLiteral("Riga %1: più lunga di %2 MB, non importata")
+                                 .arg(m_righe.Numero())
+                                 .arg(MegabyteMassimiRiga)});
+            continue;
+        }
         QString titolo;
         if (riga.startsWith(QLatin1String("artist"))) {
             m_artista = riga.mid(7);

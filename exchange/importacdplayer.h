@@ -17,10 +17,15 @@ public:
     // The next named track as a songs record; false at the end of the list. A disc without
     // an artist or title line keeps those of the disc before it.
     bool Prossimo(RecordImport& record);
+    // The line the last track came from.
+    qint64 Riga() const { return m_righe.Numero(); }
+    // Lines over the length bound, passed over.
+    const Resoconto& Scarti() const { return m_scarti; }
 
 private:
     SorgenteRighe& m_righe;
     QDateTime m_oggi;
     QString m_artista;
     QString m_album;
+    Resoconto m_scarti;
 };

@@ -4,14 +4,25 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 std::optional<QStringList> ColonneIntestazione(const QString& intestazione, QChar separatore) {
-    if (!intestazione.contains(separatore))
+    if (!intestazione.contains(separatore) || intestazione.count(separatore) >= MassimoColonne)
         return std::nullopt;
     return DividiRiga(intestazione, separatore);
 }
 
 QVariant ValoreImportato(const QString& testo, int tipoColonna) {
     switch (tipoColonna) {
+    case dao::dbBoolean: {
+        // Yes and no as the user writes them; anything else for the column to take or refuse.
+        const QString s = testo.trimmed().toLower();
+        if (s == u"vero" || s == QString::fromUtf8("sì") || s == u"si")
+            return true;
+        if (s == u"falso")
+            return false;
+        return testo;
+    }
     case dao::dbDate:
         if (const auto data = DataDaTesto(testo))
             return *data;
@@ -56,22 +67,47 @@ LettoreDelimitato::LettoreDelimitato(SorgenteRighe& righe, QChar separatore,
             if (f.Name.compare(c.Campo, Qt::CaseInsensitive) == 0)
                 tipo = f.Type;
         m_tipi.push_back(tipo);
+        m_ultimoIndice = std::max(m_ultimoIndice, c.Indice);
     }
 }
 
 bool LettoreDelimitato::Prossimo(RecordImport& record) {
     QString riga;
-    if (!m_righe.Prossima(riga))
-        return false;
-    const QStringList valori = DividiRiga(riga, m_separatore);
+    for (;;) {
+        if (!m_righe.Prossima(riga))
+            return false;
+        if (!m_righe.TroppoLunga())
+            break;
+        m_scarti.Annota({Scarto::Saltato,
+                         m_righe.Numero(),
+                         {},
+                         QStringLiteral("Riga %1: più lunga di %2 MB, non importata")
+                             .arg(m_righe.Numero())
+                             .arg(MegabyteMassimiRiga)});
+    }
+    // The values up to the last one a pair asks for; an empty line has none.
+    m_valori.clear();
+    if (!riga.isEmpty()) {
+        const QStringView testo(riga);
+        qsizetype inizio = 0;
+        while (static_cast<qsizetype>(m_valori.size()) <= m_ultimoIndice) {
+            const qsizetype sep = testo.indexOf(m_separatore, inizio);
+            m_valori.push_back(testo.mid(inizio, sep < 0 ? testo.size() - inizio : sep - inizio));
+            if (sep < 0)
+                break;
+            inizio = sep + 1;
+        }
+    }
     record = m_predefiniti;
     for (size_t i = 0; i < m_coppie.size(); ++i) {
         const CoppiaImport& c = m_coppie[i];
-        if (c.Indice < 0 || c.Indice >= valori.size()) {
-            ++m_mancanti;
+        if (c.Indice < 0 || c.Indice >= static_cast<qsizetype>(m_valori.size())) {
+            m_scarti.Annota({Scarto::ValoreMancante, m_righe.Numero(), c.Campo, {}});
             continue;
         }
-        record.emplace_back(c.Campo, ValoreImportato(valori[c.Indice], m_tipi[i]));
+        record.emplace_back(
+            c.Campo,
+            ValoreImportato(m_valori[static_cast<size_t>(c.Indice)].toString(), m_tipi[i]));
     }
     return true;
 }

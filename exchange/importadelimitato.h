@@ -19,7 +19,11 @@ struct CoppiaImport {
     qint16 Indice = 0; // its position among the header's values, from 0
 };
 
-// The header's column names, or nullopt when the header holds no separator.
+// Columns a header may have: a pair keeps its column's place in 16 bits.
+constexpr qsizetype MassimoColonne = 32767;
+
+// The header's column names, or nullopt when the header holds no separator or has more
+// than MassimoColonne columns.
 std::optional<QStringList> ColonneIntestazione(const QString& intestazione, QChar separatore);
 
 // A file value made ready for a column: a date in the user's day/month/year form, a number
@@ -28,20 +32,28 @@ QVariant ValoreImportato(const QString& testo, int tipoColonna);
 
 // Turns each further line of the file into a record: every column but the counter gets its
 // default (texts empty, dates today, the others 0), then each pair writes the line's value
-// at its index. A line too short for a pair leaves that column at its default.
+// at its index. A line too short for a pair leaves that column at its default, and a line
+// over the length bound is passed over; both are noted for the closing summary. Only the
+// values the pairs ask for are taken out of a line.
 class LettoreDelimitato {
 public:
     LettoreDelimitato(SorgenteRighe& righe, QChar separatore, std::vector<CoppiaImport> coppie,
                       const std::vector<dao::FieldDef>& colonne, const QDateTime& oggi);
     bool Prossimo(RecordImport& record);
+    // The line the last record came from.
+    qint64 Riga() const { return m_righe.Numero(); }
     // Values the pairs asked for that a line did not have.
-    qint64 ValoriMancanti() const { return m_mancanti; }
+    qint64 ValoriMancanti() const { return m_scarti.Conta(Scarto::ValoreMancante); }
+    // Missing values and lines passed over, for the closing summary.
+    const Resoconto& Scarti() const { return m_scarti; }
 
 private:
     SorgenteRighe& m_righe;
     QChar m_separatore;
     std::vector<CoppiaImport> m_coppie;
     std::vector<int> m_tipi; // column type of each pair's field
+    qint16 m_ultimoIndice = -1;
+    std::vector<QStringView> m_valori; // the line's values up to the last index asked for
     RecordImport m_predefiniti;
-    qint64 m_mancanti = 0;
+    Resoconto m_scarti;
 };

@@ -37,3 +37,22 @@ RecordImport RecordImmagine(const QString& percorso, const QDateTime& oggi) {
         {QStringLiteral("data_inserimento"), oggi},
     };
 }
+
+LettoreImmagini::LettoreImmagini(QStringList percorsi, int lunghezzaPercorso, const QDateTime& oggi)
+    : m_percorsi(std::move(percorsi)), m_lunghezza(lunghezzaPercorso), m_oggi(oggi) {}
+
+bool LettoreImmagini::Prossimo(RecordImport& record) {
+    while (m_pos < m_percorsi.size()) {
+        const QString& percorso = m_percorsi[m_pos++];
+        // Characters as the column counts them: a pair of surrogates is one.
+        if (percorso.toUcs4().size() > m_lunghezza) {
+            m_scarti.Annota({Scarto::Saltato, m_pos, QStringLiteral("immagine"),
+                             QStringLiteral("Non inserito: ") + percorso +
+                                 QStringLiteral(" (percorso troppo lungo)")});
+            continue;
+        }
+        record = RecordImmagine(percorso, m_oggi);
+        return true;
+    }
+    return false;
+}

@@ -4,6 +4,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr qint64 OgniQuanti = 256; // records between two calls of `continua`
@@ -27,9 +30,83 @@ void riapri(dao::Database& db, int indice, const QString& tabella, bool haPosizi
 
 } // namespace
 
+void Resoconto::Annota(Scarto s) {
+    ++m_conti[static_cast<size_t>(s.Perche)];
+    if (m_primi.size() < Mostrati)
+        m_primi.push_back(std::move(s));
+}
+
+void Resoconto::Unisci(const Resoconto& altro) {
+    for (size_t i = 0; i < m_conti.size(); ++i)
+        m_conti[i] += altro.m_conti[i];
+    std::vector<Scarto> tutti;
+    std::merge(m_primi.begin(), m_primi.end(), altro.m_primi.begin(), altro.m_primi.end(),
+               std::back_inserter(tutti),
+               [](const Scarto& a, const Scarto& b) { return a.Riga < b.Riga; });
+    if (tutti.size() > Mostrati)
+        tutti.resize(Mostrati);
+    m_primi = std::move(tutti);
+}
+
+qint64 Resoconto::Totale() const {
+    qint64 n = 0;
+    for (const qint64 c : m_conti)
+        n += c;
+    return n;
+}
+
+QString Resoconto::Riepilogo(qint64 aggiunti, const std::function<QString(qint64)>& luogo) const {
+    if (Vuoto())
+        return {};
+    const QString a_capo = QStringLiteral("\r\n");
+    QString testo = aggiunti == 1 ? QStringLiteral("Importato 1 record.")
+                                  : QStringLiteral("Importati %1 record.").arg(aggiunti);
+    const struct {
+        Scarto::Tipo tipo;
+        const char* voce;
+    } voci[] = {
+        {Scarto::ValoreRifiutato, "Valori rifiutati (lasciati al valore predefinito): %1"},
+        {Scarto::ValoreMancante, "Valori mancanti nella riga (lasciati al valore predefinito): %1"},
+        {Scarto::RecordScartato, "Record non inseriti: %1"},
+        {Scarto::Saltato, "Non importati: %1"},
+    };
+    for (const auto& v : voci)
+        if (Conta(v.tipo) > 0)
+            testo += a_capo + QString::fromUtf8(v.voce).arg(Conta(v.tipo));
+    testo += a_capo;
+    for (const Scarto& s : m_primi) {
+        QString riga = s.Testo;
+        if (riga.isEmpty()) {
+            riga = luogo ? luogo(s.Riga) : QStringLiteral("Riga %1").arg(s.Riga);
+            if (!s.Colonna.isEmpty())
+                riga += QStringLiteral(", colonna ") + s.Colonna;
+            switch (s.Perche) {
+            case Scarto::ValoreRifiutato:
+                riga += QStringLiteral(": valore rifiutato");
+                break;
+            case Scarto::ValoreMancante:
+                riga += QStringLiteral(": valore mancante");
+                break;
+            case Scarto::RecordScartato:
+                riga += QStringLiteral(": record non inserito");
+                break;
+            case Scarto::Saltato:
+                riga += QStringLiteral(": non importata");
+                break;
+            }
+        }
+        testo += a_capo + riga;
+    }
+    const qint64 altri = Totale() - static_cast<qint64>(m_primi.size());
+    if (altri > 0)
+        testo += a_capo + QStringLiteral("... e altri %1").arg(altri);
+    return testo;
+}
+
 EsitoImport AggiungiRecord(dao::Database& db, int indice,
                            const std::function<bool(RecordImport&)>& prossimo,
-                           const std::function<bool()>& continua, ValoreRifiutato rifiutato) {
+                           const std::function<bool()>& continua, ValoreRifiutato rifiutato,
+                           const std::function<qint64()>& riga) {
     EsitoImport esito;
     dao::Recordset* rs = RecordsetCollezione(indice);
     if (!rs) {
@@ -71,6 +148,7 @@ EsitoImport AggiungiRecord(dao::Database& db, int indice,
         dao::Transaction tx(db);
         RecordImport record;
         qint64 letti = 0;
+        auto dove = [&] { return riga ? riga() : letti + 1; };
         while (prossimo(record)) {
             rs->AddNew();
             bool scarta = false;
@@ -82,8 +160,11 @@ EsitoImport AggiungiRecord(dao::Database& db, int indice,
                         throw dao::DaoError(dao::err::ItemNotFound, colonna);
                     rs->Fields(i) = valore;
                 } catch (const dao::DaoError&) {
-                    ++esito.ValoriRifiutati;
                     scarta = rifiutato == ValoreRifiutato::SaltaRecord;
+                    esito.Scarti.Annota({scarta ? Scarto::RecordScartato : Scarto::ValoreRifiutato,
+                                         dove(),
+                                         colonna,
+                                         {}});
                     if (scarta)
                         break;
                 }
@@ -91,7 +172,6 @@ EsitoImport AggiungiRecord(dao::Database& db, int indice,
             try {
                 if (scarta) {
                     rs->CancelUpdate();
-                    ++esito.Scartati;
                 } else {
                     rs->Update();
                     ++esito.Aggiunti;
@@ -99,10 +179,11 @@ EsitoImport AggiungiRecord(dao::Database& db, int indice,
             } catch (const dao::DaoError&) {
                 if (rs->EditMode() != dao::dbEditNone)
                     rs->CancelUpdate();
-                ++esito.Scartati;
+                esito.Scarti.Annota({Scarto::RecordScartato, dove(), {}, {}});
             }
             record.clear();
-            if (continua && ++letti % OgniQuanti == 0 && !continua()) {
+            ++letti;
+            if (continua && letti % OgniQuanti == 0 && !continua()) {
                 esito.Annullato = true;
                 break;
             }

@@ -2,9 +2,15 @@
 
 #include "platform/testo.h"
 
-namespace {
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
-constexpr qint64 Blocco = qint64{64} * 1024;
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
 
 // Plain ASCII reads the same in both encodings and needs no decoder.
 QString decodifica(QByteArrayView riga) {
@@ -14,28 +20,82 @@ QString decodifica(QByteArrayView riga) {
     return QString::fromLatin1(riga);
 }
 
+// The first CR or LF of the bytes from `da` on, or -1.
+qsizetype fineRiga(const QByteArray& dati, qsizetype da) {
+    const char* inizio = dati.constData();
+    const qsizetype n = dati.size();
+    for (qsizetype i = da; i < n; ++i)
+        if (inizio[i] == '\r' || inizio[i] == '\n')
+            return i;
+    return -1;
+}
+
 } // namespace
 
 bool RigheDaTesto::Prossima(QString& riga) {
+    m_troppoLunga = false;
     const qsizetype n = m_testo.size();
     if (m_pos >= n)
         return false;
     qsizetype fine = m_pos;
     while (fine < n && m_testo[fine] != u'\r' && m_testo[fine] != u'\n')
         ++fine;
-    riga = m_testo.mid(m_pos, fine - m_pos);
+    m_troppoLunga = fine - m_pos > m_massimo;
+    riga = m_troppoLunga ? QString() : m_testo.mid(m_pos, fine - m_pos);
     m_pos = fine;
     if (m_pos < n && m_testo[m_pos] == u'\r')
         ++m_pos;
     if (m_pos < n && m_testo[m_pos] == u'\n' && (fine == m_pos || m_testo[m_pos - 1] == u'\r'))
         ++m_pos;
+    ++m_numero;
     return true;
 }
 
-RigheDaFile::RigheDaFile(const QString& percorso) : m_file(percorso) {
-    m_aperto = m_file.open(QIODevice::ReadOnly);
-    if (m_aperto)
-        m_dimensione = m_file.size();
+RigheDaFile::RigheDaFile(const QString& percorso, qint64 massimo, qint64 blocco)
+    : m_massimo(massimo), m_bloccoLettura(std::max<qint64>(blocco, 1)) {
+    const QByteArray nome = QFile::encodeName(percorso);
+    // Without O_NONBLOCK a FIFO would hold the open until a writer comes, for ever.
+    int fd = -1;
+    do
+        fd = ::open(nome.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        m_stato = errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG
+                      ? Apertura::NonTrovato
+                      : Apertura::NonLeggibile;
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        m_stato = Apertura::NonUnFile;
+        return;
+    }
+    // A regular file never blocks; the flag goes so that reads behave as usual.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        m_stato = Apertura::NonLeggibile;
+        return;
+    }
+    m_stato = Apertura::Aperto;
+    m_dimensione = st.st_size;
+}
+
+QString RigheDaFile::Motivo() const {
+    switch (m_stato) {
+    case Apertura::Aperto:
+        return {};
+    case Apertura::NonTrovato:
+        return QStringLiteral("il file non esiste");
+    case Apertura::NonLeggibile:
+        return QStringLiteral("il file non si può leggere");
+    case Apertura::NonUnFile:
+        return QStringLiteral("non è un file di testo ordinario (cartella, dispositivo o pipe)");
+    }
+    return {};
 }
 
 bool RigheDaFile::riempi() {
@@ -43,7 +103,7 @@ bool RigheDaFile::riempi() {
         return false;
     m_blocco.remove(0, m_pos);
     m_pos = 0;
-    const QByteArray altro = m_file.read(Blocco);
+    const QByteArray altro = m_file.read(m_bloccoLettura);
     if (altro.isEmpty()) {
         m_fine = true;
         return false;
@@ -53,26 +113,34 @@ bool RigheDaFile::riempi() {
 }
 
 bool RigheDaFile::Prossima(QString& riga) {
-    if (!m_aperto)
+    m_troppoLunga = false;
+    if (!Aperto())
         return false;
     qsizetype cerca = m_pos;
     qsizetype fine = -1;
+    bool lunga = false;
     for (;;) {
-        for (qsizetype i = cerca; i < m_blocco.size(); ++i)
-            if (m_blocco[i] == '\r' || m_blocco[i] == '\n') {
-                fine = i;
-                break;
-            }
+        fine = fineRiga(m_blocco, cerca);
         if (fine >= 0)
             break;
+        if (m_blocco.size() - m_pos > m_massimo) {
+            // Over the bound: what is held of the line goes, the rest is read and dropped.
+            lunga = true;
+            m_letti += m_blocco.size() - m_pos;
+            m_pos = m_blocco.size();
+        }
         cerca = m_blocco.size() - m_pos;
         if (!riempi())
             break;
     }
-    if (fine < 0 && m_pos >= m_blocco.size())
+    if (fine < 0 && m_pos >= m_blocco.size() && !lunga)
         return false;
     const qsizetype termine = fine < 0 ? m_blocco.size() : fine;
-    riga = decodifica(QByteArrayView(m_blocco).sliced(m_pos, termine - m_pos));
+    lunga = lunga || termine - m_pos > m_massimo;
+    if (lunga)
+        riga.clear();
+    else
+        riga = decodifica(QByteArrayView(m_blocco).sliced(m_pos, termine - m_pos));
     qsizetype dopo = termine;
     if (fine >= 0) {
         ++dopo;
@@ -89,6 +157,8 @@ bool RigheDaFile::Prossima(QString& riga) {
     }
     m_letti += dopo - m_pos;
     m_pos = dopo;
+    m_troppoLunga = lunga;
+    ++m_numero;
     return true;
 }
 

@@ -1,39 +1,65 @@
 #pragma once
 // Lines of an imported text file, one at a time. A file is streamed in blocks, so an import
 // holds one line in memory whatever the file's length; each line is decoded on its own
-// (UTF-8, else Windows-1252) and ends at CR, CR LF or LF.
+// (UTF-8, else Windows-1252) and ends at CR, CR LF or LF. A line longer than
+// LunghezzaMassimaRiga is passed over whole and flagged, so that one endless line cannot take
+// the machine's memory.
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 
+// Bytes (characters for a text in memory) a line may hold.
+constexpr qint64 LunghezzaMassimaRiga = qint64{8} * 1024 * 1024;
+// The bound in megabytes, as messages give it.
+constexpr qint64 MegabyteMassimiRiga = LunghezzaMassimaRiga / (qint64{1024} * 1024);
+
 // Where the importers take their lines from.
 class SorgenteRighe {
 public:
     virtual ~SorgenteRighe() = default;
     // The next line without its end; false at the end of the text. The end that closes
-    // the last line gives no empty line after it.
+    // the last line gives no empty line after it. A line over the bound comes back empty,
+    // with TroppoLunga() true.
     virtual bool Prossima(QString& riga) = 0;
+    // The number of the line Prossima gave last, from 1.
+    qint64 Numero() const { return m_numero; }
+    // Whether that line was over the bound (its text was dropped).
+    bool TroppoLunga() const { return m_troppoLunga; }
+
+protected:
+    qint64 m_numero = 0;
+    bool m_troppoLunga = false;
 };
 
 // The lines of a text already in memory.
 class RigheDaTesto : public SorgenteRighe {
 public:
-    explicit RigheDaTesto(QString testo) : m_testo(std::move(testo)) {}
+    explicit RigheDaTesto(QString testo, qint64 massimo = LunghezzaMassimaRiga)
+        : m_testo(std::move(testo)), m_massimo(massimo) {}
     bool Prossima(QString& riga) override;
 
 private:
     QString m_testo;
+    qint64 m_massimo;
     qsizetype m_pos = 0;
 };
 
 // The lines of a file, read in blocks.
 class RigheDaFile : public SorgenteRighe {
 public:
-    // Opens the file; Aperto() tells whether it could be read.
-    explicit RigheDaFile(const QString& percorso);
-    bool Aperto() const { return m_aperto; }
+    enum class Apertura { Aperto, NonTrovato, NonLeggibile, NonUnFile };
+
+    // Opens the file without waiting on it: a pipe, a device or a folder is refused rather
+    // than read, so that a name that blocks on open cannot hang the import. Aperto() tells
+    // whether it could be read, Motivo() why not. `blocco` is the size of each read.
+    explicit RigheDaFile(const QString& percorso, qint64 massimo = LunghezzaMassimaRiga,
+                         qint64 blocco = qint64{64} * 1024);
+    bool Aperto() const { return m_stato == Apertura::Aperto; }
+    Apertura Stato() const { return m_stato; }
+    // Why the file could not be read, as a message says it ("" when it was).
+    QString Motivo() const;
     bool Prossima(QString& riga) override;
     // Bytes of the file, and bytes consumed so far, for a progress bar.
     qint64 Dimensione() const { return m_dimensione; }
@@ -43,7 +69,9 @@ private:
     bool riempi();
 
     QFile m_file;
-    bool m_aperto = false;
+    Apertura m_stato = Apertura::NonTrovato;
+    qint64 m_massimo;
+    qint64 m_bloccoLettura;
     qint64 m_dimensione = 0;
     qint64 m_letti = 0;
     QByteArray m_blocco;

@@ -20,6 +20,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -66,7 +69,9 @@ public:
     }
     // False once the user asked to stop.
     bool operator()(qint64 fatto, qint64 totale) {
-        if (m_tempo.elapsed() >= 40) {
+        // Events run at the first call too: what waits for the import starts at once.
+        if (m_primo || m_tempo.elapsed() >= 40) {
+            m_primo = false;
             m_box->setValue(millesimi(fatto, totale)); // shows the box once it is due
             // Until the box holds the other windows off, no input may reach them.
             QCoreApplication::processEvents(
@@ -78,15 +83,48 @@ public:
 
 private:
     std::unique_ptr<QProgressDialog> m_box;
+    bool m_primo = true;
     QElapsedTimer m_tempo;
 };
 
-// A failure that undid an import is told; a stop asked by the user is not.
-void segnalaFallimento(const EsitoImport& esito) {
-    if (esito.Annullato && !esito.Errore.isEmpty())
-        MsgBox(QStringLiteral("Importazione non riuscita: nessun record è stato aggiunto.") +
-                   QStringLiteral("\r\n") + esito.Errore,
-               vbCritical, TitoloImpossibile);
+// A failure that undid an import is told; a stop asked by the user is not. An import that
+// went through but refused or passed over anything ends with a summary of it, the reader's
+// account (missing values, lines passed over) joined to the writer's.
+void segnalaEsito(EsitoImport esito, const Resoconto& lettore = {},
+                  const std::function<QString(qint64)>& luogo = {}) {
+    if (esito.Annullato) {
+        if (!esito.Errore.isEmpty())
+            MsgBox(QStringLiteral("Importazione non riuscita: nessun record è stato aggiunto.") +
+                       QStringLiteral("\r\n") + esito.Errore,
+                   vbCritical, TitoloImpossibile);
+        return;
+    }
+    esito.Scarti.Unisci(lettore);
+    if (!esito.Scarti.Vuoto())
+        MsgBox(esito.Scarti.Riepilogo(esito.Aggiunti, luogo), vbExclamation,
+               QStringLiteral("Importazione terminata"));
+}
+
+// The page of the collection imported into shows the new record count; the summary page
+// its new counts.
+void aggiornaConteggio(int indice) {
+    frmInserimento* f = frmInserimento::Caricato();
+    if (!f)
+        return;
+    if (f->Tab() == 0) {
+        f->AggiornaTxtRecap();
+    } else if (f->Tab() == indice) {
+        if (const dao::Recordset* rs = RecordsetCollezione(indice))
+            sbar(QStringLiteral("Record ") + f->txtRecord->text() + QStringLiteral(" di ") +
+                 QString::number(rs->RecordCount()));
+    }
+}
+
+// Why an import file could not be read, when there is more to say than that.
+QString motivoApertura(const RigheDaFile& righe) {
+    return righe.Stato() == RigheDaFile::Apertura::NonUnFile
+               ? QStringLiteral("\r\n") + righe.Motivo()
+               : QString();
 }
 
 // Makes the collection's page exist, creating its table, and selects it: always, or only
@@ -163,15 +201,22 @@ int ImportaArchivioDaFile(QWidget* proprietario) {
 
         RigheDaFile righe(percorso);
         if (!righe.Aperto()) {
-            MsgBox(QStringLiteral("Errore: impossibile leggere il file!"), vbOKOnly,
-                   TitoloImpossibile);
+            MsgBox(QStringLiteral("Errore: impossibile leggere il file!") + motivoApertura(righe),
+                   vbOKOnly, TitoloImpossibile);
             return indice;
         }
         QString intestazione;
         righe.Prossima(intestazione);
         const auto colonneFile = ColonneIntestazione(intestazione, separatore);
         if (!colonneFile) {
-            MsgBox(QStringLiteral("Errore: formato file non corretto!"), vbOKOnly,
+            QString perche;
+            if (righe.TroppoLunga())
+                perche = QStringLiteral("\r\nLa prima riga è più lunga di %1 MB.")
+                             .arg(MegabyteMassimiRiga);
+            else if (intestazione.count(separatore) >= MassimoColonne)
+                perche =
+                    QStringLiteral("\r\nLa prima riga ha più di %1 colonne.").arg(MassimoColonne);
+            MsgBox(QStringLiteral("Errore: formato file non corretto!") + perche, vbOKOnly,
                    TitoloImpossibile);
             return indice;
         }
@@ -191,8 +236,10 @@ int ImportaArchivioDaFile(QWidget* proprietario) {
         Avanzamento avanzamento(proprietario, QStringLiteral("Importazione in corso..."));
         const EsitoImport esito = AggiungiRecord(
             DatabaseCorrente, indice, [&](RecordImport& r) { return lettore.Prossimo(r); },
-            [&] { return avanzamento(righe.Letti(), righe.Dimensione()); });
-        segnalaFallimento(esito);
+            [&] { return avanzamento(righe.Letti(), righe.Dimensione()); },
+            ValoreRifiutato::SaltaValore, [&] { return lettore.Riga(); });
+        aggiornaConteggio(indice);
+        segnalaEsito(esito, lettore.Scarti());
         return indice;
     });
 }
@@ -235,7 +282,8 @@ void ImportaRubricaComando(QWidget* proprietario) {
             {QStringLiteral("File di Testo (comma separated values)"), QStringLiteral("*.csv")}};
         richiesta.InitialFolder = PercorsoProgramma;
         const QString percorso = FileDialog(richiesta).trimmed();
-        if (!percorso.isEmpty() && FileEsiste(percorso))
+        // A name that is there but is no regular file goes on, to be refused with a word.
+        if (!percorso.isEmpty() && (FileEsiste(percorso) || QFileInfo::exists(percorso)))
             ImportaRubricaWin(percorso);
     });
 }
@@ -251,16 +299,25 @@ void ImportaRubricaWin(const QString& percorso) {
         RigheDaFile righe(percorso);
         LettoreRubrica lettore(righe, Oggi());
         if (!righe.Aperto() || !lettore.Intestazione()) {
-            MsgBox(QStringLiteral("File non valido!"), vbCritical, QStringLiteral("Attenzione..."));
+            MsgBox(QStringLiteral("File non valido!") + motivoApertura(righe), vbCritical,
+                   QStringLiteral("Attenzione..."));
             return;
         }
         sbar(QStringLiteral("Importazione Avviata"));
         Avanzamento avanzamento(frmInserimento::Caricato(), QStringLiteral("Importazione Avviata"));
+        auto continua = [&] { return avanzamento(righe.Letti(), righe.Dimensione()); };
+        // A contact may span any number of lines: the box keeps answering while it is read.
+        lettore.ImpostaAttesa(continua);
         const EsitoImport esito = AggiungiRecord(
             DatabaseCorrente, colRubrica, [&](RecordImport& r) { return lettore.Prossimo(r); },
-            [&] { return avanzamento(righe.Letti(), righe.Dimensione()); });
-        segnalaFallimento(esito);
-        sbar(saltato || lettore.Incompleto() || !esito.Completo()
+            continua, ValoreRifiutato::SaltaValore, [&] { return lettore.Riga(); });
+        aggiornaConteggio(colRubrica);
+        segnalaEsito(esito, lettore.Scarti());
+        if (esito.Annullato) {
+            sbar(QStringLiteral("Importazione annullata"));
+            return;
+        }
+        sbar(saltato || !esito.Completo() || !lettore.Scarti().Vuoto()
                  ? QStringLiteral("Importazione terminata")
                  : QStringLiteral("Importazione Eseguita Correttamente"));
     });
@@ -271,18 +328,23 @@ void ImportaCDPlayer() {
         const QString percorso = CartellaWindows() + QStringLiteral("cdplayer.ini");
         RigheDaFile righe(percorso);
         if (!righe.Aperto()) {
-            MsgBox(QStringLiteral("Elenco dei CD non trovato: ") + percorso, vbExclamation,
-                   QStringLiteral("Attenzione..."));
+            MsgBox((righe.Stato() == RigheDaFile::Apertura::NonTrovato
+                        ? QStringLiteral("Elenco dei CD non trovato: ")
+                        : QStringLiteral("Elenco dei CD non leggibile: ")) +
+                       percorso + motivoApertura(righe),
+                   vbExclamation, QStringLiteral("Attenzione..."));
             return;
         }
         apriCollezione(colCanzoni);
         LettoreCDPlayer lettore(righe, Oggi());
         Avanzamento avanzamento(frmInserimento::Caricato(),
                                 QStringLiteral("Importazione in corso..."));
-        segnalaFallimento(AggiungiRecord(
+        const EsitoImport esito = AggiungiRecord(
             DatabaseCorrente, colCanzoni, [&](RecordImport& r) { return lettore.Prossimo(r); },
             [&] { return avanzamento(righe.Letti(), righe.Dimensione()); },
-            ValoreRifiutato::SaltaRecord));
+            ValoreRifiutato::SaltaRecord, [&] { return lettore.Riga(); });
+        aggiornaConteggio(colCanzoni);
+        segnalaEsito(esito, lettore.Scarti());
     });
 }
 
@@ -368,30 +430,42 @@ int ImportaImmagini(QWidget* proprietario) {
         dlg.repaint();
         dlg.PBar->setRange(0, 1000);
         dlg.PBar->setValue(0);
-        const QDateTime oggi = Oggi();
-        qint64 i = 0;
+        QStringList percorsi;
+        percorsi.reserve(static_cast<qsizetype>(n));
+        for (int k = 0; k < dlg.List1->count(); ++k)
+            percorsi << dlg.List1->item(k)->text();
+        dao::Recordset* rs = RecordsetCollezione(colImmagini);
+        const int lunghezza =
+            rs ? rs->Fields(QStringLiteral("immagine")).Size() : dao::dbDefaultTextSize;
+        LettoreImmagini lettore(percorsi, lunghezza, Oggi());
         QElapsedTimer tempo;
         tempo.start();
+        // A picture record is worth nothing without its file: any refused value leaves the
+        // whole record out.
         const EsitoImport esito = AggiungiRecord(
-            DatabaseCorrente, colImmagini,
-            [&](RecordImport& r) {
-                if (i >= n)
-                    return false;
-                r = RecordImmagine(dlg.List1->item(static_cast<int>(i++))->text(), oggi);
-                return true;
-            },
+            DatabaseCorrente, colImmagini, [&](RecordImport& r) { return lettore.Prossimo(r); },
             [&] {
                 if (tempo.elapsed() >= 40) {
-                    dlg.PBar->setValue(millesimi(i, n));
+                    dlg.PBar->setValue(millesimi(lettore.Posizione(), n));
                     QCoreApplication::processEvents();
                     tempo.restart();
                 }
                 return true;
-            });
+            },
+            ValoreRifiutato::SaltaRecord, [&] { return lettore.Posizione(); });
         dlg.PBar->setValue(1000);
+        Resoconto scarti = esito.Scarti;
+        scarti.Unisci(lettore.Scarti());
         dlg.StatusBar1->showMessage(
-            QStringLiteral("Inserimento immagini nel Database Completato!"));
-        segnalaFallimento(esito);
+            esito.Annullato || !scarti.Vuoto()
+                ? QStringLiteral("Inserimento immagini nel Database terminato: %1 di %2 inserite")
+                      .arg(esito.Aggiunti)
+                      .arg(n)
+                : QStringLiteral("Inserimento immagini nel Database Completato!"));
+        aggiornaConteggio(colImmagini);
+        segnalaEsito(esito, lettore.Scarti(), [&](qint64 posto) {
+            return posto >= 1 && posto <= percorsi.size() ? percorsi[posto - 1] : QString();
+        });
         return static_cast<int>(colImmagini);
     });
 }

@@ -49,9 +49,16 @@ TEST_F(ImportCDPlayer, EveryNamedTrackBecomesASongEachTime) {
     EXPECT_EQ(a["filemp3"], "");
     EXPECT_EQ(riga(colCanzoni, righe[3])["titolo"], "Terzo");
 
+    // The track left out is told, with its line and column.
+    ASSERT_EQ(script->count("msgbox"), 1);
+    EXPECT_EQ(script->last("msgbox")->Title, "Importazione terminata");
+    EXPECT_EQ(script->last("msgbox")->Prompt,
+              "Importati 2 record.\r\nRecord non inseriti: 1\r\n\r\n"
+              "Riga 6, colonna titolo: record non inserito");
+
     ImportaCDPlayer();
     EXPECT_EQ(conta(colCanzoni), 6);
-    EXPECT_EQ(script->count("msgbox"), 0);
+    EXPECT_EQ(script->count("msgbox"), 2);
 }
 
 TEST_F(ImportCDPlayer, AMissingListAddsNothing) {

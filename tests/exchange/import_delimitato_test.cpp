@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 using namespace dialogs;
 
 namespace {
@@ -91,6 +93,66 @@ TEST_F(ImportDelimitato, FillsAHiddenCollectionAfterItsDefaultRecord) {
     EXPECT_EQ(c["titolo"], ""); // longer than the column: left at its default
     EXPECT_EQ(c["artista"], "Lungo");
     EXPECT_EQ(c["anno"], 0); // outside a 16-bit number
+}
+
+// Two films into a new collection: what the columns refused or the lines lacked is summed up
+// with its lines and columns, "Vero" is a yes, and the page counts the new records.
+TEST_F(ImportDelimitato, RefusedValuesAreToldAndThePageCountsTheNewRecords) {
+    const QString file = testenv::writeFile(
+        QStringLiteral("film.txt"),
+        (QStringLiteral("titolo;anno;riscrivibile;b/n;durata\r\n") + QString(300, u'x') +
+         QStringLiteral(";19x5;Vero;Falso;90\r\nSecondo;2001;Sì;no\r\n"))
+            .toUtf8());
+    guida(1, colFilm, file);
+    EXPECT_EQ(ImportaArchivioDaFile(nullptr), colFilm);
+    const std::vector<int> righe = ids(colFilm);
+    ASSERT_EQ(righe.size(), 3u);
+    const QVariantMap a = riga(colFilm, righe[1]);
+    EXPECT_EQ(a["titolo"], "");
+    EXPECT_EQ(a["anno"], 0);
+    EXPECT_EQ(a["riscrivibile"], true);
+    EXPECT_EQ(a["b/n"], false);
+    EXPECT_EQ(a["durata"], 90);
+    const QVariantMap b = riga(colFilm, righe[2]);
+    EXPECT_EQ(b["titolo"], "Secondo");
+    EXPECT_EQ(b["riscrivibile"], true);
+
+    ASSERT_EQ(script->count("msgbox"), 1);
+    EXPECT_EQ(script->last("msgbox")->Title, "Importazione terminata");
+    EXPECT_EQ(script->last("msgbox")->Style, vbExclamation);
+    EXPECT_EQ(script->last("msgbox")->Prompt,
+              "Importati 2 record.\r\n"
+              "Valori rifiutati (lasciati al valore predefinito): 2\r\n"
+              "Valori mancanti nella riga (lasciati al valore predefinito): 1\r\n"
+              "\r\n"
+              "Riga 2, colonna anno: valore rifiutato\r\n"
+              "Riga 2, colonna titolo: valore rifiutato\r\n"
+              "Riga 3, colonna durata: valore mancante");
+    EXPECT_EQ(f().Tab(), colFilm);
+    EXPECT_EQ(stato[1], "Record 1 di 3");
+
+    // A file all of whose values go in ends without a word.
+    script->shown.clear();
+    guida(1, colFilm,
+          testenv::writeFile(QStringLiteral("buoni.txt"), "titolo;anno\r\nTerzo;2002\r\n"));
+    ImportaArchivioDaFile(nullptr);
+    EXPECT_EQ(script->count("msgbox"), 0);
+    EXPECT_EQ(stato[1], "Record 1 di 4");
+}
+
+// A FIFO chosen as the file would block its open for ever: it is refused at once, with why.
+TEST_F(ImportDelimitato, AFileThatIsNoRegularFileIsRefusedAtOnce) {
+    const QString fifo = testenv::root() + QStringLiteral("/tubo.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    crea(colLibri);
+    guida(1, colLibri, fifo);
+    ImportaArchivioDaFile(nullptr);
+    risposte.clear();
+    ASSERT_NE(script->last("msgbox"), nullptr);
+    EXPECT_EQ(script->last("msgbox")->Prompt,
+              "Errore: impossibile leggere il file!\r\n"
+              "non è un file di testo ordinario (cartella, dispositivo o pipe)");
+    EXPECT_EQ(conta(colLibri), 1);
 }
 
 TEST_F(ImportDelimitato, HostileValuesAreStoredAsTheyStand) {
@@ -188,6 +250,9 @@ TEST_F(ImportDelimitato, AFileThatCannotBeImportedIsReported) {
          "Errore: formato file non corretto!"},
         {"file che non si apre", 1, testenv::root() + "/manca.txt",
          "Errore: impossibile leggere il file!"},
+        {"intestazione di troppe colonne", 1,
+         testenv::writeFile("colonne.txt", QByteArray(40000, ';') + "\r\nA\r\n"),
+         "Errore: formato file non corretto!\r\nLa prima riga ha più di 32767 colonne."},
     };
     crea(colLibri);
     for (const auto& c : casi) {

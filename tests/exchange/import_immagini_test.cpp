@@ -86,6 +86,29 @@ TEST_F(ImportImmagini, FillsANewPicturesCollection) {
     EXPECT_EQ(script->count("msgbox"), 0);
 }
 
+// A path longer than the column keeps no record (it would have lost its file) and is told.
+TEST_F(ImportImmagini, APathTooLongForItsColumnIsLeftOutAndTold) {
+    const QString cartella = testenv::root() + "/lunghi";
+    QString sotto = QString(100, u'a') + '/' + QString(100, u'b') + '/';
+    const QString lungo =
+        cartella + '/' + sotto +
+        QString(std::max<qsizetype>(275 - cartella.size() - sotto.size() - 5, 1), u'c') + ".jpg";
+    ASSERT_GE(lungo.size(), 275);
+    testenv::writeFile(QDir(testenv::root()).relativeFilePath(lungo), "img");
+    testenv::writeFile("lunghi/corto.jpg", "img");
+    scegli(cartella, 3, true);
+    EXPECT_EQ(ImportaImmagini(nullptr), colImmagini);
+    const std::vector<int> righe = ids(colImmagini);
+    ASSERT_EQ(righe.size(), 2u); // the page's first record, then the short one
+    EXPECT_EQ(riga(colImmagini, righe[1])["immagine"], cartella + "/corto.jpg");
+    ASSERT_EQ(script->count("msgbox"), 1);
+    EXPECT_EQ(script->last("msgbox")->Title, "Importazione terminata");
+    EXPECT_EQ(script->last("msgbox")->Prompt,
+              "Importato 1 record.\r\nNon importati: 1\r\n\r\nNon inserito: " + lungo +
+                  " (percorso troppo lungo)");
+    EXPECT_EQ(stato[1], "Record 1 di 2");
+}
+
 TEST_F(ImportImmagini, NothingFoundOrCancelledWritesNothing) {
     scegli(testenv::root(), 0, false);
     EXPECT_EQ(ImportaImmagini(nullptr), 0);

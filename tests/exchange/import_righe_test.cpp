@@ -1,8 +1,13 @@
+#include "exchange/importarecord.h"
 #include "exchange/importarighe.h"
 #include "platform/testo.h"
 #include "support/testenv.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -62,11 +67,67 @@ TEST(RigheImport, FineRigaACavalloDeiBlocchi) {
     EXPECT_EQ(righe[2], QStringLiteral("z"));
 }
 
-TEST(RigheImport, FileMancante) {
-    RigheDaFile flusso(testenv::root() + QStringLiteral("/manca.txt"));
-    QString r;
-    EXPECT_FALSE(flusso.Aperto());
-    EXPECT_FALSE(flusso.Prossima(r));
+// A line over the bound comes back empty and flagged, whether it ends in the block it began
+// in or many blocks later; the lines around it, their numbers and the bytes read stay right.
+TEST(RigheImport, RigaTroppoLungaSaltataPerIntero) {
+    const struct {
+        const char* nome;
+        QByteArray lunga;
+    } casi[] = {
+        {"appena oltre il limite", QByteArray(1001, 'x')},
+        {"su molti blocchi", QByteArray(300000, 'x')},
+        {"cr in fondo al blocco, lf nel seguente", QByteArray(64 * 1024 - 8, 'x')},
+    };
+    for (const auto& c : casi) {
+        const QByteArray dati = "prima\r\n" + c.lunga + "\r\n" + QByteArray(1000, 'y') + "\rfine";
+        const QString file = testenv::writeFile(QStringLiteral("lunga.txt"), dati);
+        RigheDaFile flusso(file, 1000);
+        RigheDaTesto testo(QString::fromLatin1(dati), 1000);
+        for (SorgenteRighe* s : std::initializer_list<SorgenteRighe*>{&flusso, &testo}) {
+            QStringList righe;
+            QList<qint64> numeri;
+            QList<bool> lunghe;
+            QString r;
+            while (s->Prossima(r)) {
+                righe << r;
+                numeri << s->Numero();
+                lunghe << s->TroppoLunga();
+            }
+            EXPECT_EQ(righe, QStringList({"prima", "", QString(1000, u'y'), "fine"})) << c.nome;
+            EXPECT_EQ(numeri, QList<qint64>({1, 2, 3, 4})) << c.nome;
+            EXPECT_EQ(lunghe, QList<bool>({false, true, false, false})) << c.nome;
+        }
+        EXPECT_EQ(flusso.Letti(), flusso.Dimensione()) << c.nome;
+    }
+}
+
+// Only a regular file is read: a FIFO would block the open for ever, a folder or a device
+// is no text; each is refused at once, with its reason.
+TEST(RigheImport, SoloFileOrdinari) {
+    const QString fifo = testenv::root() + QStringLiteral("/tubo.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir().mkpath(testenv::root() + QStringLiteral("/cartella.csv"));
+    const struct {
+        const char* nome;
+        QString percorso;
+        RigheDaFile::Apertura stato;
+    } casi[] = {
+        {"fifo senza scrittore", fifo, RigheDaFile::Apertura::NonUnFile},
+        {"cartella", testenv::root() + QStringLiteral("/cartella.csv"),
+         RigheDaFile::Apertura::NonUnFile},
+        {"dispositivo", QStringLiteral("/dev/zero"), RigheDaFile::Apertura::NonUnFile},
+        {"mancante", testenv::root() + QStringLiteral("/manca.txt"),
+         RigheDaFile::Apertura::NonTrovato},
+        {"file ordinario", testenv::writeFile(QStringLiteral("ok.txt"), "a\r\n"),
+         RigheDaFile::Apertura::Aperto},
+    };
+    for (const auto& c : casi) {
+        RigheDaFile flusso(c.percorso);
+        EXPECT_EQ(flusso.Stato(), c.stato) << c.nome;
+        QString r;
+        EXPECT_EQ(flusso.Prossima(r), c.stato == RigheDaFile::Apertura::Aperto) << c.nome;
+        EXPECT_EQ(flusso.Motivo().isEmpty(), c.stato == RigheDaFile::Apertura::Aperto) << c.nome;
+    }
 }
 
 TEST(RigheImport, DividiRigaEsatta) {
@@ -83,6 +144,37 @@ TEST(RigheImport, DividiRigaEsatta) {
     };
     for (const auto& c : casi)
         EXPECT_EQ(DividiRiga(c.riga, c.sep), c.valori) << c.nome;
+}
+
+// The closing summary: counts of each kind, then the first few cases in line order, the
+// reader's and the writer's merged.
+TEST(RiepilogoImport, ContiEPrimiCasiInOrdineDiRiga) {
+    Resoconto scrittore, lettore;
+    scrittore.Annota({Scarto::ValoreRifiutato, 3, "titolo", {}});
+    scrittore.Annota({Scarto::ValoreRifiutato, 9, "anno", {}});
+    scrittore.Annota({Scarto::RecordScartato, 12, {}, {}});
+    lettore.Annota({Scarto::ValoreMancante, 4, "durata", {}});
+    lettore.Annota({Scarto::Saltato, 7, {}, "Riga 7: più lunga di 8 MB, non importata"});
+    for (int riga = 20; riga < 30; ++riga)
+        lettore.Annota({Scarto::ValoreMancante, riga, "note", {}});
+    EXPECT_EQ(lettore.Primi().size(), Resoconto::Mostrati);
+    scrittore.Unisci(lettore);
+    EXPECT_EQ(scrittore.Conta(Scarto::ValoreMancante), 11);
+    EXPECT_EQ(scrittore.Totale(), 15);
+    EXPECT_EQ(scrittore.Riepilogo(40),
+              "Importati 40 record.\r\n"
+              "Valori rifiutati (lasciati al valore predefinito): 2\r\n"
+              "Valori mancanti nella riga (lasciati al valore predefinito): 11\r\n"
+              "Record non inseriti: 1\r\n"
+              "Non importati: 1\r\n"
+              "\r\n"
+              "Riga 3, colonna titolo: valore rifiutato\r\n"
+              "Riga 4, colonna durata: valore mancante\r\n"
+              "Riga 7: più lunga di 8 MB, non importata\r\n"
+              "Riga 9, colonna anno: valore rifiutato\r\n"
+              "Riga 12: record non inserito\r\n"
+              "... e altri 10");
+    EXPECT_TRUE(Resoconto().Riepilogo(3).isEmpty());
 }
 
 } // namespace

@@ -57,6 +57,13 @@ TEST_F(MenuImporta, CDPlayerListFillsTheSongsAndShowsTheirPage) {
     EXPECT_EQ(e.Tab(), colCanzoni);
     ASSERT_NE(RecordsetCollezione(colCanzoni), nullptr);
     EXPECT_EQ(RecordsetCollezione(colCanzoni)->RecordCount(), 3); // first record + 2 tracks
+    EXPECT_EQ(w->TestoPannello(1), "Record 1 di 3");
+
+    // Imported again while the page is shown: the page's count follows.
+    w->mnuImportaCDPlayer->trigger();
+    EXPECT_EQ(RecordsetCollezione(colCanzoni)->RecordCount(), 5);
+    EXPECT_EQ(e.Tab(), colCanzoni);
+    EXPECT_EQ(w->TestoPannello(1), "Record 1 di 5");
 }
 
 } // namespace
