@@ -126,6 +126,16 @@ qint16 ParolaBassa(qint32 valore) {
     return static_cast<qint16>(static_cast<quint16>(static_cast<quint32>(valore) & 0xFFFFu));
 }
 
+QString ElencoOmessi(const QString& intestazione, const QStringList& percorsi) {
+    constexpr qsizetype Elencati = 5;
+    QString testo = intestazione;
+    for (qsizetype i = 0; i < std::min(percorsi.size(), Elencati); ++i)
+        testo += QStringLiteral("\r") + percorsi[i];
+    if (percorsi.size() > Elencati)
+        testo += QStringLiteral("\r... e altre %1.").arg(percorsi.size() - Elencati);
+    return testo;
+}
+
 QString FormattaDurata(const QString& secondi) {
     if (secondi.isEmpty())
         return {};

@@ -22,6 +22,10 @@ qint16 ParolaBassa(qint32 valore);
 // even; the empty text for an empty argument.
 QString FormattaDurata(const QString& secondi);
 
+// A message that names what a command left out: the heading, then the first five paths one
+// a line, then "... e altre N." for the rest.
+QString ElencoOmessi(const QString& intestazione, const QStringList& percorsi);
+
 // File bytes as text: UTF-8 when valid, otherwise Windows-1252 (files made on Windows).
 QString DecodificaTestoFile(const QByteArray& dati);
 

@@ -1,6 +1,7 @@
 #include "exchange/esportazione.h"
 
 #include "core/collezioni.h"
+#include "core/utilita.h"
 #include "entry/conversioni.h"
 #include "exchange/esportatori.h"
 #include "platform/scrivifile.h"
@@ -240,7 +241,7 @@ QByteArray FormatoFile::Contenuto(AmbitoEsportazione ambito, dao::Recordset& rs,
 
 EsitoEsportazione EsportaSuFile(FormatoEsportazione formato, AmbitoEsportazione ambito,
                                 dao::Recordset& rs, int indice, const QString& modello,
-                                const QString& file) {
+                                const QString& file, QStringList* immaginiOmesse) {
     FileInPezzi f(file);
     TestoEsportato t(f);
     try {
@@ -250,16 +251,20 @@ EsitoEsportazione EsportaSuFile(FormatoEsportazione formato, AmbitoEsportazione 
         return e.Number() == dao::err::NoCurrentRecord ? EsitoEsportazione::NessunRecord
                                                        : EsitoEsportazione::ErroreLettura;
     }
-    return t.Concludi() ? EsitoEsportazione::Ok : EsitoEsportazione::ErroreScrittura;
+    const bool scritto = t.Concludi();
+    if (immaginiOmesse && scritto)
+        *immaginiOmesse = t.ImmaginiOmesse();
+    return scritto ? EsitoEsportazione::Ok : EsitoEsportazione::ErroreScrittura;
 }
 
 EsitoEsportazione Esporta(FormatoEsportazione formato, AmbitoEsportazione ambito,
-                          dao::Recordset& rs, int indice, const QString& file) {
+                          dao::Recordset& rs, int indice, const QString& file,
+                          QStringList* immaginiOmesse) {
     const FormatoFile& f = DescrizioneFormato(formato);
     const QString modello = ambito != AmbitoEsportazione::Record && f.Separatore
                                 ? LeggiImpostazione(*f.Separatore)
                                 : QString();
-    return EsportaSuFile(formato, ambito, rs, indice, modello, file);
+    return EsportaSuFile(formato, ambito, rs, indice, modello, file, immaginiOmesse);
 }
 
 QString MessaggioEsportazione(EsitoEsportazione esito, const QString& file) {
@@ -282,4 +287,15 @@ QString MessaggioEsportazione(EsitoEsportazione esito, const QString& file) {
             .arg(QFileInfo(file).fileName());
     }
     return {};
+}
+
+QString MessaggioImmaginiOmesse(const QStringList& omesse) {
+    if (omesse.isEmpty())
+        return {};
+    return ElencoOmessi(
+        omesse.size() == 1
+            ? QStringLiteral("Esportazione eseguita senza 1 immagine non leggibile:")
+            : QStringLiteral("Esportazione eseguita senza %1 immagini non leggibili:")
+                  .arg(omesse.size()),
+        omesse);
 }

@@ -8,8 +8,10 @@
 #include "platform/scrivifile.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringEncoder>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -34,6 +36,9 @@ enum class EsitoEsportazione {
 
 // What the user is told of an export that did not go through ("" for Ok).
 QString MessaggioEsportazione(EsitoEsportazione esito, const QString& file);
+// What the user is told of an export that went through without some pictures: how many,
+// and the first few ("" when none was left out).
+QString MessaggioImmaginiOmesse(const QStringList& omesse);
 
 // A column an export writes: every column but the first ("id") and the last
 // ("data_inserimento"), in table order.
@@ -111,6 +116,16 @@ public:
     // The rest of the text written and the file put in place; false when any write failed.
     bool Concludi();
 
+    // A picture the export could not put in (missing, damaged, a format it cannot read).
+    // Each path is kept once, in the order met, so that the user can be told which.
+    void ImmagineOmessa(const QString& percorso) {
+        if (!m_omesseViste.contains(percorso)) {
+            m_omesseViste.insert(percorso);
+            m_omesse.append(percorso);
+        }
+    }
+    const QStringList& ImmaginiOmesse() const { return m_omesse; }
+
 private:
     // Where `n` more bytes go; the buffer grows ahead of the text and is cut to it at the
     // end, so an append is a copy and no more.
@@ -125,6 +140,8 @@ private:
     qsizetype m_usati = 0;
     FileInPezzi* m_file = nullptr;
     QStringEncoder m_utf8{QStringEncoder::Utf8};
+    QStringList m_omesse;
+    QSet<QString> m_omesseViste;
 };
 
 // Raises dao error 3021 when the record set has no current record.
@@ -153,10 +170,12 @@ const FormatoFile& DescrizioneFormato(FormatoEsportazione formato);
 
 // Exports the record set to the file: the template comes from the user's settings (for a
 // collection or a search), the bytes from the format's writer, and the file is written
-// whole or not at all. The record set ends on the record it was on.
+// whole or not at all. The record set ends on the record it was on. Given a list, it gets
+// the pictures the export went through without (an RTF embeds them), each path once.
 EsitoEsportazione Esporta(FormatoEsportazione formato, AmbitoEsportazione ambito,
-                          dao::Recordset& rs, int indice, const QString& file);
+                          dao::Recordset& rs, int indice, const QString& file,
+                          QStringList* immaginiOmesse = nullptr);
 // The same with the template given.
 EsitoEsportazione EsportaSuFile(FormatoEsportazione formato, AmbitoEsportazione ambito,
                                 dao::Recordset& rs, int indice, const QString& modello,
-                                const QString& file);
+                                const QString& file, QStringList* immaginiOmesse = nullptr);

@@ -197,20 +197,15 @@ namespace {
 
 // Names the pictures a print went through without: how many, and the first few.
 QString immaginiOmesse(const QStringList& omesse) {
-    constexpr qsizetype Elencate = 5;
     if (omesse.isEmpty())
         return {};
-    QString testo = omesse.size() == 1
-                        ? QStringLiteral("Stampa eseguita senza 1 immagine non leggibile "
-                                         "(al suo posto è stampato il percorso):")
-                        : QStringLiteral("Stampa eseguita senza %1 immagini non leggibili "
-                                         "(al loro posto è stampato il percorso):")
-                              .arg(omesse.size());
-    for (qsizetype i = 0; i < std::min(omesse.size(), Elencate); ++i)
-        testo += QStringLiteral("\r") + omesse[i];
-    if (omesse.size() > Elencate)
-        testo += QStringLiteral("\r... e altre %1.").arg(omesse.size() - Elencate);
-    return testo;
+    return ElencoOmessi(omesse.size() == 1
+                            ? QStringLiteral("Stampa eseguita senza 1 immagine non leggibile "
+                                             "(al suo posto è stampato il percorso):")
+                            : QStringLiteral("Stampa eseguita senza %1 immagini non leggibili "
+                                             "(al loro posto è stampato il percorso):")
+                                  .arg(omesse.size()),
+                        omesse);
 }
 
 } // namespace

@@ -787,21 +787,29 @@ void frm1::esporta(AmbitoComando ambito, int pagina) {
                 return;
             }
             EsitoEsportazione esito = EsitoEsportazione::NessunRecord;
+            QStringList omesse;
             if (rs) {
                 // A large export (an RTF with many photographs) takes a while.
                 QApplication::setOverrideCursor(Qt::WaitCursor);
                 const auto ripristina = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-                esito = Esporta(formatoFile(formato), ambitoFile(ambito), *rs, indice, file);
+                esito =
+                    Esporta(formatoFile(formato), ambitoFile(ambito), *rs, indice, file, &omesse);
             }
-            segnalaEsportazione(esito, file);
+            segnalaEsportazione(esito, file, omesse);
             return;
         }
     });
 }
 
-void frm1::segnalaEsportazione(EsitoEsportazione esito, const QString& file) {
-    if (esito == EsitoEsportazione::Ok)
+void frm1::segnalaEsportazione(EsitoEsportazione esito, const QString& file,
+                               const QStringList& immaginiOmesse) {
+    // A file written without some pictures is not the whole document: the user is told
+    // which were left out.
+    if (esito == EsitoEsportazione::Ok) {
+        if (!immaginiOmesse.isEmpty())
+            MsgBox(MessaggioImmaginiOmesse(immaginiOmesse), vbExclamation);
         return;
+    }
     SBAR(1, QString());
     MsgBox(MessaggioEsportazione(esito, file), vbCritical, QStringLiteral("Errore..."));
 }

@@ -196,7 +196,8 @@ private:
     // The folder the export dialog opens in.
     QString cartellaEsportazione() const;
     // A failed export: the status text cleared and a message saying what failed.
-    void segnalaEsportazione(EsitoEsportazione esito, const QString& file);
+    void segnalaEsportazione(EsitoEsportazione esito, const QString& file,
+                             const QStringList& immaginiOmesse = {});
     void stampa(const std::function<RisultatoStampa(printer::Superficie&, int copie)>& f);
     int paginaCorrente() const;
     // The recordset of an entry-window page made current; nullptr for no collection page.

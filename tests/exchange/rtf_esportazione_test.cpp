@@ -219,6 +219,83 @@ TEST_F(RtfEsportato, FotografieComeSonoEConvertibiliInPdf) {
     EXPECT_EQ(elenco.size(), 2 + 2) << elenco.join('\n').toStdString();
 }
 
+// A picture the document cannot hold (a WMF, a damaged file, a missing one) is left out of
+// the file as before, and the export names it: each path once, in the order met, blank
+// values aside.
+TEST_F(RtfEsportato, ImmaginiOmesseElencateUnaVoltaInOrdine) {
+    const QString dir = testenv::root();
+    QImage foto(20, 10, QImage::Format_RGB32);
+    foto.fill(Qt::darkGreen);
+    ASSERT_TRUE(foto.save(dir + "/mare.jpg", "JPEG"));
+    const QString wmf = testenv::writeFile("schizzo.wmf", QByteArray("\xD7\xCD\xC6\x9A", 4));
+    const QString rotta = testenv::writeFile("rotta.png", "non è un'immagine");
+    const QString sparita = dir + "/sparita.png";
+    Archivio a(colImmagini);
+    auto rs = a.tabella();
+    const struct {
+        const char* titolo;
+        QString immagine;
+    } righe[] = {{"Schizzo", wmf}, {"Mare", dir + "/mare.jpg"},
+                 {"Rotta", rotta}, {"Sparita", sparita},
+                 {"Vuota", "  "},  {"Ancora", wmf}};
+    for (const auto& r : righe) {
+        rs->AddNew();
+        rs->Fields("titolo") = QString(r.titolo);
+        rs->Fields("immagine") = r.immagine;
+        rs->Update();
+    }
+    rs->MoveFirst();
+
+    struct Caso {
+        const char* nome;
+        AmbitoEsportazione ambito;
+        QStringList attese;
+    };
+    for (const Caso& c : {Caso{"collezione", AmbitoEsportazione::Collezione, {wmf, rotta, sparita}},
+                          Caso{"record", AmbitoEsportazione::Record, {wmf}}}) {
+        SCOPED_TRACE(c.nome);
+        const QString file = dir + "/omesse.rtf";
+        QStringList omesse{"da sostituire"};
+        ASSERT_EQ(EsportaSuFile(FormatoEsportazione::Rtf, c.ambito, *rs, colImmagini, "%R/%T", file,
+                                &omesse),
+                  EsitoEsportazione::Ok);
+        EXPECT_EQ(omesse, c.attese);
+        // The document is the one made without asking which pictures were left out.
+        EXPECT_EQ(esportazioni::leggiFile(file),
+                  DocumentoRtf(c.ambito, *rs, colImmagini, "%R/%T").Rtf());
+        EXPECT_EQ(rs->Fields("titolo").Value().toString(), "Schizzo") << "still on its record";
+    }
+
+    // An export whose file cannot be written reports that, not the pictures.
+    testenv::writeFile("file-normale", "x");
+    QStringList omesse;
+    EXPECT_EQ(EsportaSuFile(FormatoEsportazione::Rtf, AmbitoEsportazione::Collezione, *rs,
+                            colImmagini, {}, dir + "/file-normale/omesse.rtf", &omesse),
+              EsitoEsportazione::ErroreScrittura);
+    EXPECT_TRUE(omesse.isEmpty());
+}
+
+TEST(MessaggioImmaginiOmesse, QuanteEQuali) {
+    QStringList sette;
+    for (int i = 1; i <= 7; ++i)
+        sette << QString("/foto/%1.wmf").arg(i);
+    struct Caso {
+        const char* nome;
+        QStringList omesse;
+        QString atteso;
+    } casi[] = {
+        {"nessuna", {}, ""},
+        {"una",
+         {"/foto/a.wmf"},
+         "Esportazione eseguita senza 1 immagine non leggibile:\r/foto/a.wmf"},
+        {"sette", sette,
+         "Esportazione eseguita senza 7 immagini non leggibili:\r/foto/1.wmf\r/foto/2.wmf"
+         "\r/foto/3.wmf\r/foto/4.wmf\r/foto/5.wmf\r... e altre 2."},
+    };
+    for (const Caso& c : casi)
+        EXPECT_EQ(MessaggioImmaginiOmesse(c.omesse), c.atteso) << c.nome;
+}
+
 // Numbers past the 16-bit range count on, and the whole document is written.
 TEST_F(RtfEsportato, PiuDi32768Record) {
     constexpr int kTotale = 32770;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -279,6 +280,51 @@ TEST_F(MenuComandi, PrintGoesOnPastAnUnreadablePictureAndSaysSo) {
     ASSERT_EQ(script->count("msgbox"), 1);
     EXPECT_TRUE(script->last("msgbox")->Prompt.contains("1 immagine non leggibile"));
     EXPECT_TRUE(script->last("msgbox")->Prompt.contains(disegno));
+}
+
+// An RTF export goes through without a picture it cannot embed (a WMF, a missing file) and
+// then names it in one message; a file written whole says nothing.
+TEST_F(MenuComandi, RtfExportNamesThePicturesItLeftOut) {
+    QByteArray wmf("\xD7\xCD\xC6\x9A", 4);
+    wmf += QByteArray(18, '\0');
+    const QString disegno = testenv::writeFile("disegno.wmf", wmf);
+    QImage foto(8, 6, QImage::Format_RGB32);
+    foto.fill(Qt::red);
+    ASSERT_TRUE(foto.save(file("foto.png")));
+    struct Caso {
+        const char* nome;
+        QString immagine;
+        void (frm1::*comando)();
+        QString messaggio; // "" for none
+    } casi[] = {
+        {"collection, WMF", disegno, &frm1::mnuEsportaCollezione_Click,
+         "Esportazione eseguita senza 1 immagine non leggibile:\r" + disegno},
+        {"record, missing file", file("sparita.jpg"), &frm1::mnuEsportaRecord_Click,
+         "Esportazione eseguita senza 1 immagine non leggibile:\r" + file("sparita.jpg")},
+        {"collection, readable picture", file("foto.png"), &frm1::mnuEsportaCollezione_Click, ""},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        dao::Recordset* rs = RecordsetCollezione(colFilm);
+        rs->MoveFirst();
+        rs->Edit();
+        rs->Fields("immagine") = c.immagine;
+        rs->Update();
+        rs->MoveFirst();
+        QFile::remove(file("film.rtf"));
+        script->fileAnswers.push_back(file("film.rtf"));
+        script->filterAnswers.push_back(3);
+        const int prima = script->count("msgbox");
+        (w.get()->*c.comando)();
+        EXPECT_TRUE(contenuto("film.rtf").startsWith("{\\rtf")) << "the file is written";
+        if (c.messaggio.isEmpty()) {
+            EXPECT_EQ(script->count("msgbox"), prima);
+            continue;
+        }
+        ASSERT_EQ(script->count("msgbox"), prima + 1);
+        EXPECT_EQ(script->last("msgbox")->Prompt, c.messaggio);
+        EXPECT_EQ(script->last("msgbox")->Style & 0x70, int(dialogs::vbExclamation));
+    }
 }
 
 TEST_F(MenuComandi, WithoutAPrinterThePrintGoesToAPdf) {
