@@ -11,12 +11,14 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/mpegproperties.h>
+#include <taglib/tbytevectorstream.h>
 #include <taglib/textidentificationframe.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -351,6 +353,7 @@ void TagMp3::azzera() {
     MPEGVersion = Layer = Bitrate = 0;
     Frequency = 0;
     m_v1 = m_v2 = false;
+    m_byteGenere = -1;
     m_frame.clear();
 }
 
@@ -362,14 +365,31 @@ Esito TagMp3::Read() {
     if (flusso.stato() != FlussoLettura::Stato::Aperto)
         return flusso.stato() == FlussoLettura::Stato::NonTrovato ? Esito::NonTrovato
                                                                   : Esito::NonLeggibile;
-    TagLib::MPEG::File f(&flusso, TagLib::ID3v2::FrameFactory::instance(), true,
-                         TagLib::AudioProperties::Average);
-    if (!f.isOpen())
-        return Esito::NonLeggibile;
+    return leggi(flusso);
+}
 
-    if (f.length() >= DimensioneBlocco) {
-        f.seek(-DimensioneBlocco, TagLib::File::End);
-        const TagLib::ByteVector v = f.readBlock(DimensioneBlocco);
+Esito TagMp3::ReadBytes(const QByteArray& dati) {
+    azzera();
+    TagLib::ByteVectorStream flusso(
+        TagLib::ByteVector(dati.constData(), static_cast<unsigned>(dati.size())));
+    return leggi(flusso);
+}
+
+Esito TagMp3::leggi(TagLib::IOStream& flusso) {
+    // Whatever a file holds, reading it ends in a result: memory that runs out reads as a
+    // file that cannot be read.
+    try {
+        return leggiTag(flusso);
+    } catch (const std::bad_alloc&) {
+        azzera();
+        return Esito::NonLeggibile;
+    }
+}
+
+Esito TagMp3::leggiTag(TagLib::IOStream& flusso) {
+    if (flusso.length() >= DimensioneBlocco) {
+        flusso.seek(-DimensioneBlocco, TagLib::IOStream::End);
+        const TagLib::ByteVector v = flusso.readBlock(DimensioneBlocco);
         const QByteArray b(v.data(), static_cast<qsizetype>(v.size()));
         if (b.size() == DimensioneBlocco && b.startsWith("TAG")) {
             m_v1 = true;
@@ -380,12 +400,23 @@ Esito TagMp3::Read() {
             const bool v11 = b.at(125) == '\0' && b.at(126) != '\0';
             Comment = leggiCampo(b, 97, v11 ? 28 : 30);
             Track = v11 ? static_cast<qint16>(static_cast<quint8>(b.at(126))) : qint16{0};
-            const quint8 g = static_cast<quint8>(b.at(127));
-            Genre = g < GeneriId3v1().size() ? GeneriId3v1().at(g) : QString();
+            m_byteGenere = static_cast<quint8>(b.at(127));
+            Genre =
+                m_byteGenere < GeneriId3v1().size() ? GeneriId3v1().at(m_byteGenere) : QString();
         }
     }
 
-    if (f.hasID3v2Tag()) {
+    // TagLib parses the tag rewritten with its text frames only (RipulisciTagV2).
+    const TagV2Ripulito v2 = RipulisciTagV2(flusso);
+    FlussoRiscritto riscritto(flusso, std::max(v2.inizio, 0L), v2.byte);
+    TagLib::MPEG::File f(&riscritto, TagLib::ID3v2::FrameFactory::instance(), true,
+                         TagLib::AudioProperties::Average);
+    if (!f.isOpen()) {
+        azzera();
+        return Esito::NonLeggibile;
+    }
+
+    if (f.hasID3v2Tag() && !v2.rifiutato) {
         m_v2 = true;
         for (const TagLib::ID3v2::Frame* fr : f.ID3v2Tag()->frameList()) {
             const auto* t = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(fr);
@@ -417,23 +448,42 @@ Esito TagMp3::Save() {
         return Esito::NessunFile;
     if (!QFileInfo(Filename).isFile())
         return Esito::NonTrovato;
+    // Unbuffered, so that a write the disk refuses half-way is known at once and undone.
     QFile f(Filename);
-    if (!f.open(QIODevice::ReadWrite))
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return Esito::NonScrivibile;
-    qint64 dove = f.size();
+    const qint64 lunghezza = f.size();
+    qint64 dove = lunghezza;
+    QByteArray vecchio;
     if (dove >= DimensioneBlocco) {
         if (!f.seek(dove - DimensioneBlocco))
             return Esito::NonScrivibile;
-        if (f.read(3) == "TAG")
+        vecchio = f.read(DimensioneBlocco);
+        if (vecchio.startsWith("TAG"))
             dove -= DimensioneBlocco;
+        else
+            vecchio.clear();
     }
     const quint8 traccia = Track > 0 && Track <= 255 ? static_cast<quint8>(Track) : 0;
-    const QByteArray blocco =
-        BloccoId3v1(Song, Artist, Album, Year, Comment, traccia, NumeroGenere(Genre));
-    if (!f.seek(dove) || f.write(blocco) != blocco.size() || !f.flush())
+    // A name of the table gives its number; otherwise a byte the table does not name (a
+    // later extension) stays as it was stored.
+    quint8 genere = NumeroGenere(Genre);
+    if (genere == 255 && m_byteGenere >= GeneriId3v1().size())
+        genere = static_cast<quint8>(m_byteGenere);
+    const QByteArray blocco = BloccoId3v1(Song, Artist, Album, Year, Comment, traccia, genere);
+    if (!f.seek(dove) || f.write(blocco) != blocco.size()) {
+        // Back to the bytes and the length the file had.
+        if (!vecchio.isEmpty() && f.seek(dove))
+            f.write(vecchio);
+        f.resize(lunghezza);
         return Esito::NonScrivibile;
+    }
     f.close();
-    return f.error() == QFileDevice::NoError ? Esito::Ok : Esito::NonScrivibile;
+    if (f.error() != QFileDevice::NoError)
+        return Esito::NonScrivibile;
+    m_v1 = true;
+    m_byteGenere = genere;
+    return Esito::Ok;
 }
 
 QString TagMp3::TextFrameName(int i) const {
