@@ -170,14 +170,21 @@ QString leggiCampo(const QByteArray& blocco, int da, int larghezza) {
     return testo::Decodifica(b);
 }
 
-// A TCON frame as written: numbers in parentheses, then any text.
+// A TCON frame in the older text form: the genre numbers in parentheses, then a name. A
+// frame of several genres (["Rock", "17"]) gives its first name with the numbers before it;
+// the genres after that name are others, not refinements of it.
 QString testoTcon(const TagLib::ID3v2::TextIdentificationFrame& f) {
     QString out;
     for (const TagLib::String& s : f.fieldList()) {
         const QString v = daTagLib(s);
         bool numero = false;
         v.toInt(&numero);
-        out += numero ? QLatin1Char('(') + v + QLatin1Char(')') : v;
+        if (numero || v == QLatin1String("RX") || v == QLatin1String("CR")) {
+            out += QLatin1Char('(') + v + QLatin1Char(')');
+            continue;
+        }
+        out += v;
+        break;
     }
     return out;
 }
@@ -338,6 +345,14 @@ QByteArray BloccoId3v1(const QString& titolo, const QString& artista, const QStr
     }
     b[127] = static_cast<char>(genere);
     return b;
+}
+
+QString ComeId3v1(const QString& testo, int larghezza) {
+    QByteArray b = cp1252(testo).left(larghezza);
+    const qsizetype nul = b.indexOf('\0');
+    if (nul >= 0)
+        b.truncate(nul);
+    return testo::Decodifica(b);
 }
 
 void TagMp3::azzera() {

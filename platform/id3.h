@@ -35,6 +35,10 @@ quint8 NumeroGenere(const QString& nome);
 QByteArray BloccoId3v1(const QString& titolo, const QString& artista, const QString& album,
                        const QString& anno, const QString& commento, quint8 traccia, quint8 genere);
 
+// What an ID3v1 field of that width reads back after a save of the text: the text in
+// Windows-1252 ("?" for what it lacks), cut to the field.
+QString ComeId3v1(const QString& testo, int larghezza);
+
 // One ID3v2 text frame as the file holds it: its four-letter id and its text.
 struct FrameTesto {
     QString Id;

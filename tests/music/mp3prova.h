@@ -81,4 +81,33 @@ inline bool Crea(const QString& percorso, int frame, const Frame* v2 = nullptr,
     return true;
 }
 
+// Raw ID3v2.3 pieces, for tags no tag writer makes: frames nested in chapters, frames that
+// inflate to gigabytes.
+inline QByteArray Sincrono(quint32 n) {
+    QByteArray b(4, '\0');
+    for (int i = 3; i >= 0; --i, n >>= 7)
+        b[i] = static_cast<char>(n & 0x7F);
+    return b;
+}
+
+inline QByteArray FrameGrezzo(const QByteArray& id, const QByteArray& corpo, quint8 flag2 = 0) {
+    QByteArray b = id;
+    const auto n = static_cast<quint32>(corpo.size());
+    for (int i = 3; i >= 0; --i)
+        b.append(static_cast<char>((n >> (8 * i)) & 0xFF));
+    b.append('\0');
+    b.append(static_cast<char>(flag2));
+    return b + corpo;
+}
+
+// A text frame body: Latin-1 encoding byte, then the text.
+inline QByteArray CorpoTesto(const QByteArray& testo) {
+    return QByteArray(1, '\0') + testo;
+}
+
+inline QByteArray TagGrezzo(const QByteArray& frame, int versione = 3) {
+    return "ID3" + QByteArray(1, static_cast<char>(versione)) + QByteArray(2, '\0') +
+           Sincrono(static_cast<quint32>(frame.size() + 64)) + frame + QByteArray(64, '\0');
+}
+
 } // namespace mp3prova
