@@ -49,10 +49,11 @@ VistaTag VistaDaTag(const id3::TagMp3& tag) {
         v.commento = tag.Comment;
         v.genere = tag.Genre.trimmed();
         v.traccia = QString::number(tag.Track);
-        // A block without a track number says nothing against the frame's "3/12".
+        // Beside frames, a block without a track number leaves the track to them ("3/12",
+        // or none): a save of a file with frames only then shows what it showed.
         QString traccia;
-        if (tag.Track == 0 && primoFrame(tag, QLatin1String("trck"), traccia))
-            v.traccia = traccia;
+        if (tipo == 3 && tag.Track == 0)
+            v.traccia = primoFrame(tag, QLatin1String("trck"), traccia) ? traccia : QString();
     }
     if (tipo == 3) {
         // Frames fill only what the ID3v1 tag left empty.

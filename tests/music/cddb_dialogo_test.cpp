@@ -258,6 +258,45 @@ TEST_F(DialogoCddb, ClosingTheSocketEndsAWaitAtOnce) {
     EXPECT_EQ(stati.back(), "Ricerca interrotta: connessione chiusa.");
 }
 
+// The framing alone: the same replies whatever pieces the bytes come in, and lines or
+// replies longer than a server sends end the reading.
+TEST(RisposteCddb, RepliesDoNotDependOnHowTheBytesArrive) {
+    const QByteArray tutto = SalutoCddb + HelloCddb + QueryCddb + VoceCddb;
+    const QStringList attese = {QString::fromLatin1(SalutoCddb), QString::fromLatin1(HelloCddb),
+                                QString::fromLatin1(QueryCddb), QString::fromLatin1(VoceCddb)};
+    for (qsizetype passo :
+         {qsizetype{1}, qsizetype{2}, qsizetype{7}, qsizetype{64}, tutto.size()}) {
+        RisposteCDDB r;
+        QStringList complete;
+        for (qsizetype i = 0; i < tutto.size(); i += passo)
+            ASSERT_EQ(r.Aggiungi(tutto.mid(i, passo), complete), RisposteCDDB::Esito::Ok);
+        EXPECT_EQ(complete, attese) << passo;
+    }
+    QByteArray lf = VoceCddb;
+    lf.replace("\r\n", "\n");
+    RisposteCDDB r;
+    QStringList complete;
+    ASSERT_EQ(r.Aggiungi(lf, complete), RisposteCDDB::Esito::Ok);
+    EXPECT_EQ(complete, QStringList{QString::fromLatin1(VoceCddb)});
+
+    const struct {
+        const char* nome;
+        QByteArray byte;
+        RisposteCDDB::Esito esito;
+    } troppo[] = {
+        {"riga", "200 " + QByteArray(RisposteCDDB::RigaMassima, 'x'),
+         RisposteCDDB::Esito::RigaTroppoLunga},
+        {"risposta", "210 voce\r\n" + QByteArray("# riga\r\n").repeated(70000),
+         RisposteCDDB::Esito::RispostaTroppoLunga},
+    };
+    for (const auto& c : troppo) {
+        RisposteCDDB t;
+        QStringList nessuna;
+        EXPECT_EQ(t.Aggiungi(c.byte, nessuna), c.esito) << c.nome;
+        EXPECT_TRUE(nessuna.isEmpty()) << c.nome;
+    }
+}
+
 TEST(MittenteCddb, HelloNamesTheConfiguredAddress) {
     const QString host = ClientCDDB::LocalHostName();
     struct Caso {

@@ -188,11 +188,12 @@ TEST_F(FinestraCddb, LeavingWhileConnectingEndsTheLookupSilently) {
     EXPECT_LT(t.elapsed(), 60000);
     EXPECT_TRUE(scaricata());
     for (const auto& m : script->shown)
-        EXPECT_NE(m.Prompt, "Errore, tempo di attesa scaduto");
+        EXPECT_NE(m.Prompt.toStdString(), "Errore, tempo di attesa scaduto");
     EXPECT_LE(script->count("msgbox"), 1);
-    if (finestra)
+    if (finestra) {
         for (const QString& r : righe(*finestra))
             EXPECT_FALSE(r.startsWith("Ricerca interrotta")) << r.toStdString();
+    }
 }
 
 TEST_F(FinestraCddb, MainWindowMenuOpensTheWindowWithTheSongsTable) {

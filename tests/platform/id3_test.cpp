@@ -297,7 +297,7 @@ QByteArray MoltiTitoli(int n) {
 // Tags made to break the reader: each file still reads, with its stream values, and shows
 // what the rewritten tag keeps (nothing, for a tag that asks too much).
 TEST(Id3, HostileTagsReadWithoutCrashOrRunawayMemory) {
-    const QByteArray piccolo = "\0Compresso";
+    const QByteArray piccolo("\0Compresso", 10);
     const QByteArray unGiga = ZeriCompressi(qint64{1} << 30);
     const struct {
         const char* nome;
