@@ -28,7 +28,7 @@ bool primoFrame(const id3::TagMp3& tag, QLatin1String id, QString& testo) {
 } // namespace
 
 QString CampoId3v1(const QString& v1, const id3::TagMp3& tag, QLatin1String id, int larghezza) {
-    const QString campo = SenzaBlanchiFinali(v1);
+    QString campo = SenzaBlanchiFinali(v1);
     QString testo;
     if (campo.isEmpty() || !primoFrame(tag, id, testo) || testo == campo)
         return campo;

@@ -74,8 +74,9 @@ long posizioneTag(TagLib::IOStream& flusso) {
         const TagLib::ByteVector b = file.readBlock(Blocco);
         if (b.isEmpty())
             return -1;
+        const char* dati = b.data();
         for (unsigned i = 0; i < b.size(); ++i) {
-            const auto c = static_cast<uchar>(b[i]);
+            const auto c = static_cast<uchar>(dati[i]);
             sync[0] = sync[1];
             sync[1] = c;
             if (sincronia(sync[0], sync[1]) &&
