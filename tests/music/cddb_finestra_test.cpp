@@ -164,7 +164,12 @@ TEST_F(FinestraCddb, LeavingDuringALookupAsksFirst) {
         EXPECT_EQ(script->last("msgbox")->Prompt,
                   "Sicuro di voler chiudere mentre sei connesso al database CDDB?");
         EXPECT_EQ(ids(colCanzoni).size(), prima + c.brani);
-        EXPECT_EQ(!scaricata(), c.resta);
+        // The lookup has returned: a window that stays is there now; one that goes may
+        // take its deferred deletion.
+        if (c.resta)
+            EXPECT_NE(frmCDDB::Caricato(), nullptr);
+        else
+            EXPECT_TRUE(scaricata());
         if (frmCDDB* rimasta = frmCDDB::Caricato())
             rimasta->Scarica(false);
         scaricata();
