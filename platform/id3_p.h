@@ -65,10 +65,6 @@ private:
     std::array<Blocco, NumeroBlocchi> m_blocchi;
 };
 
-} // namespace id3
-
-namespace id3 {
-
 // What an ID3v2 tag may ask of the reader before it is treated as no tag at all: frames
 // (those inside chapters included) and chapters nested in chapters. A file of 100,000 text
 // frames still reads; 20,000 nested chapters would overflow TagLib's stack.
