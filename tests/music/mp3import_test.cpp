@@ -206,6 +206,23 @@ TEST_F(Importazione, APathLongerThanTheColumnStoresNothing) {
     EXPECT_EQ(riga(colCanzoni, tutti[0])["filemp3"].toString(), corto);
 }
 
+// A file whose tag nests chapters twenty thousand deep imports as a file without a tag.
+TEST_F(Importazione, ATagThatNestsChaptersImportsAsNoTag) {
+    crea(colCanzoni);
+    const QString p = testenv::root() + "/Capitoli.mp3";
+    ASSERT_TRUE(Scrivi(p, TagGrezzo(Annidati(20000, true)) + Flusso(40)));
+    {
+        ImportazioneMp3 imp(false);
+        EXPECT_EQ(imp.AggiungiMP3(p), EsitoMp3::Inserito);
+        imp.Concludi();
+    }
+    const std::vector<int> tutti = ids(colCanzoni);
+    ASSERT_EQ(tutti.size(), 1u);
+    const QVariantMap r = riga(colCanzoni, tutti[0]);
+    EXPECT_EQ(r["titolo"].toString(), "Capitoli");
+    EXPECT_EQ(r["durata"].toInt(), 1);
+}
+
 TEST_F(Importazione, OpensTheSongsRecordsetWhenClosedAndRollsBackAnUnfinishedBatch) {
     crea(colCanzoni);
     const QString a = testenv::root() + "/a.mp3";

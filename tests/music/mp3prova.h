@@ -110,4 +110,29 @@ inline QByteArray TagGrezzo(const QByteArray& frame, int versione = 3) {
            Sincrono(static_cast<quint32>(frame.size() + 64)) + frame + QByteArray(64, '\0');
 }
 
+// `livelli` chapter (or table-of-contents) frames, each holding the next, the innermost a
+// title; built from the inside out without copying the growing tail.
+inline QByteArray Annidati(int livelli, bool capitolo) {
+    const QByteArray interno = FrameGrezzo("TIT2", CorpoTesto("dentro"));
+    const QByteArray campi =
+        capitolo ? QByteArray("c\0", 2) + QByteArray(16, '\0') : QByteArray("t\0\0\0", 4);
+    const QByteArray id = capitolo ? "CHAP" : "CTOC";
+    std::vector<QByteArray> teste(static_cast<size_t>(livelli));
+    auto resto = static_cast<quint32>(interno.size());
+    for (int i = livelli - 1; i >= 0; --i) {
+        resto += static_cast<quint32>(campi.size());
+        QByteArray h = id;
+        for (int b = 3; b >= 0; --b)
+            h.append(static_cast<char>((resto >> (8 * b)) & 0xFF));
+        h.append(2, '\0');
+        teste[static_cast<size_t>(i)] = h + campi;
+        resto += 10;
+    }
+    QByteArray out;
+    out.reserve(resto);
+    for (const QByteArray& h : teste)
+        out += h;
+    return out + interno;
+}
+
 } // namespace mp3prova
