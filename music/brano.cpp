@@ -106,6 +106,13 @@ void brano::setNomeFile(const QString& percorso) {
     m_nomeFile = percorso.mid(percorso.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+void brano::LeggiDati(const QByteArray& dati) {
+    m_vbr = false;
+    const auto* p = reinterpret_cast<const uchar*>(dati.constData());
+    leggiIntestazione(p, dati.size());
+    leggiId3v1(p, dati.size());
+}
+
 void brano::leggiIntestazione(const uchar* dati, qint64 n) {
     qint64 p = 0;
     while (p + 3 < n && !intestazione(dati + p))

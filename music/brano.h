@@ -4,6 +4,7 @@
 // Writing NomeFile reads the file; the three steps are independent, so a file whose header
 // cannot be read still shows its ID3v1 fields.
 
+#include <QByteArray>
 #include <QString>
 
 class brano {
@@ -12,6 +13,8 @@ public:
     QString NomeFile() const { return m_nomeFile; }
     // Reads the file at the path.
     void setNomeFile(const QString& percorso);
+    // Reads a file's bytes already in memory (the name stays as it was).
+    void LeggiDati(const QByteArray& dati);
 
     // ID3v1 fields as stored (fixed widths: 30, 30, 30, 4 and 29 characters).
     QString Titolo() const { return m_titolo; }

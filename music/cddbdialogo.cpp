@@ -26,6 +26,70 @@ void normalizza(qint16& timeout) {
         timeout = 20;
 }
 
+// Why a lookup ended early, as its last status line.
+const QString FineScaduta = QStringLiteral("Ricerca interrotta: tempo di attesa scaduto.");
+const QString FineChiusa =
+    QStringLiteral("Ricerca interrotta: il server ha chiuso la connessione.");
+const QString FineInterrotta = QStringLiteral("Ricerca interrotta: connessione chiusa.");
+const QString FineRete = QStringLiteral("Ricerca interrotta: errore di rete.");
+const QString FineTroppoLunga =
+    QStringLiteral("Ricerca interrotta: risposta del server troppo lunga.");
+const QString FineCodice = QStringLiteral("Ricerca interrotta: risposta del server non prevista.");
+const QString FineIllegibile =
+    QStringLiteral("Ricerca interrotta: risposta del server non leggibile.");
+const QString FineInvio = QStringLiteral("Ricerca interrotta: invio del comando non riuscito.");
+const QString FineDisco =
+    QStringLiteral("Ricerca interrotta: impossibile leggere il CD nel drive.");
+const QString FinePorta = QStringLiteral("Ricerca interrotta: porta del server non valida.");
+
+} // namespace
+
+RisposteCDDB::Esito RisposteCDDB::Aggiungi(const QByteArray& byte, QStringList& complete) {
+    if (m_rotto)
+        return Esito::Ok;
+    m_grezzi += byte;
+    qsizetype inizio = 0; // lines before it are taken; the bytes are dropped once, at the end
+    for (;;) {
+        const qsizetype fine = m_grezzi.indexOf('\n', inizio);
+        if ((fine < 0 ? m_grezzi.size() : fine) - inizio > RigaMassima) {
+            Azzera();
+            m_rotto = true; // not a CDDB server: its lines are short
+            return Esito::RigaTroppoLunga;
+        }
+        if (fine < 0)
+            break;
+        QByteArray riga = m_grezzi.mid(inizio, fine - inizio);
+        inizio = fine + 1;
+        if (riga.endsWith('\r'))
+            riga.chop(1);
+        m_dimensione += riga.size() + 2;
+        if (m_dimensione > RispostaMassima) {
+            Azzera();
+            m_rotto = true;
+            return Esito::RispostaTroppoLunga;
+        }
+        const QString testo = testo::Decodifica(riga);
+        m_inCorso << testo;
+        const bool piuRighe = m_inCorso.front().startsWith(QLatin1String("21"));
+        if (!piuRighe || (m_inCorso.size() > 1 && testo == QLatin1String("."))) {
+            complete << m_inCorso.join(QLatin1String("\r\n")) + QLatin1String("\r\n");
+            m_inCorso.clear();
+            m_dimensione = 0;
+        }
+    }
+    m_grezzi.remove(0, inizio);
+    return Esito::Ok;
+}
+
+void RisposteCDDB::Azzera() {
+    m_grezzi.clear();
+    m_inCorso.clear();
+    m_dimensione = 0;
+    m_rotto = false;
+}
+
+namespace {
+
 std::optional<bool> scaduto() {
     dialogs::MsgBox(AttesaScaduta, dialogs::vbInformation);
     return false;
@@ -39,7 +103,10 @@ ClientCDDB::ClientCDDB(QObject* parent) : QObject(parent), m_socket(new QTcpSock
         if (m_socket->bytesToWrite() == 0)
             InvioCompletatoCDDB = true;
     });
-    connect(m_socket, &QTcpSocket::errorOccurred, this, [this] { Chiudi(); });
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        motivo(e == QAbstractSocket::RemoteHostClosedError ? FineChiusa : FineRete);
+        Chiudi();
+    });
 }
 
 QString ClientCDDB::LocalHostName() {
@@ -76,10 +143,19 @@ bool ClientCDDB::Connesso() const {
 }
 
 void ClientCDDB::Chiudi() {
+    motivo(FineInterrotta);
     m_socket->abort();
-    m_grezzi.clear();
-    m_inCorso.clear();
-    m_dimensione = 0;
+    m_risposte.Azzera();
+}
+
+void ClientCDDB::Abbandona() {
+    ++m_sessione;
+    Chiudi();
+}
+
+void ClientCDDB::motivo(const QString& testo) {
+    if (m_motivo.isEmpty())
+        m_motivo = testo;
 }
 
 void ClientCDDB::svuota() {
@@ -87,35 +163,14 @@ void ClientCDDB::svuota() {
 }
 
 void ClientCDDB::WS1_DataArrival() {
-    m_grezzi += m_socket->readAll();
-    qsizetype inizio = 0; // lines before it are taken; the bytes are dropped once, at the end
-    for (;;) {
-        const qsizetype fine = m_grezzi.indexOf('\n', inizio);
-        if ((fine < 0 ? m_grezzi.size() : fine) - inizio > RigaMassima) {
-            Chiudi(); // not a CDDB server: its lines are short
-            return;
-        }
-        if (fine < 0)
-            break;
-        QByteArray riga = m_grezzi.mid(inizio, fine - inizio);
-        inizio = fine + 1;
-        if (riga.endsWith('\r'))
-            riga.chop(1);
-        m_dimensione += riga.size() + 2;
-        if (m_dimensione > RispostaMassima) {
-            Chiudi();
-            return;
-        }
-        const QString testo = testo::Decodifica(riga);
-        m_inCorso << testo;
-        const bool piuRighe = m_inCorso.front().startsWith(QLatin1String("21"));
-        if (!piuRighe || (m_inCorso.size() > 1 && testo == QLatin1String("."))) {
-            BufferRicezioneCDDB = m_inCorso.join(QLatin1String("\r\n")) + QLatin1String("\r\n");
-            m_inCorso.clear();
-            m_dimensione = 0;
-        }
+    QStringList complete;
+    const RisposteCDDB::Esito e = m_risposte.Aggiungi(m_socket->readAll(), complete);
+    if (!complete.isEmpty())
+        BufferRicezioneCDDB = complete.back();
+    if (e != RisposteCDDB::Esito::Ok) {
+        motivo(FineTroppoLunga);
+        Chiudi();
     }
-    m_grezzi.remove(0, inizio);
 }
 
 void ClientCDDB::gira() {
@@ -145,8 +200,10 @@ bool ClientCDDB::AttendiConnessione(qint16& timeout) {
     return attendi([&](double secondi) -> std::optional<bool> {
         if (Connesso())
             return true;
-        if (secondi > timeout)
+        if (secondi > timeout) {
+            motivo(FineScaduta);
             return scaduto();
+        }
         return std::nullopt;
     });
 }
@@ -160,19 +217,26 @@ bool ClientCDDB::attendiCodici(const QStringList& codici, qint16& timeout) {
     return attendi([&](double secondi) -> std::optional<bool> {
         const bool chiuso = m_socket->state() == QAbstractSocket::UnconnectedState;
         if (BufferRicezioneCDDB.isEmpty()) {
-            if (chiuso)
+            if (chiuso) {
+                motivo(FineChiusa);
                 return false;
-            if (secondi > timeout)
+            }
+            if (secondi > timeout) {
+                motivo(FineScaduta);
                 return scaduto();
+            }
             return std::nullopt;
         }
         for (const QString& c : codici)
             if (BufferRicezioneCDDB.startsWith(c))
                 return true;
-        if (chiuso)
+        if (chiuso) {
+            motivo(FineChiusa);
             return false;
+        }
         // A later reply may still replace a wrong one, for a fixed while.
         if (secondi > 20) {
+            motivo(FineCodice);
             dialogs::MsgBox(QStringLiteral("Errore, codice di risposta improprio.\r\n"
                                            "Codice Atteso: ") +
                                 codici.join('/') + QStringLiteral(" Codice Ricevuto: ") +
@@ -186,15 +250,21 @@ bool ClientCDDB::attendiCodici(const QStringList& codici, qint16& timeout) {
 
 bool ClientCDDB::invia(const QString& riga, qint16 timeout) {
     InvioCompletatoCDDB = false;
-    if (m_socket->write((riga + QStringLiteral("\r\n")).toLatin1()) < 0)
+    if (m_socket->write((riga + QStringLiteral("\r\n")).toLatin1()) < 0) {
+        motivo(FineInvio);
         return false;
+    }
     return attendi([&](double secondi) -> std::optional<bool> {
-        if (!Connesso())
+        if (!Connesso()) {
+            motivo(FineChiusa);
             return false;
+        }
         if (InvioCompletatoCDDB || m_socket->bytesToWrite() == 0)
             return true;
-        if (secondi > timeout)
+        if (secondi > timeout) {
+            motivo(FineInvio);
             return false;
+        }
         return std::nullopt;
     });
 }
@@ -208,33 +278,39 @@ QString ClientCDDB::InterrogaCDDB(const QString& utente, const QString& host, co
         if (statoLinea && !interrotto(sessione))
             statoLinea(riga);
     };
-    auto fallita = [&] {
-        if (!interrotto(sessione))
+    // Every way a lookup fails ends with a line that says why.
+    auto fallita = [&](const QString& perche = QString()) {
+        if (!interrotto(sessione)) {
+            stato(m_motivo.isEmpty() ? perche : m_motivo);
             Chiudi();
+        }
         return QString();
     };
     Chiudi();
     svuota();
+    m_motivo.clear();
     if (porta < 1 || porta > 65535)
-        return fallita();
+        return fallita(FinePorta);
     stato(QStringLiteral("Connessione in corso..."));
     m_socket->connectToHost(server, static_cast<quint16>(porta));
     const bool connesso = AttendiConnessione(timeout);
     if (interrotto(sessione))
         return fallita();
     if (!connesso) {
+        // This line says how it ended.
         stato(QStringLiteral("Impossibile connettersi. Controllare che il PC sia connesso ad "
                              "internet"));
-        return fallita();
+        Chiudi();
+        return QString();
     }
     stato(QStringLiteral("Connessione Eseguita."));
     // The server greets first (200 or 201); that line is taken before anything is sent.
     if (!attendiCodici({QStringLiteral("200"), QStringLiteral("201")}, timeout))
-        return fallita();
+        return fallita(FineCodice);
 
     const QString id = GetDiscId(drive);
     if (id.isEmpty())
-        return fallita();
+        return fallita(FineDisco);
 
     auto comando = [&](const QString& avviso, const QString& riga, const QString& codice,
                        qint16 attesa) {
@@ -248,7 +324,7 @@ QString ClientCDDB::InterrogaCDDB(const QString& utente, const QString& host, co
     if (!comando(QStringLiteral("Sto spedendo il comando HELLO al server CDDB"),
                  QStringLiteral("cddb hello %1 %2 %3 %4").arg(utente, host, client, versione),
                  QStringLiteral("200"), timeout))
-        return fallita();
+        return fallita(FineCodice);
     stato(QStringLiteral("Il server ha accettato la connessione."));
 
     const QString query = QStringLiteral("cddb query %1 %2 %3 %4")
@@ -258,17 +334,17 @@ QString ClientCDDB::InterrogaCDDB(const QString& utente, const QString& host, co
                               .arg(cdrom::DurataDiscoCDDB(drive));
     if (!comando(QStringLiteral("Sto spedendo il comando QUERY al server CDDB"), query,
                  QStringLiteral("200"), timeout))
-        return fallita();
+        return fallita(FineCodice);
     stato(QStringLiteral("Sul database è stato trovato il CD corrispondente"));
     const QString categoria = CategoriaDaRiga(BufferRicezioneCDDB.section('\r', 0, 0), id);
     if (categoria.isEmpty())
-        return fallita();
+        return fallita(FineIllegibile);
 
     const qint16 attesaLettura = static_cast<qint16>(timeout + 10);
     if (!comando(QStringLiteral("Sto spedendo il comando READ al server CDDB"),
                  QStringLiteral("cddb read %1 %2").arg(categoria, id), QStringLiteral("210"),
                  attesaLettura))
-        return fallita();
+        return fallita(FineCodice);
     stato(QStringLiteral("Ricerca sul server completata correttamente!"));
     m_socket->write("quit\r\n");
     stato(QStringLiteral("Disconnessione."));

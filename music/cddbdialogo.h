@@ -14,6 +14,28 @@
 
 class QTcpSocket;
 
+// What a CDDB server sends, cut into whole replies: a single-line reply ends at its line
+// break, a 21x reply at a line holding a single "."; lines end at LF or CR LF. Lines and
+// replies longer than any server sends end the reading.
+class RisposteCDDB {
+public:
+    static constexpr qsizetype RigaMassima = 4096;
+    static constexpr qsizetype RispostaMassima = qsizetype{512} * 1024;
+
+    enum class Esito { Ok, RigaTroppoLunga, RispostaTroppoLunga };
+
+    // Takes the bytes received; appends each reply they complete (lines joined and each
+    // ended by CR LF). After an error the rest is dropped until Azzera.
+    Esito Aggiungi(const QByteArray& byte, QStringList& complete);
+    void Azzera();
+
+private:
+    QByteArray m_grezzi;   // bytes not yet split into lines
+    QStringList m_inCorso; // lines of the reply being received
+    qsizetype m_dimensione = 0;
+    bool m_rotto = false;
+};
+
 class ClientCDDB : public QObject {
     Q_OBJECT
 public:
@@ -22,11 +44,13 @@ public:
     // Milliseconds in one second of every wait and pause of the dialogue (tests shrink it).
     static inline int MsPerSecondo = 1000;
     // Largest line and largest reply taken from a server; more closes the connection.
-    static constexpr qsizetype RigaMassima = 4096;
-    static constexpr qsizetype RispostaMassima = qsizetype{512} * 1024;
+    static constexpr qsizetype RigaMassima = RisposteCDDB::RigaMassima;
+    static constexpr qsizetype RispostaMassima = RisposteCDDB::RispostaMassima;
 
     // The read reply (the disc's entry up to its final "." line), or "" on any failure.
-    // Leaves the socket closed. statoLinea appends a line to the status list.
+    // Leaves the socket closed. statoLinea appends a line to the status list; every failure
+    // ends with a line that says why (a time-out and a wrong reply also show a message),
+    // unless the lookup was abandoned.
     QString InterrogaCDDB(const QString& utente, const QString& host, const QString& server,
                           qint32& porta, const QString& client, const QString& versione,
                           qint16& timeout, const QString& drive,
@@ -39,6 +63,9 @@ public:
     bool Connesso() const;
     // Drops the connection; a running dialogue then fails at its next wait.
     void Chiudi();
+    // Drops the connection of a lookup nobody waits for any more (its window closed): the
+    // running dialogue ends at once, with no message and no status line.
+    void Abbandona();
     QTcpSocket* Socket() const { return m_socket; }
     // The host name this machine gives itself.
     static QString LocalHostName();
@@ -50,6 +77,8 @@ public:
 private:
     void WS1_DataArrival();
     void svuota();
+    // The first reason a lookup met for failing; later ones do not replace it.
+    void motivo(const QString& testo);
     bool attendiCodici(const QStringList& codici, qint16& timeout);
     bool invia(const QString& riga, qint16 timeout);
     // One pass of a wait: handles the events that arrived, or waits a little for one.
@@ -60,9 +89,8 @@ private:
     bool interrotto(quint64 sessione) const { return sessione != m_sessione; }
 
     QTcpSocket* m_socket;
-    QByteArray m_grezzi;   // bytes not yet split into lines
-    QStringList m_inCorso; // lines of the reply being received
-    qsizetype m_dimensione = 0;
+    RisposteCDDB m_risposte;
+    QString m_motivo;
     quint64 m_sessione = 0; // a new dialogue makes the waits of an older one fail
 };
 

@@ -64,10 +64,10 @@ CanzoneMp3 ValoriCanzone(const id3::TagMp3& tag, const QString& file, bool nomeD
     switch (tag.HaveTag()) {
     case 1:
     case 3:
-        c.anno = SenzaBlanchiFinali(tag.Year);
-        c.album = SenzaBlanchiFinali(tag.Album);
-        c.artista = SenzaBlanchiFinali(tag.Artist);
-        c.titolo = SenzaBlanchiFinali(tag.Song);
+        c.anno = CampoId3v1(tag.Year, tag, QLatin1String("tyer"), 4);
+        c.album = CampoId3v1(tag.Album, tag, QLatin1String("talb"), 30);
+        c.artista = CampoId3v1(tag.Artist, tag, QLatin1String("tpe1"), 30);
+        c.titolo = CampoId3v1(tag.Song, tag, QLatin1String("tit2"), 30);
         genere = tag.Genre.trimmed();
         break;
     case 2:
@@ -153,9 +153,20 @@ const char* const ColonneImportate[] = {
 
 } // namespace
 
+namespace {
+
+qsizetype lunghezzaColonna(const char* nome) {
+    for (const dao::FieldDef& c : SchemaCollezione(colCanzoni))
+        if (c.Name == QLatin1String(nome))
+            return c.Size > 0 ? c.Size : dao::dbDefaultTextSize;
+    return dao::dbDefaultTextSize;
+}
+
+} // namespace
+
 ImportazioneMp3::ImportazioneMp3(bool nomeDaFile)
     : m_nomeDaFile(nomeDaFile), m_anno(QDate::currentDate().year()),
-      m_oggi(QDate::currentDate(), QTime(0, 0)) {
+      m_lunghezzaPercorso(lunghezzaColonna("filemp3")), m_oggi(QDate::currentDate(), QTime(0, 0)) {
     if (const dao::Recordset* rs = RecordsetCollezione(colCanzoni); rs && !rs->BOF() && !rs->EOF())
         m_segnalibro = rs->Bookmark();
     QStringList colonne, segni;
@@ -170,7 +181,9 @@ ImportazioneMp3::ImportazioneMp3(bool nomeDaFile)
 
 ImportazioneMp3::~ImportazioneMp3() = default;
 
-bool ImportazioneMp3::AggiungiMP3(const QString& file) {
+EsitoMp3 ImportazioneMp3::AggiungiMP3(const QString& file) {
+    if (file.size() > m_lunghezzaPercorso)
+        return EsitoMp3::PercorsoTroppoLungo;
     m_tag.Filename = file;
     m_tag.Read(); // a file that cannot be read still gives a row named after it
     const CanzoneMp3 c = ValoriCanzone(m_tag, file, m_nomeDaFile, m_anno);
@@ -203,7 +216,7 @@ bool ImportazioneMp3::AggiungiMP3(const QString& file) {
         m_transazione.reset();
         m_nelLotto = 0;
     }
-    return ok;
+    return ok ? EsitoMp3::Inserito : EsitoMp3::NonInserito;
 }
 
 bool ImportazioneMp3::aggiungiPerColonna(const QVariantList& valori) {

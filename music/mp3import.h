@@ -48,6 +48,13 @@ qint16 getSeconds(const QString& durata);
 // The scan's summary for the log.
 QString TestoRicercaMp3(qint64 file, qint64 cartelle, const QString& cartella, qint64 byte);
 
+// How one file's import ended.
+enum class EsitoMp3 {
+    Inserito,
+    NonInserito,         // the database refused the row
+    PercorsoTroppoLungo, // the path does not fit the song's file column: nothing stored
+};
+
 // One import run: adds one row per file to the songs table, commits every batch of files,
 // and at the end leaves the songs recordset open (opening it when it was closed) on the
 // record it showed, with the new rows at its end.
@@ -60,8 +67,9 @@ public:
     ImportazioneMp3(const ImportazioneMp3&) = delete;
     ImportazioneMp3& operator=(const ImportazioneMp3&) = delete;
 
-    // Reads the file and stores its song; false when no row could be stored.
-    bool AggiungiMP3(const QString& file);
+    // Reads the file and stores its song. A song whose path the file column cannot hold is
+    // not stored at all: a row that has lost its file is no use.
+    EsitoMp3 AggiungiMP3(const QString& file);
     // Commits what is pending and puts the songs recordset back on its record. Without it
     // the pending batch is rolled back.
     void Concludi();
@@ -78,6 +86,7 @@ private:
     int m_nelLotto = 0;
     bool m_aggiunte = false;
     int m_anno;
+    qsizetype m_lunghezzaPercorso; // characters the file column holds
     QDateTime m_oggi;
     QString m_sql;
 };

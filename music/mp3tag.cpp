@@ -10,7 +10,29 @@ QString SenzaBlanchiFinali(const QString& s) {
 }
 
 QString TestoVero(bool b) {
-    return b ? QStringLiteral("True") : QStringLiteral("False");
+    // The words the header reader uses for the same flags.
+    return b ? QStringLiteral("Sì") : QStringLiteral("No");
+}
+
+namespace {
+
+bool primoFrame(const id3::TagMp3& tag, QLatin1String id, QString& testo) {
+    for (int i = 1; i <= tag.TextFrameNum(); ++i)
+        if (tag.TextFrameName(i).toLower() == id) {
+            testo = tag.TextFrame(i);
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+QString CampoId3v1(const QString& v1, const id3::TagMp3& tag, QLatin1String id, int larghezza) {
+    QString campo = SenzaBlanchiFinali(v1);
+    QString testo;
+    if (campo.isEmpty() || !primoFrame(tag, id, testo) || testo == campo)
+        return campo;
+    return SenzaBlanchiFinali(id3::ComeId3v1(testo, larghezza)) == campo ? testo : campo;
 }
 
 VistaTag VistaDaTag(const id3::TagMp3& tag) {
@@ -20,13 +42,18 @@ VistaTag VistaDaTag(const id3::TagMp3& tag) {
     v.durata = DurataTag(tag.Length);
     const int tipo = tag.HaveTag();
     if (tipo == 1 || tipo == 3) {
-        v.anno = SenzaBlanchiFinali(tag.Year);
-        v.album = SenzaBlanchiFinali(tag.Album);
-        v.artista = SenzaBlanchiFinali(tag.Artist);
-        v.titolo = SenzaBlanchiFinali(tag.Song);
+        v.anno = CampoId3v1(tag.Year, tag, QLatin1String("tyer"), 4);
+        v.album = CampoId3v1(tag.Album, tag, QLatin1String("talb"), 30);
+        v.artista = CampoId3v1(tag.Artist, tag, QLatin1String("tpe1"), 30);
+        v.titolo = CampoId3v1(tag.Song, tag, QLatin1String("tit2"), 30);
         v.commento = tag.Comment;
         v.genere = tag.Genre.trimmed();
         v.traccia = QString::number(tag.Track);
+        // Beside frames, a block without a track number leaves the track to them ("3/12",
+        // or none): a save of a file with frames only then shows what it showed.
+        QString traccia;
+        if (tipo == 3 && tag.Track == 0)
+            v.traccia = primoFrame(tag, QLatin1String("trck"), traccia) ? traccia : QString();
     }
     if (tipo == 3) {
         // Frames fill only what the ID3v1 tag left empty.

@@ -12,14 +12,20 @@ struct VistaTag {
     QString codificatore, copyright, artistaOrig, durata, originale;
 };
 
-// ID3v1 fields win where the file has that tag (title, artist, album and year trimmed at the
-// end, the comment as stored); ID3v2 frames fill what it lacks, or everything in a file with
-// only that tag; encoder, original artist and copyright text come from frames only.
 // A tag field as shown and stored: without the blanks that pad it to its width.
 QString SenzaBlanchiFinali(const QString& s);
-// A flag of the stream as the song's note and the editor write it.
+// A flag of the stream as the song's note and the editor write it: "Sì" or "No".
 QString TestoVero(bool b);
 
+// An ID3v1 field (trailing blanks dropped), or the text of the file's first frame `id`
+// (lower case) where the field holds only what saving that text left of it (converted to
+// Windows-1252 and cut to `larghezza`): a save changes nothing of what is shown or imported.
+QString CampoId3v1(const QString& v1, const id3::TagMp3& tag, QLatin1String id, int larghezza);
+
+// ID3v1 fields win where the file has that tag (title, artist, album and year trimmed at the
+// end, the comment as stored) unless they only project the frames' text; ID3v2 frames fill
+// what it lacks, or everything in a file with only that tag; encoder, original artist and
+// copyright text come from frames only.
 VistaTag VistaDaTag(const id3::TagMp3& tag);
 
 // Seconds as minutes (at least two digits) and seconds: 215 gives "03:35".

@@ -11,12 +11,14 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/mpegproperties.h>
+#include <taglib/tbytevectorstream.h>
 #include <taglib/textidentificationframe.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -168,14 +170,21 @@ QString leggiCampo(const QByteArray& blocco, int da, int larghezza) {
     return testo::Decodifica(b);
 }
 
-// A TCON frame as written: numbers in parentheses, then any text.
+// A TCON frame in the older text form: the genre numbers in parentheses, then a name. A
+// frame of several genres (["Rock", "17"]) gives its first name with the numbers before it;
+// the genres after that name are others, not refinements of it.
 QString testoTcon(const TagLib::ID3v2::TextIdentificationFrame& f) {
     QString out;
     for (const TagLib::String& s : f.fieldList()) {
         const QString v = daTagLib(s);
         bool numero = false;
         v.toInt(&numero);
-        out += numero ? QLatin1Char('(') + v + QLatin1Char(')') : v;
+        if (numero || v == QLatin1String("RX") || v == QLatin1String("CR")) {
+            out += QLatin1Char('(') + v + QLatin1Char(')');
+            continue;
+        }
+        out += v;
+        break;
     }
     return out;
 }
@@ -338,6 +347,14 @@ QByteArray BloccoId3v1(const QString& titolo, const QString& artista, const QStr
     return b;
 }
 
+QString ComeId3v1(const QString& testo, int larghezza) {
+    QByteArray b = cp1252(testo).left(larghezza);
+    const qsizetype nul = b.indexOf('\0');
+    if (nul >= 0)
+        b.truncate(nul);
+    return testo::Decodifica(b);
+}
+
 void TagMp3::azzera() {
     Song.clear();
     Artist.clear();
@@ -351,6 +368,7 @@ void TagMp3::azzera() {
     MPEGVersion = Layer = Bitrate = 0;
     Frequency = 0;
     m_v1 = m_v2 = false;
+    m_byteGenere = -1;
     m_frame.clear();
 }
 
@@ -362,14 +380,31 @@ Esito TagMp3::Read() {
     if (flusso.stato() != FlussoLettura::Stato::Aperto)
         return flusso.stato() == FlussoLettura::Stato::NonTrovato ? Esito::NonTrovato
                                                                   : Esito::NonLeggibile;
-    TagLib::MPEG::File f(&flusso, TagLib::ID3v2::FrameFactory::instance(), true,
-                         TagLib::AudioProperties::Average);
-    if (!f.isOpen())
-        return Esito::NonLeggibile;
+    return leggi(flusso);
+}
 
-    if (f.length() >= DimensioneBlocco) {
-        f.seek(-DimensioneBlocco, TagLib::File::End);
-        const TagLib::ByteVector v = f.readBlock(DimensioneBlocco);
+Esito TagMp3::ReadBytes(const QByteArray& dati) {
+    azzera();
+    TagLib::ByteVectorStream flusso(
+        TagLib::ByteVector(dati.constData(), static_cast<unsigned>(dati.size())));
+    return leggi(flusso);
+}
+
+Esito TagMp3::leggi(TagLib::IOStream& flusso) {
+    // Whatever a file holds, reading it ends in a result: memory that runs out reads as a
+    // file that cannot be read.
+    try {
+        return leggiTag(flusso);
+    } catch (const std::bad_alloc&) {
+        azzera();
+        return Esito::NonLeggibile;
+    }
+}
+
+Esito TagMp3::leggiTag(TagLib::IOStream& flusso) {
+    if (flusso.length() >= DimensioneBlocco) {
+        flusso.seek(-DimensioneBlocco, TagLib::IOStream::End);
+        const TagLib::ByteVector v = flusso.readBlock(DimensioneBlocco);
         const QByteArray b(v.data(), static_cast<qsizetype>(v.size()));
         if (b.size() == DimensioneBlocco && b.startsWith("TAG")) {
             m_v1 = true;
@@ -380,12 +415,23 @@ Esito TagMp3::Read() {
             const bool v11 = b.at(125) == '\0' && b.at(126) != '\0';
             Comment = leggiCampo(b, 97, v11 ? 28 : 30);
             Track = v11 ? static_cast<qint16>(static_cast<quint8>(b.at(126))) : qint16{0};
-            const quint8 g = static_cast<quint8>(b.at(127));
-            Genre = g < GeneriId3v1().size() ? GeneriId3v1().at(g) : QString();
+            m_byteGenere = static_cast<quint8>(b.at(127));
+            Genre =
+                m_byteGenere < GeneriId3v1().size() ? GeneriId3v1().at(m_byteGenere) : QString();
         }
     }
 
-    if (f.hasID3v2Tag()) {
+    // TagLib parses the tag rewritten with its text frames only (RipulisciTagV2).
+    const TagV2Ripulito v2 = RipulisciTagV2(flusso);
+    FlussoRiscritto riscritto(flusso, std::max(v2.inizio, 0L), v2.byte);
+    TagLib::MPEG::File f(&riscritto, TagLib::ID3v2::FrameFactory::instance(), true,
+                         TagLib::AudioProperties::Average);
+    if (!f.isOpen()) {
+        azzera();
+        return Esito::NonLeggibile;
+    }
+
+    if (f.hasID3v2Tag() && !v2.rifiutato) {
         m_v2 = true;
         for (const TagLib::ID3v2::Frame* fr : f.ID3v2Tag()->frameList()) {
             const auto* t = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(fr);
@@ -417,23 +463,42 @@ Esito TagMp3::Save() {
         return Esito::NessunFile;
     if (!QFileInfo(Filename).isFile())
         return Esito::NonTrovato;
+    // Unbuffered, so that a write the disk refuses half-way is known at once and undone.
     QFile f(Filename);
-    if (!f.open(QIODevice::ReadWrite))
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return Esito::NonScrivibile;
-    qint64 dove = f.size();
+    const qint64 lunghezza = f.size();
+    qint64 dove = lunghezza;
+    QByteArray vecchio;
     if (dove >= DimensioneBlocco) {
         if (!f.seek(dove - DimensioneBlocco))
             return Esito::NonScrivibile;
-        if (f.read(3) == "TAG")
+        vecchio = f.read(DimensioneBlocco);
+        if (vecchio.startsWith("TAG"))
             dove -= DimensioneBlocco;
+        else
+            vecchio.clear();
     }
     const quint8 traccia = Track > 0 && Track <= 255 ? static_cast<quint8>(Track) : 0;
-    const QByteArray blocco =
-        BloccoId3v1(Song, Artist, Album, Year, Comment, traccia, NumeroGenere(Genre));
-    if (!f.seek(dove) || f.write(blocco) != blocco.size() || !f.flush())
+    // A name of the table gives its number; otherwise a byte the table does not name (a
+    // later extension) stays as it was stored.
+    quint8 genere = NumeroGenere(Genre);
+    if (genere == 255 && m_byteGenere >= GeneriId3v1().size())
+        genere = static_cast<quint8>(m_byteGenere);
+    const QByteArray blocco = BloccoId3v1(Song, Artist, Album, Year, Comment, traccia, genere);
+    if (!f.seek(dove) || f.write(blocco) != blocco.size()) {
+        // Back to the bytes and the length the file had.
+        if (!vecchio.isEmpty() && f.seek(dove))
+            f.write(vecchio);
+        f.resize(lunghezza);
         return Esito::NonScrivibile;
+    }
     f.close();
-    return f.error() == QFileDevice::NoError ? Esito::Ok : Esito::NonScrivibile;
+    if (f.error() != QFileDevice::NoError)
+        return Esito::NonScrivibile;
+    m_v1 = true;
+    m_byteGenere = genere;
+    return Esito::Ok;
 }
 
 QString TagMp3::TextFrameName(int i) const {

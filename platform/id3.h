@@ -10,6 +10,10 @@
 
 #include <vector>
 
+namespace TagLib {
+class IOStream;
+}
+
 namespace id3 {
 
 enum class Esito {
@@ -31,6 +35,10 @@ quint8 NumeroGenere(const QString& nome);
 QByteArray BloccoId3v1(const QString& titolo, const QString& artista, const QString& album,
                        const QString& anno, const QString& commento, quint8 traccia, quint8 genere);
 
+// What an ID3v1 field of that width reads back after a save of the text: the text in
+// Windows-1252 ("?" for what it lacks), cut to the field.
+QString ComeId3v1(const QString& testo, int larghezza);
+
 // One ID3v2 text frame as the file holds it: its four-letter id and its text.
 struct FrameTesto {
     QString Id;
@@ -45,8 +53,11 @@ public:
 
     // Loads both tags and the stream values; on failure every member reads empty or 0.
     Esito Read();
+    // The same from a file's bytes already in memory (Filename is not used).
+    Esito ReadBytes(const QByteArray& dati);
     // Writes Song, Artist, Album, Comment, Genre, Year and Track as the file's ID3v1.1
-    // block, replacing the one at its end or appending one.
+    // block, replacing the one at its end or appending one. A write that fails leaves the
+    // file with the bytes and the length it had.
     Esito Save();
 
     // 0 no tag, 1 ID3v1 only, 2 ID3v2 only, 3 both.
@@ -55,7 +66,7 @@ public:
     // ID3v1 fields, as stored up to their first NUL.
     QString Song, Artist, Album, Comment, Year;
     // A name of GeneriId3v1, or "" when the byte names none; writing a name outside the
-    // table stores "no genre".
+    // table stores "no genre", or keeps a stored byte that the table does not name.
     QString Genre;
     qint16 Track = 0;
 
@@ -69,7 +80,8 @@ public:
     qint16 Bitrate = 0;
     qint32 Frequency = 0;
 
-    qint16 TextFrameNum() const { return static_cast<qint16>(m_frame.size()); }
+    // Wide enough for every frame a tag may hold.
+    int TextFrameNum() const { return static_cast<int>(m_frame.size()); }
     // Frame i from 1; "" outside 1..TextFrameNum. A year frame of the newer tag version
     // reads as "TYER".
     QString TextFrameName(int i) const;
@@ -81,9 +93,12 @@ public:
 
 private:
     void azzera();
+    Esito leggi(TagLib::IOStream& flusso);
+    Esito leggiTag(TagLib::IOStream& flusso);
 
     bool m_v1 = false;
     bool m_v2 = false;
+    int m_byteGenere = -1; // the ID3v1 genre byte as read or written, -1 without the block
     std::vector<FrameTesto> m_frame;
 };
 

@@ -10,6 +10,7 @@
 #include <taglib/tiostream.h>
 
 #include <array>
+#include <utility>
 
 namespace id3 {
 
@@ -62,6 +63,55 @@ private:
     long m_pos = 0;
     unsigned m_orologio = 0;
     std::array<Blocco, NumeroBlocchi> m_blocchi;
+};
+
+// What an ID3v2 tag may ask of the reader before it is treated as no tag at all: frames
+// (those inside chapters included) and chapters nested in chapters. A file of 100,000 text
+// frames still reads; 20,000 nested chapters would overflow TagLib's stack.
+inline constexpr int FrameMassimi = 200000;
+inline constexpr int ProfonditaMassima = 32;
+// What a compressed text frame may inflate to, and all compressed frames of one tag
+// together (the work of checking counts too); a frame beyond either is left out.
+inline constexpr qsizetype TestoEspansoMassimo = qsizetype{64} * 1024;
+inline constexpr qsizetype EspansoTotaleMassimo = qsizetype{16} * 1024 * 1024;
+
+// The file's ID3v2 tag as TagLib gets it: only its text frames, each checked (a compressed
+// one inflates within its bound), in the tag's own version, padded to the tag's size, so
+// the audio after it stays where it was. Chapters, pictures and every other frame, which
+// this program never shows, are left out, so nothing TagLib parses can recurse or inflate
+// without bound.
+struct TagV2Ripulito {
+    long inizio = -1;       // where TagLib finds the tag; -1 when it finds none
+    QByteArray byte;        // the bytes from inizio, as many as the file holds of the tag
+    int frame = 0;          // frames met, those inside chapters included
+    int tralasciati = 0;    // text frames left out (compressed beyond their bound)
+    bool rifiutato = false; // too many frames or chapters too deep: read as no tag
+};
+TagV2Ripulito RipulisciTagV2(TagLib::IOStream& flusso);
+
+// A stream that gives another stream's bytes with those from `da` on replaced by `byte`.
+class FlussoRiscritto : public TagLib::IOStream {
+public:
+    FlussoRiscritto(TagLib::IOStream& base, long da, QByteArray byte)
+        : m_base(base), m_da(da), m_byte(std::move(byte)) {}
+
+    TagLib::FileName name() const override { return m_base.name(); }
+    TagLib::ByteVector readBlock(unsigned long length) override;
+    void writeBlock(const TagLib::ByteVector&) override {}
+    void insert(const TagLib::ByteVector&, unsigned long, unsigned long) override {}
+    void removeBlock(unsigned long, unsigned long) override {}
+    void truncate(long) override {}
+    bool readOnly() const override { return true; }
+    bool isOpen() const override { return m_base.isOpen(); }
+    void seek(long offset, Position p = Beginning) override;
+    long tell() const override { return m_pos; }
+    long length() override { return m_base.length(); }
+
+private:
+    TagLib::IOStream& m_base;
+    long m_da;
+    QByteArray m_byte;
+    long m_pos = 0;
 };
 
 } // namespace id3

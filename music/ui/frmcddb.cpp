@@ -166,7 +166,8 @@ void frmCDDB::Command2_Click() {
 }
 
 void frmCDDB::Scarica(bool mostraSchede) {
-    WS1->Chiudi();
+    // A lookup still waiting ends silently: nothing of a closed window shows any more.
+    WS1->Abbandona();
     if (m_scaricato)
         return;
     m_scaricato = true;

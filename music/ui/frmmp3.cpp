@@ -198,7 +198,7 @@ QStringList frmMP3::Elenco() const {
 
 bool frmMP3::AggiungiMP3(const QString& file) {
     ImportazioneMp3 importazione(OptionNoTAG->isChecked());
-    const bool ok = importazione.AggiungiMP3(file);
+    const bool ok = importazione.AggiungiMP3(file) == EsitoMp3::Inserito;
     importazione.Concludi();
     return ok;
 }
@@ -290,17 +290,36 @@ void frmMP3::cmdOK_Click() {
     ProgressBar1->show();
     FineImportazione fine{this};
     ImportazioneMp3 importazione(OptionNoTAG->isChecked());
+    int mancati = 0;
     for (int i = 0; i < n; ++i) {
         const QString file = ListMP3->item(i)->text();
         scriviLog(QStringLiteral("Inserimento :") + file + CRLF, true);
         ProgressBar1->setValue(i);
         repaint();
-        const bool ok = importazione.AggiungiMP3(file);
-        scriviLog(ok ? QStringLiteral("Completato.") + CRLF
-                     : QStringLiteral("Non inserito: ") + file + CRLF,
-                  true);
+        switch (importazione.AggiungiMP3(file)) {
+        case EsitoMp3::Inserito:
+            scriviLog(QStringLiteral("Completato.") + CRLF, true);
+            break;
+        case EsitoMp3::NonInserito:
+            ++mancati;
+            scriviLog(QStringLiteral("Non inserito: ") + file + CRLF, true);
+            break;
+        case EsitoMp3::PercorsoTroppoLungo:
+            ++mancati;
+            scriviLog(QStringLiteral("Non inserito: ") + file +
+                          QStringLiteral(" (percorso troppo lungo)") + CRLF,
+                      true);
+            break;
+        }
     }
     importazione.Concludi();
+    // The log's last line says whether everything went in.
+    if (mancati > 0)
+        scriviLog(QStringLiteral("Importazione terminata: %1 file inseriti, %2 non inseriti.")
+                          .arg(n - mancati)
+                          .arg(mancati) +
+                      CRLF,
+                  true);
 }
 
 void frmMP3::mnuAscolta_Click() {

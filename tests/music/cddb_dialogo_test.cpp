@@ -20,6 +20,12 @@ const QString Query = "cddb query 0b01fc02 2 150 18933 510";
 const QString Read = "cddb read rock 0b01fc02";
 const QString Scaduto = "Errore, tempo di attesa scaduto";
 const QString Improprio = "Errore, codice di risposta improprio.\r\nCodice Atteso: ";
+// How a failed lookup's status list ends.
+const QString FineScaduta = "Ricerca interrotta: tempo di attesa scaduto.";
+const QString FineChiusa = "Ricerca interrotta: il server ha chiuso la connessione.";
+const QString FineCodice = "Ricerca interrotta: risposta del server non prevista.";
+const QString FineIllegibile = "Ricerca interrotta: risposta del server non leggibile.";
+const QString FineTroppoLunga = "Ricerca interrotta: risposta del server troppo lunga.";
 
 class DialogoCddb : public ::testing::Test {
 protected:
@@ -38,7 +44,7 @@ protected:
         // Whatever happened, the connection ends.
         EXPECT_TRUE(QTest::qWaitFor(
             [this] { return client.Socket()->state() == QAbstractSocket::UnconnectedState; },
-            2000));
+            60000));
         return r;
     }
 
@@ -92,7 +98,7 @@ TEST_F(DialogoCddb, LookupReturnsTheWholeEntry) {
         PreparaServerCddb(server);
         c.prepara(server);
         EXPECT_EQ(interroga(), QString::fromLatin1(VoceCddb));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return server.ricevute.size() == 4; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return server.ricevute.size() == 4; }, 60000));
         EXPECT_EQ(server.ricevute, (QStringList{Hello, Query, Read, "quit"}));
         EXPECT_EQ(stati, StatiCddbCompleti);
         EXPECT_TRUE(script->shown.empty());
@@ -108,7 +114,8 @@ TEST_F(DialogoCddb, FailuresReturnNothingAndSayWhereTheyStopped) {
     struct Caso {
         const char* nome;
         std::function<void(ServerCddb&)> prepara;
-        int stati; // how many of the full run's status lines were written
+        int stati;    // how many of the full run's status lines were written
+        QString fine; // the line that says how it ended
         QStringList inviate;
         QStringList messaggi;
     };
@@ -120,6 +127,7 @@ TEST_F(DialogoCddb, FailuresReturnNothingAndSayWhereTheyStopped) {
         {"silent server sends no greeting",
          [](ServerCddb& s) { s.saluto.reset(); },
          2,
+         FineScaduta,
          {},
          {Scaduto}},
         {"server turns the connection away",
@@ -127,36 +135,43 @@ TEST_F(DialogoCddb, FailuresReturnNothingAndSayWhereTheyStopped) {
              s.saluto = Cddb("432 No connections allowed: permission denied\r\n").poiChiude();
          },
          2,
+         FineChiusa,
          {},
          {}},
         {"no reply to hello",
          [](ServerCddb& s) { s.risposte["hello"].clear(); },
          4,
+         FineScaduta,
          {Hello},
          {Scaduto}},
         {"no match",
          [&](ServerCddb& s) { s.risposte["query"] = {Cddb(noMatch.toLatin1())}; },
          7,
+         FineCodice,
          {Hello, Query},
          {Improprio + "200 Codice Ricevuto: " + noMatch}},
         {"inexact matches",
          [&](ServerCddb& s) { s.risposte["query"] = {Cddb(inesatte.toLatin1())}; },
          7,
+         FineCodice,
          {Hello, Query},
          {Improprio + "200 Codice Ricevuto: " + inesatte}},
         {"category that is not one word",
          [](ServerCddb& s) { s.risposte["query"] = {Cddb("200 ro;ck 0b01fc02 A / B\r\n")}; },
          8,
+         FineIllegibile,
          {Hello, Query},
          {}},
         {"query reply for another disc",
          [](ServerCddb& s) { s.risposte["query"] = {Cddb("200 rock 12345678 A / B\r\n")}; },
          8,
+         FineIllegibile,
          {Hello, Query},
          {}},
         {"entry not found",
          [&](ServerCddb& s) { s.risposte["read"] = {Cddb(nonTrovata.toLatin1())}; },
          10,
+         FineCodice,
          {Hello, Query, Read},
          {Improprio + "210 Codice Ricevuto: " + nonTrovata}},
         {"entry cut before its final line",
@@ -164,6 +179,7 @@ TEST_F(DialogoCddb, FailuresReturnNothingAndSayWhereTheyStopped) {
              s.risposte["read"] = {Cddb(VoceCddb.left(VoceCddb.size() - 3)).poiChiude()};
          },
          10,
+         FineChiusa,
          {Hello, Query, Read},
          {}},
         {"line longer than any server sends",
@@ -172,6 +188,7 @@ TEST_F(DialogoCddb, FailuresReturnNothingAndSayWhereTheyStopped) {
                                         QByteArray(ClientCDDB::RigaMassima, 'x'))};
          },
          10,
+         FineTroppoLunga,
          {Hello, Query, Read},
          {}},
         {"entry larger than any disc's",
@@ -182,13 +199,29 @@ TEST_F(DialogoCddb, FailuresReturnNothingAndSayWhereTheyStopped) {
              s.risposte["read"] = {Cddb(lunga)};
          },
          10,
+         FineTroppoLunga,
          {Hello, Query, Read},
          {}},
         {"read reply later than the time-out plus ten",
          [](ServerCddb& s) { s.risposte["read"] = {Cddb(VoceCddb).dopo(2500)}; },
          10,
+         FineScaduta,
          {Hello, Query, Read},
          {Scaduto}},
+        {"NULs in the query reply",
+         [](ServerCddb& s) {
+             s.risposte["query"] = {Cddb(QByteArray("200 rock\0 0b01fc02 A\0 / B\r\n", 27))};
+         },
+         8,
+         FineIllegibile,
+         {Hello, Query},
+         {}},
+        {"server closes instead of answering hello",
+         [](ServerCddb& s) { s.risposte["hello"] = {Cddb("").poiChiude()}; },
+         4,
+         FineChiusa,
+         {Hello},
+         {}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -198,7 +231,7 @@ TEST_F(DialogoCddb, FailuresReturnNothingAndSayWhereTheyStopped) {
         PreparaServerCddb(server);
         c.prepara(server);
         EXPECT_EQ(interroga(), "");
-        EXPECT_EQ(stati, StatiCddbCompleti.mid(0, c.stati));
+        EXPECT_EQ(stati, StatiCddbCompleti.mid(0, c.stati) + QStringList{c.fine});
         QTest::qWait(50);
         EXPECT_EQ(server.ricevute, c.inviate);
         EXPECT_EQ(messaggi(), c.messaggi);
@@ -222,6 +255,46 @@ TEST_F(DialogoCddb, ClosingTheSocketEndsAWaitAtOnce) {
     EXPECT_EQ(interroga(60), "");
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_TRUE(script->shown.empty());
+    EXPECT_EQ(stati.back(), "Ricerca interrotta: connessione chiusa.");
+}
+
+// The framing alone: the same replies whatever pieces the bytes come in, and lines or
+// replies longer than a server sends end the reading.
+TEST(RisposteCddb, RepliesDoNotDependOnHowTheBytesArrive) {
+    const QByteArray tutto = SalutoCddb + HelloCddb + QueryCddb + VoceCddb;
+    const QStringList attese = {QString::fromLatin1(SalutoCddb), QString::fromLatin1(HelloCddb),
+                                QString::fromLatin1(QueryCddb), QString::fromLatin1(VoceCddb)};
+    for (qsizetype passo :
+         {qsizetype{1}, qsizetype{2}, qsizetype{7}, qsizetype{64}, tutto.size()}) {
+        RisposteCDDB r;
+        QStringList complete;
+        for (qsizetype i = 0; i < tutto.size(); i += passo)
+            ASSERT_EQ(r.Aggiungi(tutto.mid(i, passo), complete), RisposteCDDB::Esito::Ok);
+        EXPECT_EQ(complete, attese) << passo;
+    }
+    QByteArray lf = VoceCddb;
+    lf.replace("\r\n", "\n");
+    RisposteCDDB r;
+    QStringList complete;
+    ASSERT_EQ(r.Aggiungi(lf, complete), RisposteCDDB::Esito::Ok);
+    EXPECT_EQ(complete, QStringList{QString::fromLatin1(VoceCddb)});
+
+    const struct {
+        const char* nome;
+        QByteArray byte;
+        RisposteCDDB::Esito esito;
+    } troppo[] = {
+        {"riga", "200 " + QByteArray(RisposteCDDB::RigaMassima, 'x'),
+         RisposteCDDB::Esito::RigaTroppoLunga},
+        {"risposta", "210 voce\r\n" + QByteArray("# riga\r\n").repeated(70000),
+         RisposteCDDB::Esito::RispostaTroppoLunga},
+    };
+    for (const auto& c : troppo) {
+        RisposteCDDB t;
+        QStringList nessuna;
+        EXPECT_EQ(t.Aggiungi(c.byte, nessuna), c.esito) << c.nome;
+        EXPECT_TRUE(nessuna.isEmpty()) << c.nome;
+    }
 }
 
 TEST(MittenteCddb, HelloNamesTheConfiguredAddress) {

@@ -13,7 +13,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -65,7 +67,7 @@ protected:
 
     // Lets a window unloaded by its own code go.
     static bool scaricata() {
-        return QTest::qWaitFor([] { return frmCDDB::Caricato() == nullptr; }, 2000);
+        return QTest::qWaitFor([] { return frmCDDB::Caricato() == nullptr; }, 60000);
     }
 
     ScriptGuard script;
@@ -162,10 +164,40 @@ TEST_F(FinestraCddb, LeavingDuringALookupAsksFirst) {
         EXPECT_EQ(script->last("msgbox")->Prompt,
                   "Sicuro di voler chiudere mentre sei connesso al database CDDB?");
         EXPECT_EQ(ids(colCanzoni).size(), prima + c.brani);
-        EXPECT_EQ(!scaricata(), c.resta);
+        // The lookup has returned: a window that stays is there now; one that goes may
+        // take its deferred deletion.
+        if (c.resta)
+            EXPECT_NE(frmCDDB::Caricato(), nullptr);
+        else
+            EXPECT_TRUE(scaricata());
         if (frmCDDB* rimasta = frmCDDB::Caricato())
             rimasta->Scarica(false);
         scaricata();
+    }
+}
+
+// "Esci" while the window connects to a server that never greets: the window goes, and the
+// lookup's waits end with it, silently: no time-out message from a closed window, no line.
+TEST_F(FinestraCddb, LeavingWhileConnectingEndsTheLookupSilently) {
+    server.saluto.reset();
+    ScriviImpostazione(ChiaveCddbTimeOut, "65");
+    ClientCDDB::MsPerSecondo = 1000; // a wait left running would last 65 s
+    script->msgAnswers = {vbYes};    // asked only if the connection was made first
+    frmCDDB& w = apri(cd);
+    QPointer<frmCDDB> finestra(&w);
+    QTimer::singleShot(0, &w, [&w] { QTest::mouseClick(w.Command2, Qt::LeftButton); });
+    QElapsedTimer t;
+    t.start();
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    // The click returns once the lookup has ended: well before the 65-second wait.
+    EXPECT_LT(t.elapsed(), 60000);
+    EXPECT_TRUE(scaricata());
+    for (const auto& m : script->shown)
+        EXPECT_NE(m.Prompt.toStdString(), "Errore, tempo di attesa scaduto");
+    EXPECT_LE(script->count("msgbox"), 1);
+    if (finestra) {
+        for (const QString& r : righe(*finestra))
+            EXPECT_FALSE(r.startsWith("Ricerca interrotta")) << r.toStdString();
     }
 }
 

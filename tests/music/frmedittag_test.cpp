@@ -2,6 +2,7 @@
 // folder or the related-records list, and the command-line start.
 
 #include "entry/profilo.h"
+#include "music/mp3import.h"
 #include "music/mp3prova.h"
 #include "music/mp3tag.h"
 #include "music/ui/finestremusica.h"
@@ -43,7 +44,7 @@ const CasoVista casiVista[] = {
     {"v1TagliaMaIlCommentoTieneIBlanchi",
      {},
      V1{"Titolo   ", "Artista ", "Album", "1999", "Nota   ", 5, 13},
-     {"Titolo", "Artista", "Album", "1999", "5", "Nota   ", "Pop", "", "False", ""}},
+     {"Titolo", "Artista", "Album", "1999", "5", "Nota   ", "Pop", "", "No", ""}},
     {"entrambiTitoloVuotoDalFrame",
      {{"TIT2", "Dal frame"},
       {"TPE1", "Altro"},
@@ -51,20 +52,20 @@ const CasoVista casiVista[] = {
       {"TOPE", "Orig"},
       {"TCOP", "(C) 2001"}},
      V1{"", "Artista", "", "", "", 0, 255},
-     {"Dal frame", "Artista", "", "", "0", "", "[nessuno]", "Lame", "(C) 2001", "Orig"}},
+     {"Dal frame", "Artista", "", "", "", "", "[nessuno]", "Lame", "(C) 2001", "Orig"}},
     {"entrambiVinceIlTitoloV1",
      {{"TIT2", "Dal frame"}},
      V1{"Uno", "", "", "", "", 0, 17},
-     {"Uno", "", "", "", "0", "", "Rock", "", "False", ""}},
+     {"Uno", "", "", "", "", "", "Rock", "", "No", ""}},
     {"soloV2TracciaComeScritta",
      {{"TIT2", "T"}, {"TRCK", "3/12"}, {"TCON", "(17)"}, {"TYER", "2001"}},
      std::nullopt,
-     {"T", "", "", "2001", "3/12", "", "Rock", "", "False", ""}},
+     {"T", "", "", "2001", "3/12", "", "Rock", "", "No", ""}},
     {"genereConAltreMaiuscole",
      {{"TCON", "rock"}},
      std::nullopt,
-     {"", "", "", "", "", "", "[nessuno]", "", "False", ""}},
-    {"nessunTag", {}, std::nullopt, {"", "", "", "", "", "", "[nessuno]", "", "False", ""}},
+     {"", "", "", "", "", "", "[nessuno]", "", "No", ""}},
+    {"nessunTag", {}, std::nullopt, {"", "", "", "", "", "", "[nessuno]", "", "No", ""}},
 };
 
 class Vista : public testing::TestWithParam<CasoVista> {};
@@ -85,7 +86,7 @@ TEST_P(Vista, BoxesShowTheTags) {
         atteso << QString::fromUtf8(a);
     EXPECT_EQ(visto.join('|').toStdString(), atteso.join('|').toStdString());
     EXPECT_EQ(w.txtDurata->text(), "00:01");
-    EXPECT_EQ(w.txtOriginale->text(), "False");
+    EXPECT_EQ(w.txtOriginale->text(), "No");
     EXPECT_TRUE(w.txtTitolo->isEnabled());
 }
 
@@ -129,6 +130,75 @@ TEST(Editor, SaveWritesAnId3v1TagBesideTheId3v2Tag) {
     EXPECT_EQ(t.Album, "Nuovo album");
     EXPECT_EQ(t.Genre, "Blues");
     EXPECT_EQ(t.Track, 0); // "3/12" is no number: the track stays as read
+}
+
+// The boxes of an editor opened on the file.
+QStringList Caselle(const QString& p) {
+    frmEditTAG w;
+    w.txtFileName->setText(p);
+    return {w.txtTitolo->text(),       w.txtArtista->text(),     w.txtAlbum->text(),
+            w.txtAnno->text(),         w.txtTraccia->text(),     w.txtCommento->text(),
+            w.cboGenre->currentText(), w.txtCopyright->text(),   w.txtOriginale->text(),
+            w.txtCodificatore->text(), w.txtArtistaOrig->text(), w.txtDurata->text()};
+}
+
+// SALVA with nothing edited: what the editor shows afterwards, and what the import takes,
+// is what it showed before, though the ID3v1 block holds only a cut, Windows-1252 copy.
+TEST(Editor, ASaveWithNothingEditedChangesNothingShown) {
+    const QString lungo = QString::fromUtf8("Un artista dal nome più lungo di trenta caratteri");
+    const struct {
+        const char* nome;
+        Frame v2;
+    } casi[] = {
+        {"testoGiapponese",
+         {{"TIT2", QString::fromUtf8("東京の夜")},
+          {"TPE1", lungo},
+          {"TALB", "Città"},
+          {"TYER", "2003"},
+          {"TRCK", "3/12"},
+          {"TCON", "(17)"}}},
+        {"soloLatino", {{"TIT2", "Titolo"}, {"TPE1", "Artista"}, {"TCON", "Jazz"}}},
+    };
+    for (const auto& c : casi) {
+        const QString p = testenv::root() + "/invariato.mp3";
+        ASSERT_TRUE(Crea(p, 40, &c.v2, nullptr, 0x0C)) << c.nome;
+        const QStringList prima = Caselle(p);
+        {
+            frmEditTAG w;
+            w.txtFileName->setText(p);
+            w.cmdSalva->click();
+        }
+        id3::TagMp3 t;
+        t.Filename = p;
+        ASSERT_EQ(t.Read(), id3::Esito::Ok) << c.nome;
+        ASSERT_EQ(t.HaveTag(), 3) << c.nome; // the block was written beside the frames
+        EXPECT_EQ(Caselle(p), prima) << c.nome;
+        const CanzoneMp3 r = ValoriCanzone(t, p, false, 2026);
+        EXPECT_EQ(r.titolo, prima[0]) << c.nome;
+        EXPECT_EQ(r.artista, prima[1]) << c.nome;
+        EXPECT_EQ(r.album, prima[2]) << c.nome;
+    }
+    // Flags of the stream in Italian.
+    const QString p = testenv::root() + "/invariato.mp3";
+    EXPECT_EQ(Caselle(p).mid(7, 2), (QStringList{"Sì", "Sì"}));
+}
+
+// A genre byte the editor's list does not name shows as none and is kept by a save; a
+// differing ID3v1 text still wins over the frames.
+TEST(Editor, SaveKeepsAnUnnamedGenreByteAndAnOwnId3v1Text) {
+    const QString p = testenv::root() + "/genere.mp3";
+    const Frame v2 = {{"TIT2", "Dal frame"}};
+    const V1 v1{"Mio titolo", "", "", "", "", 0, 0x82};
+    ASSERT_TRUE(Crea(p, 20, &v2, &v1));
+    frmEditTAG w;
+    w.txtFileName->setText(p);
+    EXPECT_EQ(w.cboGenre->currentText(), "[nessuno]");
+    EXPECT_EQ(w.txtTitolo->text(), "Mio titolo");
+    w.cmdSalva->click();
+    EXPECT_EQ(static_cast<quint8>(leggi(p).back()), 0x82);
+    w.cboGenre->setCurrentText("Blues");
+    w.cmdSalva->click();
+    EXPECT_EQ(static_cast<quint8>(leggi(p).back()), 0);
 }
 
 TEST(Editor, MissingFileDisablesTheBoxesAndSaveWritesNothing) {

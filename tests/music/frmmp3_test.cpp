@@ -154,6 +154,26 @@ TEST_F(FinestraMp3, ImportLogsEachFileAndRunsTheProgressOverTheList) {
     EXPECT_EQ(ids(colCanzoni).size(), 5u); // missing and non-audio files too, by their name
 }
 
+// A path the file column cannot hold is named in the log with the reason, stored nowhere,
+// and the log's last line says that not everything went in.
+TEST_F(FinestraMp3, APathTooLongIsNamedAndTheLogDoesNotEndComplete) {
+    const QString dentro = cartella + "/" + QString(120, 'x') + "/" + QString(120, 'y');
+    ASSERT_TRUE(QDir().mkpath(dentro));
+    const QString lungo = dentro + "/brano.mp3";
+    ASSERT_GE(lungo.size(), 275);
+    ASSERT_TRUE(Crea(lungo, 2));
+    const QString a = cartella + "/a.mp3";
+    w->ListMP3_OLEDragDrop({lungo, a});
+    w->cmdOK_Click();
+    EXPECT_EQ(w->Log(), "Inserimento :" + lungo + "\r\nNon inserito: " + lungo +
+                            " (percorso troppo lungo)\r\nInserimento :" + a +
+                            "\r\nCompletato.\r\nImportazione terminata: 1 file inseriti, 1 non "
+                            "inseriti.\r\n");
+    const std::vector<int> righe = ids(colCanzoni);
+    ASSERT_EQ(righe.size(), 1u);
+    EXPECT_EQ(riga(colCanzoni, righe[0])["filemp3"].toString(), a);
+}
+
 TEST_F(FinestraMp3, ClosingAfterAScanBringsTheSongsPageForward) {
     w->close();
     EXPECT_EQ(frmInserimento::Caricato(), nullptr);

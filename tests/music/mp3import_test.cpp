@@ -5,6 +5,7 @@
 #include "music/mp3prova.h"
 
 #include <QDate>
+#include <QDir>
 
 #include <stdexcept>
 
@@ -74,7 +75,7 @@ TEST(Mp3, NoteLinesAndNamesFromFiles) {
     t.Filename = p;
     ASSERT_EQ(t.Read(), id3::Esito::Ok);
     EXPECT_EQ(NotaFlussoMp3(t), "BitRate: 128 Kbps.\r\nFrequenza: 44100 Hz.\r\nVersione Mpg: 1\r\n"
-                                "Layer: 3\r\nCopyright: True\r\nOriginale: False");
+                                "Layer: 3\r\nCopyright: Sì\r\nOriginale: No");
     // A file without audio frames has no stream values at all.
     ASSERT_TRUE(Scrivi(p, "non audio"));
     ASSERT_EQ(t.Read(), id3::Esito::Ok);
@@ -83,6 +84,41 @@ TEST(Mp3, NoteLinesAndNamesFromFiles) {
     EXPECT_EQ(NomeBranoDaFile("/m/x/Brano.mp3"), "Brano");
     EXPECT_EQ(NomeBranoDaFile("/m/Brano.ogg3"), "Brano.");
     EXPECT_EQ(NomeBranoDaFile("/m/abc"), "abc");
+}
+
+// A 2.4 genre frame of several values: its first name is the genre, not the list run
+// together; genre numbers before it are read as before.
+TEST(Mp3, AGenreFrameOfSeveralValuesGivesItsFirstName) {
+    const struct {
+        const char* nome;
+        QByteArray corpo;
+        QString genere;
+    } casi[] = {
+        {"nomePoiNumero",
+         QByteArray("\0Rock\0"
+                    "17",
+                    8),
+         "1"},
+        {"numeroPoiNome",
+         QByteArray("\0"
+                    "5\0Pop",
+                    6),
+         "0"},
+        {"soloNumeri",
+         QByteArray("\0"
+                    "17\0"
+                    "13",
+                    6),
+         "1"},
+    };
+    for (const auto& c : casi) {
+        const QString p = testenv::root() + "/generi.mp3";
+        ASSERT_TRUE(Scrivi(p, TagGrezzo(FrameGrezzo("TCON", c.corpo), 4) + Flusso(10))) << c.nome;
+        id3::TagMp3 t;
+        t.Filename = p;
+        ASSERT_EQ(t.Read(), id3::Esito::Ok) << c.nome;
+        EXPECT_EQ(ValoriCanzone(t, p, false, 2026).genere, c.genere) << c.nome;
+    }
 }
 
 TEST(Mp3, YearDurationAndScanSummary) {
@@ -123,9 +159,9 @@ TEST_F(Importazione, RowsTakeTheFixedValuesAndTheShownSongStays) {
     ASSERT_TRUE(Crea(b, 40));
     {
         ImportazioneMp3 imp(false);
-        EXPECT_TRUE(imp.AggiungiMP3(a));
-        EXPECT_TRUE(imp.AggiungiMP3(b));
-        EXPECT_TRUE(imp.AggiungiMP3(a)); // twice listed, twice stored
+        EXPECT_EQ(imp.AggiungiMP3(a), EsitoMp3::Inserito);
+        EXPECT_EQ(imp.AggiungiMP3(b), EsitoMp3::Inserito);
+        EXPECT_EQ(imp.AggiungiMP3(a), EsitoMp3::Inserito); // twice listed, twice stored
         imp.Concludi();
     }
     EXPECT_EQ(RecordsetCollezione(colCanzoni)->Fields("id").Value().toInt(), secondo);
@@ -149,20 +185,58 @@ TEST_F(Importazione, RowsTakeTheFixedValuesAndTheShownSongStays) {
     EXPECT_EQ(riga(colCanzoni, tutti[3])["genere"].toInt(), 7);
 }
 
+// A path longer than the file column: no row at all (a song that lost its file is no use).
+TEST_F(Importazione, APathLongerThanTheColumnStoresNothing) {
+    crea(colCanzoni);
+    const QString cartella = testenv::root() + "/" + QString(120, 'a') + "/" + QString(120, 'b');
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    const QString lungo = cartella + "/brano.mp3";
+    ASSERT_GT(lungo.size(), 255);
+    ASSERT_TRUE(Crea(lungo, 10));
+    const QString corto = testenv::root() + "/corto.mp3";
+    ASSERT_TRUE(Crea(corto, 10));
+    {
+        ImportazioneMp3 imp(false);
+        EXPECT_EQ(imp.AggiungiMP3(lungo), EsitoMp3::PercorsoTroppoLungo);
+        EXPECT_EQ(imp.AggiungiMP3(corto), EsitoMp3::Inserito);
+        imp.Concludi();
+    }
+    const std::vector<int> tutti = ids(colCanzoni);
+    ASSERT_EQ(tutti.size(), 1u);
+    EXPECT_EQ(riga(colCanzoni, tutti[0])["filemp3"].toString(), corto);
+}
+
+// A file whose tag nests chapters twenty thousand deep imports as a file without a tag.
+TEST_F(Importazione, ATagThatNestsChaptersImportsAsNoTag) {
+    crea(colCanzoni);
+    const QString p = testenv::root() + "/Capitoli.mp3";
+    ASSERT_TRUE(Scrivi(p, TagGrezzo(Annidati(20000, true)) + Flusso(40)));
+    {
+        ImportazioneMp3 imp(false);
+        EXPECT_EQ(imp.AggiungiMP3(p), EsitoMp3::Inserito);
+        imp.Concludi();
+    }
+    const std::vector<int> tutti = ids(colCanzoni);
+    ASSERT_EQ(tutti.size(), 1u);
+    const QVariantMap r = riga(colCanzoni, tutti[0]);
+    EXPECT_EQ(r["titolo"].toString(), "Capitoli");
+    EXPECT_EQ(r["durata"].toInt(), 1);
+}
+
 TEST_F(Importazione, OpensTheSongsRecordsetWhenClosedAndRollsBackAnUnfinishedBatch) {
     crea(colCanzoni);
     const QString a = testenv::root() + "/a.mp3";
     ASSERT_TRUE(Crea(a, 10));
     {
         ImportazioneMp3 imp(false);
-        EXPECT_TRUE(imp.AggiungiMP3(a));
+        EXPECT_EQ(imp.AggiungiMP3(a), EsitoMp3::Inserito);
         imp.Concludi();
         ASSERT_NE(RecordsetCollezione(colCanzoni), nullptr);
         EXPECT_EQ(RecordsetCollezione(colCanzoni)->RecordCount(), 1);
     }
     {
         ImportazioneMp3 imp(false);
-        EXPECT_TRUE(imp.AggiungiMP3(a)); // never concluded
+        EXPECT_EQ(imp.AggiungiMP3(a), EsitoMp3::Inserito); // never concluded
     }
     EXPECT_EQ(ids(colCanzoni).size(), 1u);
 }

@@ -81,4 +81,58 @@ inline bool Crea(const QString& percorso, int frame, const Frame* v2 = nullptr,
     return true;
 }
 
+// Raw ID3v2.3 pieces, for tags no tag writer makes: frames nested in chapters, frames that
+// inflate to gigabytes.
+inline QByteArray Sincrono(quint32 n) {
+    QByteArray b(4, '\0');
+    for (int i = 3; i >= 0; --i, n >>= 7)
+        b[i] = static_cast<char>(n & 0x7F);
+    return b;
+}
+
+inline QByteArray FrameGrezzo(const QByteArray& id, const QByteArray& corpo, quint8 flag2 = 0) {
+    QByteArray b = id;
+    const auto n = static_cast<quint32>(corpo.size());
+    for (int i = 3; i >= 0; --i)
+        b.append(static_cast<char>((n >> (8 * i)) & 0xFF));
+    b.append('\0');
+    b.append(static_cast<char>(flag2));
+    return b + corpo;
+}
+
+// A text frame body: Latin-1 encoding byte, then the text.
+inline QByteArray CorpoTesto(const QByteArray& testo) {
+    return QByteArray(1, '\0') + testo;
+}
+
+inline QByteArray TagGrezzo(const QByteArray& frame, int versione = 3) {
+    return "ID3" + QByteArray(1, static_cast<char>(versione)) + QByteArray(2, '\0') +
+           Sincrono(static_cast<quint32>(frame.size() + 64)) + frame + QByteArray(64, '\0');
+}
+
+// `livelli` chapter (or table-of-contents) frames, each holding the next, the innermost a
+// title; built from the inside out without copying the growing tail.
+inline QByteArray Annidati(int livelli, bool capitolo) {
+    const QByteArray interno = FrameGrezzo("TIT2", CorpoTesto("dentro"));
+    const QByteArray campi =
+        capitolo ? QByteArray("c\0", 2) + QByteArray(16, '\0') : QByteArray("t\0\0\0", 4);
+    const QByteArray id = capitolo ? "CHAP" : "CTOC";
+    std::vector<QByteArray> teste(static_cast<size_t>(livelli));
+    auto resto = static_cast<quint32>(interno.size());
+    for (int i = livelli - 1; i >= 0; --i) {
+        resto += static_cast<quint32>(campi.size());
+        QByteArray h = id;
+        for (int b = 3; b >= 0; --b)
+            h.append(static_cast<char>((resto >> (8 * b)) & 0xFF));
+        h.append(2, '\0');
+        teste[static_cast<size_t>(i)] = h + campi;
+        resto += 10;
+    }
+    QByteArray out;
+    out.reserve(resto);
+    for (const QByteArray& h : teste)
+        out += h;
+    return out + interno;
+}
+
 } // namespace mp3prova

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <csignal>
+#include <functional>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -157,24 +160,160 @@ TEST(Id3, GenreOutsideTheTableReadsAsNone) {
     EXPECT_EQ(id3::GeneriId3v1().size(), 126);
 }
 
-// A disk that takes no more bytes: the file size limit of the process stands in for it,
-// since permissions do not stop every user.
+// A disk that takes no more bytes, or only part of the block: the file size limit of the
+// process stands in for it, since permissions do not stop every user. The file keeps its
+// bytes and its length.
 TEST(Id3, AFullDiskIsReportedAndLeavesTheFile) {
-    const QString p = testenv::root() + "/pieno.mp3";
-    ASSERT_TRUE(Crea(p, 5));
-    rlimit prima{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &prima), 0);
-    const auto segnale = signal(SIGXFSZ, SIG_IGN);
-    rlimit stretto = prima;
-    stretto.rlim_cur = 5 * ByteFrame;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &stretto), 0);
-    id3::TagMp3 t;
-    t.Filename = p;
-    const id3::Esito esito = t.Save();
-    setrlimit(RLIMIT_FSIZE, &prima);
-    signal(SIGXFSZ, segnale);
-    EXPECT_EQ(esito, id3::Esito::NonScrivibile);
-    EXPECT_EQ(leggi(p).size(), 5 * ByteFrame);
+    const struct {
+        const char* nome;
+        int oltre; // bytes the limit allows beyond the file
+    } casi[] = {{"nessunByte", 0}, {"mezzoBlocco", 50}};
+    for (const auto& c : casi) {
+        const QString p = testenv::root() + "/pieno.mp3";
+        ASSERT_TRUE(Crea(p, 5)) << c.nome;
+        const QByteArray prima = leggi(p);
+        rlimit limite{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limite), 0);
+        const auto segnale = signal(SIGXFSZ, SIG_IGN);
+        rlimit stretto = limite;
+        stretto.rlim_cur = static_cast<rlim_t>(prima.size() + c.oltre);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &stretto), 0);
+        id3::TagMp3 t;
+        t.Filename = p;
+        t.Song = "Titolo";
+        const id3::Esito esito = t.Save();
+        setrlimit(RLIMIT_FSIZE, &limite);
+        signal(SIGXFSZ, segnale);
+        EXPECT_EQ(esito, id3::Esito::NonScrivibile) << c.nome;
+        EXPECT_EQ(leggi(p), prima) << c.nome;
+    }
+}
+
+// The genre byte is the user's to change: a byte the table does not name stays as stored
+// until a genre of the table is chosen; choosing none after one stores "no genre".
+TEST(Id3, SaveKeepsAGenreByteTheTableDoesNotName) {
+    const QString p = testenv::root() + "/genere.mp3";
+    V1 v1 = blocco;
+    v1.genere = 0x82;
+    ASSERT_TRUE(Crea(p, 5, nullptr, &v1));
+    const struct {
+        const char* nome;
+        QString genere;
+        quint8 byte;
+    } passi[] = {
+        {"nessunoTieneIlByte", "[nessuno]", 0x82},
+        {"ancoraUnaVolta", "", 0x82},
+        {"unGenereScelto", "Rock", 17},
+        {"poiNessuno", "[nessuno]", 255},
+    };
+    for (const auto& passo : passi) {
+        id3::TagMp3 t;
+        t.Filename = p;
+        ASSERT_EQ(t.Read(), id3::Esito::Ok) << passo.nome;
+        t.Genre = passo.genere;
+        ASSERT_EQ(t.Save(), id3::Esito::Ok) << passo.nome;
+        EXPECT_EQ(static_cast<quint8>(leggi(p).back()), passo.byte) << passo.nome;
+    }
+}
+
+// The text a save leaves in an ID3v1 field: Windows-1252, "?" for what it lacks, cut.
+TEST(Id3, TextAsAnId3v1FieldReadsIt) {
+    EXPECT_EQ(id3::ComeId3v1("東京の夜", 30), "????");
+    EXPECT_EQ(id3::ComeId3v1("Perché", 30), "Perché");
+    EXPECT_EQ(id3::ComeId3v1("2003-05-01", 4), "2003");
+    EXPECT_EQ(id3::ComeId3v1(QString(40, 'x'), 30), QString(30, 'x'));
+}
+
+namespace {
+
+// A zlib stream of `n` zero bytes, made in pieces.
+QByteArray ZeriCompressi(qint64 n) {
+    z_stream z{};
+    deflateInit(&z, Z_BEST_SPEED);
+    const QByteArray zeri(1 << 20, '\0');
+    QByteArray out;
+    std::array<char, 1 << 16> buffer{};
+    for (qint64 fatti = 0; fatti <= n; fatti += zeri.size()) {
+        const bool ultimo = fatti + zeri.size() > n;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeri.constData()));
+        z.avail_in = static_cast<uInt>(ultimo ? n - fatti : zeri.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            z.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&z, ultimo ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buffer.data(), static_cast<qsizetype>(buffer.size() - z.avail_out));
+        } while (z.avail_out == 0);
+        if (ultimo)
+            break;
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// A compressed ID3v2.3 text frame: the inflated size, then the zlib stream.
+QByteArray TestoCompresso(const QByteArray& id, quint32 dimensione, const QByteArray& zlib) {
+    QByteArray corpo;
+    for (int b = 3; b >= 0; --b)
+        corpo.append(static_cast<char>((dimensione >> (8 * b)) & 0xFF));
+    return FrameGrezzo(id, corpo + zlib, 0x80);
+}
+
+QByteArray MoltiTitoli(int n) {
+    const QByteArray uno = FrameGrezzo("TIT2", CorpoTesto("x"));
+    QByteArray out;
+    out.reserve(uno.size() * n);
+    for (int i = 0; i < n; ++i)
+        out += uno;
+    return out;
+}
+
+} // namespace
+
+// Tags made to break the reader: each file still reads, with its stream values, and shows
+// what the rewritten tag keeps (nothing, for a tag that asks too much).
+TEST(Id3, HostileTagsReadWithoutCrashOrRunawayMemory) {
+    const QByteArray piccolo("\0Compresso", 10);
+    const QByteArray unGiga = ZeriCompressi(qint64{1} << 30);
+    const struct {
+        const char* nome;
+        std::function<QByteArray()> frame;
+        int haveTag;
+        int frameTesto;
+        QString primo; // "ID=text" of the first text frame
+    } casi[] = {
+        {"ventimilaCapitoliAnnidati",
+         [] { return Annidati(20000, true) + FrameGrezzo("TIT2", CorpoTesto("Fuori")); }, 0, 0, ""},
+        {"ventimilaIndiciAnnidati", [] { return Annidati(20000, false); }, 0, 0, ""},
+        {"capitoliAnnidatiInLimite",
+         [] { return Annidati(3, true) + FrameGrezzo("TIT2", CorpoTesto("Fuori")); }, 2, 1,
+         "TIT2=Fuori"},
+        {"titoloCheSiEspandeAUnGiga",
+         [&] {
+             return TestoCompresso("TIT2", 1u << 30, unGiga) +
+                    FrameGrezzo("TPE1", CorpoTesto("Dopo"));
+         },
+         2, 1, "TPE1=Dopo"},
+        {"titoloCompressoPiccolo",
+         [&] {
+             return TestoCompresso("TIT2", static_cast<quint32>(piccolo.size()),
+                                   qCompress(piccolo).mid(4));
+         },
+         2, 1, "TIT2=Compresso"},
+        {"centomilaFrame", [] { return MoltiTitoli(100000); }, 2, 100000, "TIT2=x"},
+        {"troppiFrame", [] { return MoltiTitoli(id3::FrameMassimi + 1); }, 0, 0, ""},
+    };
+    for (const auto& c : casi) {
+        const QString p = testenv::root() + "/ostile.mp3";
+        ASSERT_TRUE(Scrivi(p, TagGrezzo(c.frame()) + Flusso(10))) << c.nome;
+        id3::TagMp3 t;
+        t.Filename = p;
+        ASSERT_EQ(t.Read(), id3::Esito::Ok) << c.nome;
+        EXPECT_EQ(t.HaveTag(), c.haveTag) << c.nome;
+        EXPECT_EQ(t.TextFrameNum(), c.frameTesto) << c.nome;
+        EXPECT_EQ(t.TextFrameNum() ? t.TextFrameName(1) + "=" + t.TextFrame(1) : "", c.primo)
+            << c.nome;
+        EXPECT_EQ(t.Bitrate, 128) << c.nome;
+    }
 }
 
 // Files that hold no stream or are no files at all: the read gives what is there and never

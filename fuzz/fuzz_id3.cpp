@@ -1,0 +1,78 @@
+// The MP3 readers on a file's bytes: the tag layer (ID3v1 block, the ID3v2 tag rewritten for
+// TagLib, the stream values) and the self-contained header reader, then what the editor
+// and the import make of the result.
+
+#include "music/brano.h"
+#include "music/mp3import.h"
+#include "music/mp3tag.h"
+#include "platform/id3.h"
+#include "platform/id3_p.h"
+
+#include <taglib/tbytevectorstream.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void verifica(bool vero, const char* cosa) {
+    if (!vero) {
+        std::fprintf(stderr, "invariant broken: %s\n", cosa);
+        std::abort();
+    }
+}
+
+id3::TagV2Ripulito ripulisci(const QByteArray& dati) {
+    TagLib::ByteVectorStream s(
+        TagLib::ByteVector(dati.constData(), static_cast<unsigned>(dati.size())));
+    return id3::RipulisciTagV2(s);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray dati(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+
+    id3::TagMp3 tag;
+    const id3::Esito esito = tag.ReadBytes(dati);
+    verifica(esito == id3::Esito::Ok || esito == id3::Esito::NonLeggibile, "read result");
+    verifica(tag.HaveTag() >= 0 && tag.HaveTag() <= 3, "HaveTag in 0..3");
+    verifica(tag.TextFrameNum() >= 0 && tag.TextFrameNum() <= id3::FrameMassimi,
+             "frame count within the bound");
+    for (int i = 1; i <= tag.TextFrameNum(); ++i) {
+        const QString id = tag.TextFrameName(i);
+        verifica(id.size() >= 3 && id.size() <= 4 && id.startsWith(QLatin1Char('T')),
+                 "text frame ids");
+        verifica(tag.TextFrame(i).size() <= dati.size() + id3::EspansoTotaleMassimo,
+                 "a frame's text comes from the file's bytes or a bounded inflate");
+    }
+    verifica(tag.Length >= 0 && tag.Bitrate >= 0 && tag.Frequency >= 0, "stream values");
+    verifica(tag.Genre.isEmpty() || id3::GeneriId3v1().contains(tag.Genre), "genre name");
+
+    // The rewritten tag keeps the tag's place and size, and rewriting it again changes
+    // nothing.
+    const id3::TagV2Ripulito v2 = ripulisci(dati);
+    if (v2.inizio >= 0) {
+        verifica(v2.inizio + v2.byte.size() <= dati.size(), "rewrite stays inside the file");
+        verifica(v2.tralasciati <= v2.frame, "frames left out were met");
+        if (v2.inizio == 0 && v2.byte.size() >= 10) {
+            QByteArray riscritto = dati;
+            riscritto.replace(0, v2.byte.size(), v2.byte);
+            const id3::TagV2Ripulito ancora = ripulisci(riscritto);
+            verifica(ancora.inizio == 0 && ancora.byte == v2.byte, "rewrite is stable");
+        }
+    }
+
+    const VistaTag vista = VistaDaTag(tag);
+    verifica(vista.durata.contains(QLatin1Char(':')), "duration text");
+    const CanzoneMp3 c = ValoriCanzone(tag, QStringLiteral("/m/brano.mp3"), false, 2026);
+    verifica(!c.titolo.isEmpty() && !c.anno.isEmpty(), "a song always has title and year");
+
+    brano b;
+    b.LeggiDati(dati);
+    (void)b.Genere();
+    (void)b.Durata();
+    return 0;
+}
