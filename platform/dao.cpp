@@ -296,6 +296,27 @@ QString Connection::tableName(const QString& name) {
     return s.step() ? s.column(0).toString() : QString();
 }
 
+qint64 Connection::dataVersion() {
+    Stmt s(*this, QStringLiteral("PRAGMA data_version"));
+    s.step();
+    return s.int64(0);
+}
+
+qint64 Connection::countRows(const QString& storedName) {
+    const qint64 version = dataVersion();
+    const auto it = counts.constFind(storedName);
+    if (it != counts.cend() && it->generation == generation && it->version == version)
+        return it->rows;
+    qint64 rows = 0;
+    {
+        Stmt s(*this, QStringLiteral("SELECT count(*) FROM %1").arg(QuoteName(storedName)));
+        s.step();
+        rows = s.int64(0);
+    }
+    counts.insert(storedName, {generation, version, rows});
+    return rows;
+}
+
 QString orderIndexName(const QString& storedName) {
     return QStringLiteral("MSysOrder ") + storedName;
 }
@@ -457,7 +478,7 @@ bool Stmt::step() {
     const int rc = sqlite3_step(m_s);
     if (rc == SQLITE_ROW)
         return true;
-    if (!sqlite3_stmt_readonly(m_s))
+    if (!sqlite3_stmt_readonly(m_s) || isRollback(m_s))
         ++m_c.generation;
     if (rc == SQLITE_DONE)
         return false;
@@ -896,9 +917,7 @@ qint64 Database::CountRows(const QString& table) const {
     const QString stored = c.tableName(table);
     if (stored.isEmpty())
         raise(err::TableNotFound, table);
-    Stmt s(c, QStringLiteral("SELECT count(*) FROM %1").arg(QuoteName(stored)));
-    s.step();
-    return s.int64(0);
+    return c.countRows(stored);
 }
 
 int Database::RecordsAffected() const {

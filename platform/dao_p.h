@@ -91,6 +91,14 @@ struct Connection {
     std::vector<Keyset*> keysets;
     std::vector<Stream*> streams;
     const Keyset* writer = nullptr; // the row list whose own add, change or delete runs
+    // Tables' row counts, kept while nothing was written through this connection or any
+    // other: the program counts a collection and opens it straight after.
+    struct Count {
+        quint64 generation = 0;
+        qint64 version = 0;
+        qint64 rows = 0;
+    };
+    QHash<QString, Count> counts;
 
     ~Connection() { close(); }
     void close();
@@ -107,6 +115,10 @@ struct Connection {
     // The table's name as stored, or "" when there is no such user table.
     QString tableName(const QString& name);
     TableDef tableDef(const QString& storedName);
+    // What another connection last committed, as a number that changes with every commit.
+    qint64 dataVersion();
+    // The rows of a table by its stored name, counted on its narrowest index.
+    qint64 countRows(const QString& storedName);
 };
 
 // A narrow index over a table's counter column. Counting the rows and listing them in order

@@ -70,18 +70,19 @@ std::unique_ptr<Recordset::Impl> openTable(const std::shared_ptr<Connection>& co
     // The counter is the row id; its index lists and counts the ids without reading the
     // rows. A file made before the index existed gets it on first use when it can be written.
     const QString counter = counterColumn(d->defs);
-    if (!counter.isEmpty() && !c.readOnly) {
+    auto indexExists = [&] {
+        Stmt s(c, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1"));
+        s.bind(1, orderIndexName(storedName));
+        return s.step();
+    };
+    bool indexed = !counter.isEmpty() && indexExists();
+    if (!counter.isEmpty() && !indexed && !c.readOnly) {
         try {
             c.exec(orderIndexStatement(storedName, counter));
+            indexed = indexExists();
         } catch (const DaoError&) {
             // Locked by another writer or read-only media: the rows are listed the slow way.
         }
-    }
-    bool indexed = false;
-    if (!counter.isEmpty()) {
-        Stmt s(c, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1"));
-        s.bind(1, orderIndexName(storedName));
-        indexed = s.step();
     }
     d->keyset->openTable(c, storedName, counter, indexed);
     if (d->has(0))

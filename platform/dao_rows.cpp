@@ -124,8 +124,18 @@ void Keyset::openTable(Connection& c, const QString& storedName, const QString& 
     m_countSql = QStringLiteral("SELECT count(*) FROM %2 WHERE %1 >= ?1 AND %1 < ?2").arg(k, from);
     m_allSql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 <= ?1 ORDER BY %1").arg(k, from);
     m_presentSql = QStringLiteral("SELECT 1 FROM %2 WHERE %1 = ?1").arg(k, table);
+    // The count (often just made for the collection's own count) and the highest id must
+    // describe the same rows: nobody may have committed in between.
+    m_dataVersion = c.dataVersion();
+    m_total = c.countRows(storedName);
     {
-        // One statement, so the count and the highest id describe the same rows.
+        Stmt s(c, QStringLiteral("SELECT (SELECT max(%2) FROM %1), (SELECT min(%2) FROM %1)")
+                      .arg(table, k));
+        s.step();
+        m_high = s.int64(0);
+        m_low = s.int64(1);
+    }
+    if (c.dataVersion() != m_dataVersion) {
         Stmt s(c, QStringLiteral("SELECT (SELECT count(*) FROM %1), (SELECT max(%2) FROM %1), "
                                  "(SELECT min(%2) FROM %1)")
                       .arg(table, k));
@@ -133,11 +143,7 @@ void Keyset::openTable(Connection& c, const QString& storedName, const QString& 
         m_total = s.int64(0);
         m_high = s.int64(1);
         m_low = s.int64(2);
-    }
-    {
-        Stmt s(c, QStringLiteral("PRAGMA data_version"));
-        s.step();
-        m_dataVersion = s.int64(0);
+        m_dataVersion = c.dataVersion();
     }
     m_checkedAtMs = coarseMs();
     m_conn = &c;
