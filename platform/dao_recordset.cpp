@@ -21,6 +21,8 @@ constexpr qint64 kAfterAll = std::numeric_limits<qint64>::max();
 // How long rows read ahead are trusted, and how many are read at most in one go.
 constexpr qint64 kWindowLifetimeMs = 1000;
 constexpr int kWindowMax = 256;
+// Rows of a query read when it is opened; the rest as they are needed.
+constexpr qint64 kRowsAtOpen = 128;
 
 Connection& openConnection(const std::shared_ptr<Connection>& c) {
     if (!c)
@@ -148,6 +150,9 @@ std::unique_ptr<Recordset::Impl> openQuery(const std::shared_ptr<Connection>& co
         // The statement stays with the result until its last row is read.
         rows = std::make_shared<Stream>(c, s.take(), n);
     }
+    // The first rows at once: a small result is then read whole and holds nothing of the
+    // file open, and a large one has its first page.
+    rows->reach(kRowsAtOpen - 1);
     // A column of expressions takes the kind of its first value that is not Null.
     for (FieldDef& f : d->defs) {
         if (f.Type != 0)

@@ -315,3 +315,17 @@ TEST(DaoLargeQuery, PositionsFindsAndTypesBeforeTheResultIsReadWhole) {
     db.Close();
     EXPECT_EQ(errorOf([&] { pending->MoveLast(); }), err::ObjectClosed);
 }
+
+// A small result is read whole when opened: it holds no lock that would keep another
+// connection from writing while it stays open.
+TEST(DaoLargeQuery, SmallOpenResultLeavesTheFileToOtherWriters) {
+    Database db = fixtureDb("segreta");
+    addTitles(db, {"a", "b", "c"});
+    auto rs = db.OpenRecordset("SELECT titolo FROM " + table() + " ORDER BY id");
+    EXPECT_EQ(title(*rs), "a");
+    Database other = DBEngine::OpenDatabase(filePath(), false, false, connectText("segreta"));
+    // A lock held by the result would make this fail (3218) once the wait for it ran out.
+    other.Execute("INSERT INTO " + table() + " (titolo) VALUES ('d')");
+    EXPECT_EQ(other.CountRows(kTable), 4);
+    EXPECT_EQ(rs->RecordCount(), 3);
+}
