@@ -170,7 +170,7 @@ sqlite3_stmt* Connection::acquire(const QString& sql, bool* multiple, bool* tran
     if (!s) // only blanks or a comment
         raise(err::SyntaxError, sql);
     if (!written.empty())
-        writes.insert(s, std::move(written));
+        writes[s].swap(written);
     for (const char* p = tail; p && *p; ++p)
         if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
             *multiple = true;
