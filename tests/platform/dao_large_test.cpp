@@ -329,3 +329,49 @@ TEST(DaoLargeQuery, SmallOpenResultLeavesTheFileToOtherWriters) {
     EXPECT_EQ(other.CountRows(kTable), 4);
     EXPECT_EQ(rs->RecordCount(), 3);
 }
+
+// Counts made again straight after one another are answered without reading the table again,
+// but never across a write, wherever it came from.
+TEST(DaoLargeTable, RepeatedCountsFollowEveryWrite) {
+    Database db = largeDb();
+    Database other = DBEngine::OpenDatabase(filePath(), false, false, connectText("segreta"));
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        int change;
+    };
+    const std::vector<Case> cases = {
+        {"SQL insert", [&] { addTitles(db, {"x"}); }, 1},
+        {"another connection's delete",
+         [&] { other.Execute("DELETE FROM " + table() + " WHERE id <= 10"); }, -10},
+        {"recordset addition",
+         [&] {
+             auto rs = db.OpenRecordset(kTable);
+             rs->AddNew();
+             rs->Update();
+         },
+         1},
+        {"rolled-back delete, through SQL",
+         [&] {
+             db.Execute("BEGIN");
+             db.Execute("DELETE FROM " + table());
+             EXPECT_EQ(db.CountRows(kTable), 0);
+             db.Execute("ROLLBACK");
+         },
+         0},
+        {"another connection's insert",
+         [&] {
+             addTitles(other, {"y", "z"});
+         },
+         2},
+    };
+    qint64 expected = db.CountRows(kTable);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db.CountRows(kTable), expected);
+        c.write();
+        expected += c.change;
+        EXPECT_EQ(db.CountRows(kTable), expected);
+        EXPECT_EQ(db.OpenRecordset(kTable)->RecordCount(), expected);
+    }
+}
