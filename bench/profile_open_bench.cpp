@@ -121,7 +121,36 @@ void BM_OpenProtectedShowFirst(benchmark::State& state) {
     state.counters["peak_MiB"] = peakMiB(path);
 }
 
+// On a profile already open: the collection's recordset opened, record 1 shown, a move by
+// one, a jump to the last record and back to the first, each with its row read. Target:
+// the same at every size.
+void BM_RecordsetFirstNextLast(benchmark::State& state) {
+    const QString path = fixturePath(static_cast<int>(state.range(0)));
+    dao::Database db = dao::DBEngine::OpenDatabase(path, false, false, kConnect);
+    auto show = [](dao::Recordset& rs) {
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            benchmark::DoNotOptimize(rs.Fields(i).Value());
+        benchmark::DoNotOptimize(rs.AbsolutePosition());
+    };
+    for (auto _ : state) {
+        auto rs = db.OpenRecordset(kTable);
+        show(*rs);
+        rs->MoveNext();
+        show(*rs);
+        rs->MoveLast();
+        show(*rs);
+        rs->MoveFirst();
+        show(*rs);
+    }
+}
+
 } // namespace
+
+BENCHMARK(BM_RecordsetFirstNextLast)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_OpenProtectedShowFirst)
     ->Arg(1000)

@@ -108,10 +108,17 @@ using namespace detail;
 void Connection::close() {
     if (!db)
         return;
+    // Results still being read end where they stand; row lists stop reading windows.
+    for (Stream* s : std::vector<Stream*>(streams))
+        s->detach();
+    for (Keyset* k : keysets)
+        k->detach();
+    keysets.clear();
     for (sqlite3_stmt* s : std::as_const(cache))
         sqlite3_finalize(s);
     cache.clear();
     inUse.clear();
+    writes.clear();
     sqlite3_close_v2(db);
     db = nullptr;
     transactionDepth = 0;
@@ -138,7 +145,7 @@ sqlite3_stmt* Connection::acquire(const QString& sql, bool* multiple, bool* tran
         // Drop what nobody is using; the statements are prepared again on demand.
         for (auto it = cache.begin(); it != cache.end();) {
             if (!inUse.value(it.value())) {
-                sqlite3_finalize(it.value());
+                finalize(it.value());
                 inUse.remove(it.value());
                 it = cache.erase(it);
             } else {
@@ -149,7 +156,10 @@ sqlite3_stmt* Connection::acquire(const QString& sql, bool* multiple, bool* tran
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* s = nullptr;
     const char* tail = nullptr;
+    std::vector<Write> written;
+    collecting = &written;
     const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &s, &tail);
+    collecting = nullptr;
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_finalize(s);
@@ -159,6 +169,8 @@ sqlite3_stmt* Connection::acquire(const QString& sql, bool* multiple, bool* tran
     }
     if (!s) // only blanks or a comment
         raise(err::SyntaxError, sql);
+    if (!written.empty())
+        writes[s].swap(written);
     for (const char* p = tail; p && *p; ++p)
         if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
             *multiple = true;
@@ -176,12 +188,53 @@ sqlite3_stmt* Connection::acquire(const QString& sql, bool* multiple, bool* tran
 
 void Connection::release(sqlite3_stmt* s, bool transient) {
     if (transient || !db) {
-        sqlite3_finalize(s);
+        finalize(s);
         return;
     }
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     inUse[s] = false;
+}
+
+void Connection::finalize(sqlite3_stmt* s) {
+    writes.remove(s);
+    sqlite3_finalize(s);
+}
+
+namespace {
+
+bool isRollback(sqlite3_stmt* s) {
+    const char* p = sqlite3_sql(s);
+    while (p && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+        ++p;
+    return p && qstrnicmp(p, "ROLLBACK", 8) == 0;
+}
+
+} // namespace
+
+void Connection::beforeWrite(sqlite3_stmt* s) {
+    const bool rollback = sqlite3_stmt_readonly(s) && isRollback(s);
+    if (sqlite3_stmt_readonly(s) && !rollback)
+        return;
+    // Results still being read keep the rows they had when they were opened.
+    for (Stream* st : std::vector<Stream*>(streams)) {
+        try {
+            st->readAll();
+        } catch (const DaoError&) {
+            // Raised again when the result is read that far.
+        }
+    }
+    if (keysets.empty())
+        return;
+    // A rollback can take back rows added or deleted in the transaction by anyone.
+    if (rollback && sqlite3_get_autocommit(db))
+        return;
+    static const std::vector<Write> none;
+    const auto it = writes.constFind(s);
+    const std::vector<Write>& w = it == writes.cend() ? none : *it;
+    for (Keyset* k : std::vector<Keyset*>(keysets))
+        if (k != writer && k->windowed() && (rollback || k->touchedBy(w)))
+            k->materialize();
 }
 
 void Connection::fail(int rc, const QString& subject) const {
@@ -241,6 +294,27 @@ QString Connection::tableName(const QString& name) {
                                  "name = ?1 COLLATE NOCASE"));
     s.bind(1, name);
     return s.step() ? s.column(0).toString() : QString();
+}
+
+qint64 Connection::dataVersion() {
+    Stmt s(*this, QStringLiteral("PRAGMA data_version"));
+    s.step();
+    return s.int64(0);
+}
+
+qint64 Connection::countRows(const QString& storedName) {
+    const qint64 version = dataVersion();
+    const auto it = counts.constFind(storedName);
+    if (it != counts.cend() && it->generation == generation && it->version == version)
+        return it->rows;
+    qint64 rows = 0;
+    {
+        Stmt s(*this, QStringLiteral("SELECT count(*) FROM %1").arg(QuoteName(storedName)));
+        s.step();
+        rows = s.int64(0);
+    }
+    counts.insert(storedName, {generation, version, rows});
+    return rows;
 }
 
 QString orderIndexName(const QString& storedName) {
@@ -303,10 +377,21 @@ TableDef Connection::tableDef(const QString& storedName) {
 // Stmt
 
 Stmt::Stmt(Connection& c, const QString& sql)
-    : m_c(c), m_s(c.acquire(sql, &m_multiple, &m_transient)) {}
+    : m_c(c), m_s(c.acquire(sql, &m_multiple, &m_transient)), m_sql(sql) {}
 
 Stmt::~Stmt() {
-    m_c.release(m_s, m_transient);
+    if (m_s)
+        m_c.release(m_s, m_transient);
+}
+
+sqlite3_stmt* Stmt::take() {
+    sqlite3_stmt* s = m_s;
+    if (!m_transient) {
+        m_c.cache.remove(m_sql);
+        m_c.inUse.remove(s);
+    }
+    m_s = nullptr;
+    return s;
 }
 
 void Stmt::bind(int index, const QVariant& value) {
@@ -388,10 +473,12 @@ void Stmt::bindStored(int index, const QVariant& stored) {
 }
 
 bool Stmt::step() {
+    if ((!m_c.streams.empty() || !m_c.keysets.empty()) && !sqlite3_stmt_busy(m_s))
+        m_c.beforeWrite(m_s);
     const int rc = sqlite3_step(m_s);
     if (rc == SQLITE_ROW)
         return true;
-    if (!sqlite3_stmt_readonly(m_s))
+    if (!sqlite3_stmt_readonly(m_s) || isRollback(m_s))
         ++m_c.generation;
     if (rc == SQLITE_DONE)
         return false;
@@ -420,8 +507,29 @@ QVariant Stmt::column(int i) const {
 // Snapshot
 
 void Snapshot::clear() {
-    m_data.clear();
+    m_block = 0;
+    m_used = 0;
     m_start.clear();
+}
+
+char* Snapshot::room(size_t bytes) {
+    if (m_block < m_blocks.size() && m_used + bytes <= m_blocks[m_block].size) {
+        char* p = m_blocks[m_block].data.get() + m_used;
+        m_used += bytes;
+        return p;
+    }
+    const size_t next = m_blocks.empty() ? 0 : m_block + 1;
+    if (next >= m_blocks.size() || m_blocks[next].size < bytes) {
+        // Blocks grow with the result, so a large one takes few of them.
+        const size_t last = m_blocks.empty() ? 0 : m_blocks.back().size;
+        Block b;
+        b.size = std::max(bytes, std::clamp<size_t>(last * 2, 4096, 4u << 20));
+        b.data = std::make_unique_for_overwrite<char[]>(b.size);
+        m_blocks.insert(m_blocks.begin() + qsizetype(next), std::move(b));
+    }
+    m_block = next;
+    m_used = bytes;
+    return m_blocks[next].data.get();
 }
 
 void Snapshot::append(sqlite3_stmt* s, int from) {
@@ -467,10 +575,8 @@ void Snapshot::append(sqlite3_stmt* s, int from) {
             break;
         }
     }
-    m_start.push_back(m_data.size());
-    const size_t at = m_data.size();
-    m_data.resize(at + total);
-    char* out = m_data.data() + at;
+    char* out = room(std::max<size_t>(total, 1));
+    m_start.push_back(out);
     for (const Value& v : values) {
         *out++ = static_cast<char>(v.kind);
         if (v.kind == SQLITE_INTEGER || v.kind == SQLITE_FLOAT) {
@@ -538,7 +644,7 @@ const char* skip(const char* p) {
 } // namespace
 
 const char* Snapshot::at(size_t row, int column) const {
-    const char* p = m_data.data() + m_start[row];
+    const char* p = m_start[row];
     for (int i = 0; i < column; ++i)
         p = skip(p);
     return p;
@@ -555,7 +661,7 @@ QVariant Snapshot::value(size_t row, int column) const {
 
 void Snapshot::locate(size_t row, std::vector<const char*>& starts) const {
     starts.resize(size_t(m_columns));
-    const char* p = m_data.data() + m_start[row];
+    const char* p = m_start[row];
     for (int i = 0; i < m_columns; ++i) {
         starts[size_t(i)] = p;
         p = skip(p);
@@ -580,36 +686,6 @@ bool Snapshot::text(const char* value, QByteArrayView& bytes) {
     std::memcpy(&n, value + 1, sizeof n);
     bytes = QByteArrayView(value + 1 + sizeof n, qsizetype(n));
     return true;
-}
-
-// ---------------------------------------------------------------------------------------
-// Keyset
-
-qint64 Keyset::find(qint64 key, qint64 hint) const {
-    if (hint >= 0 && hint < qint64(keys.size()) && keys[size_t(hint)] == key)
-        return hint;
-    const auto it = std::lower_bound(keys.begin(), keys.end(), key);
-    const qint64 pos = it - keys.begin();
-    if (it != keys.end() && *it == key)
-        return pos;
-    return -pos - 1;
-}
-
-void Keyset::add(qint64 key) {
-    if (keys.empty() || keys.back() < key) {
-        keys.push_back(key);
-        return;
-    }
-    // A row id used again after a rollback: keep the list ordered and free of repeats.
-    const auto it = std::lower_bound(keys.begin(), keys.end(), key);
-    if (it == keys.end() || *it != key)
-        keys.insert(it, key);
-}
-
-void Keyset::remove(qint64 key) {
-    const auto it = std::lower_bound(keys.begin(), keys.end(), key);
-    if (it != keys.end() && *it == key)
-        keys.erase(it);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -841,9 +917,7 @@ qint64 Database::CountRows(const QString& table) const {
     const QString stored = c.tableName(table);
     if (stored.isEmpty())
         raise(err::TableNotFound, table);
-    Stmt s(c, QStringLiteral("SELECT count(*) FROM %1").arg(QuoteName(stored)));
-    s.step();
-    return s.int64(0);
+    return c.countRows(stored);
 }
 
 int Database::RecordsAffected() const {
@@ -908,6 +982,29 @@ FileKind kindOf(const QString& path) {
 // default of 1 KiB.
 constexpr int kProtectedPageSize = 4096;
 
+// Notes what a statement being prepared writes; it allows everything.
+int noteWrites(void* context, int action, const char* a, const char* b, const char*, const char*) {
+    auto* c = static_cast<Connection*>(context);
+    if (!c->collecting)
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_DELETE:
+    case SQLITE_DROP_TABLE:
+        c->collecting->push_back({action, QString::fromUtf8(a), {}});
+        break;
+    case SQLITE_UPDATE:
+        c->collecting->push_back({action, QString::fromUtf8(a), QString::fromUtf8(b)});
+        break;
+    case SQLITE_ALTER_TABLE: // the database, then the table
+        c->collecting->push_back({action, QString::fromUtf8(b), {}});
+        break;
+    default:
+        break;
+    }
+    return SQLITE_OK;
+}
+
 std::shared_ptr<Connection> connect(const QString& path, int flags, const QString& password,
                                     bool useKey, int wrongKeyError, int pageSize = 0) {
     auto c = std::make_shared<Connection>();
@@ -942,6 +1039,7 @@ std::shared_ptr<Connection> connect(const QString& path, int flags, const QStrin
         raise(err::CannotOpen, path);
     }
     registerFunctions(c->db);
+    sqlite3_set_authorizer(c->db, noteWrites, c.get());
     sqlite3_busy_timeout(c->db, 5000);
     return c;
 }

@@ -10,6 +10,8 @@
 
 #include <QHash>
 
+#include <memory>
+
 #include <cstdint>
 #include <limits>
 
@@ -55,8 +57,21 @@ FieldDef fieldFromDeclaration(const QString& name, const QString& decl, bool int
 // The column's declaration with the checks that hold SQL writes to its rules.
 QString columnDeclaration(const FieldDef& f, bool rowidCounter);
 int effectiveSize(const FieldDef& f);
+// Milliseconds on the monotonic clock at its coarse resolution (a few ms), which is cheap
+// enough to ask at every field read.
+qint64 coarseMs();
 
 } // namespace detail
+
+struct Keyset;
+struct Stream;
+
+// A table or column that a prepared statement writes, as the engine's authorizer reports it.
+struct Write {
+    int action = 0; // SQLITE_INSERT, SQLITE_DELETE, SQLITE_UPDATE, SQLITE_DROP_TABLE, ...
+    QString table;
+    QString column; // SQLITE_UPDATE only
+};
 
 struct Connection {
     sqlite3* db = nullptr;
@@ -68,6 +83,22 @@ struct Connection {
     quint64 generation = 0;
     QHash<QString, sqlite3_stmt*> cache;
     QHash<sqlite3_stmt*, bool> inUse; // cached statements, true while borrowed
+    // What each statement that writes may change, gathered while it is prepared.
+    QHash<sqlite3_stmt*, std::vector<Write>> writes;
+    std::vector<Write>* collecting = nullptr;
+    // Row lists read a window at a time and query results still being read: a statement
+    // that could change what they hold first makes them complete.
+    std::vector<Keyset*> keysets;
+    std::vector<Stream*> streams;
+    const Keyset* writer = nullptr; // the row list whose own add, change or delete runs
+    // Tables' row counts, kept while nothing was written through this connection or any
+    // other: the program counts a collection and opens it straight after.
+    struct Count {
+        quint64 generation = 0;
+        qint64 version = 0;
+        qint64 rows = 0;
+    };
+    QHash<QString, Count> counts;
 
     ~Connection() { close(); }
     void close();
@@ -75,12 +106,19 @@ struct Connection {
     // A prepared statement for the text, from the cache when it is free there.
     sqlite3_stmt* acquire(const QString& sql, bool* multiple, bool* transient);
     void release(sqlite3_stmt* s, bool transient);
+    void finalize(sqlite3_stmt* s);
+    // Before the first step of a statement that writes or rolls back.
+    void beforeWrite(sqlite3_stmt* s);
     [[noreturn]] void fail(int rc, const QString& subject = {}) const;
     void exec(const QString& sql); // a fixed statement without parameters
     bool hasColumnsTable();
     // The table's name as stored, or "" when there is no such user table.
     QString tableName(const QString& name);
     TableDef tableDef(const QString& storedName);
+    // What another connection last committed, as a number that changes with every commit.
+    qint64 dataVersion();
+    // The rows of a table by its stored name, counted on its narrowest index.
+    qint64 countRows(const QString& storedName);
 };
 
 // A narrow index over a table's counter column. Counting the rows and listing them in order
@@ -108,6 +146,8 @@ public:
     qint64 int64(int i) const { return sqlite3_column_int64(m_s, i); }
     sqlite3_stmt* get() const { return m_s; }
     bool hadTail() const { return m_multiple; }
+    // Hands the statement over to the caller, who finalizes it through the connection.
+    sqlite3_stmt* take();
 
 private:
     // The flags come first: acquiring the statement sets them.
@@ -115,21 +155,13 @@ private:
     bool m_transient = false;
     Connection& m_c;
     sqlite3_stmt* m_s;
+    QString m_sql;
 };
 
-// The rows of a recordset: row ids of a table (ascending, which is insertion order) or
-// row numbers of a snapshot; shared with clones so that a delete shows in both.
-struct Keyset {
-    std::vector<qint64> keys;
-    // Index of the key, or -(insertion point) - 1 when it is not (or no longer) there.
-    qint64 find(qint64 key, qint64 hint) const;
-    void add(qint64 key);
-    void remove(qint64 key);
-};
-
-// A query's rows, packed into one buffer: each value is a kind byte (an SQLITE_ type code)
-// and its bytes (8 for numbers; a 4-byte length and the bytes for texts and blobs). A large
-// result costs a copy of its bytes instead of a QVariant and a QString per value.
+// A query's rows, packed: each value is a kind byte (an SQLITE_ type code) and its bytes (8
+// for numbers; a 4-byte length and the bytes for texts and blobs). A large result costs a
+// copy of its bytes instead of a QVariant and a QString per value. Rows are kept in blocks
+// that never move, so a row located once stays valid while more rows are added.
 class Snapshot {
 public:
     explicit Snapshot(int columns) : m_columns(columns) {}
@@ -149,9 +181,94 @@ public:
 
 private:
     const char* at(size_t row, int column) const;
+    char* room(size_t bytes);
+    struct Block {
+        std::unique_ptr<char[]> data;
+        size_t size = 0;
+    };
     int m_columns;
-    std::vector<char> m_data;
-    std::vector<size_t> m_start; // each row's first value in m_data
+    std::vector<Block> m_blocks;
+    size_t m_block = 0;               // the block being filled
+    size_t m_used = 0;                // bytes used in it
+    std::vector<const char*> m_start; // each row's first value
+};
+
+// A query's rows, read from its statement as they are first needed: showing the first
+// rows of a large result does not wait for the last. Shared with clones.
+struct Stream {
+    Stream(Connection& c, sqlite3_stmt* s, int columns);
+    ~Stream();
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+    Snapshot rows;
+    // Reads on until the row at `index` is there; false when the result has fewer rows.
+    bool reach(qint64 index);
+    void readAll();
+    // Ends the reading where it stands (the connection is closing).
+    void detach();
+
+private:
+    void step();
+    Connection* m_conn;
+    sqlite3_stmt* m_stmt; // null once every row is read
+    int m_error = 0;      // the engine error that stopped the reading, raised again
+    QString m_errorText;
+};
+
+// The rows of a recordset, by position. A table's are its row ids in ascending order (which
+// is insertion order): read a window at a time around the positions in use, with the count
+// from the table's narrow index, or, once something else changed the table while the
+// recordset is open, all kept in `keys` as they stood. A query's are its row numbers.
+// Shared with clones, so that a delete through one shows in all.
+struct Keyset {
+    Keyset() = default;
+    ~Keyset();
+    Keyset(const Keyset&) = delete;
+    Keyset& operator=(const Keyset&) = delete;
+
+    // A table's rows up to its highest row id now; `indexed`: the narrow index exists.
+    void openTable(Connection& c, const QString& storedName, const QString& counter, bool indexed);
+    qint64 count();
+    bool has(qint64 index); // a row at the position
+    qint64 at(qint64 index);
+    // Index of the key, or -(insertion point) - 1 when it is not (or no longer) there.
+    qint64 find(qint64 key, qint64 hint);
+    void add(qint64 key);                  // a row added through the recordset
+    void remove(qint64 key, qint64 index); // a row deleted through it, at its position
+    // Reads every row id of the table that belongs to the recordset, before a change made
+    // elsewhere that could add or remove some.
+    void materialize();
+    bool windowed() const { return m_conn != nullptr && !m_whole; }
+    // Whether a statement with these writes could add or remove rows of the table.
+    bool touchedBy(const std::vector<Write>& writes) const;
+    void detach() { m_conn = nullptr; }
+
+    std::vector<qint64> keys;       // all of them, once read whole
+    std::shared_ptr<Stream> stream; // a query's rows
+
+private:
+    struct Window {
+        qint64 first = 0; // position of ids[0]
+        std::vector<qint64> ids;
+        quint64 used = 0;
+    };
+    void sync();
+    qint64 countBetween(qint64 from, qint64 to); // ids in [from, to)
+    std::vector<qint64> read(bool forward, qint64 from, qint64 skip, qint64 limit);
+    void keep(qint64 first, std::vector<qint64> ids);
+    qint64 rankOf(qint64 key, bool& present);
+
+    Connection* m_conn = nullptr; // set while the ids are read in windows
+    bool m_whole = false;
+    QString m_table, m_counter;
+    QString m_forwardSql, m_backwardSql, m_countSql, m_allSql, m_presentSql;
+    qint64 m_high = 0;  // the highest row id that belongs to the recordset
+    qint64 m_low = 0;   // the lowest at opening, to guess distances
+    qint64 m_total = 0; // rows that belong to it
+    std::vector<Window> m_windows;
+    quint64 m_clock = 0;
+    qint64 m_dataVersion = 0;
+    qint64 m_checkedAtMs = 0;
 };
 
 struct Recordset::Impl {
@@ -162,8 +279,6 @@ struct Recordset::Impl {
     std::vector<FieldDef> defs;
     std::vector<Field> fields; // handed out by Recordset::Fields
     std::shared_ptr<Keyset> keyset;
-    // Snapshot rows, indexed by key.
-    std::shared_ptr<const Snapshot> rows;
     // The current row, packed (in `rows` or in the window) and its values unpacked one by
     // one as they are read: a reader of some columns pays for those alone.
     std::vector<const char*> packed;
@@ -203,7 +318,8 @@ struct Recordset::Impl {
     bool noMatch = false;
 
     void ensureOpen() const;
-    qint64 count() const { return static_cast<qint64>(keyset->keys.size()); }
+    qint64 count() const { return keyset->count(); }
+    bool has(qint64 index) const { return keyset->has(index); }
     bool onRow() const { return !bof && !eof; }
     void setRow(qint64 index);
     void setPastEnd();

@@ -1,13 +1,13 @@
 // Recordsets: a table's rows in insertion order (updatable), or a query's snapshot.
-// A table recordset holds only the ordered row ids; the current row is read when a field
-// is, so moves cost the same however many rows there are.
+// A table recordset reads its ordered row ids a window at a time and the current row when a
+// field is read, so opening, moves and jumps cost the same however many rows there are; a
+// query's rows are read from its statement as they are first needed.
 
 #include "platform/dao_p.h"
 
 #include <QDateTime>
 
 #include <algorithm>
-#include <ctime>
 #include <limits>
 
 namespace dao {
@@ -21,14 +21,8 @@ constexpr qint64 kAfterAll = std::numeric_limits<qint64>::max();
 // How long rows read ahead are trusted, and how many are read at most in one go.
 constexpr qint64 kWindowLifetimeMs = 1000;
 constexpr int kWindowMax = 256;
-
-// Milliseconds on the monotonic clock at its coarse resolution (a few ms), which is cheap
-// enough to ask at every field read.
-qint64 coarseMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
+// Rows of a query read when it is opened; the rest as they are needed.
+constexpr qint64 kRowsAtOpen = 128;
 
 Connection& openConnection(const std::shared_ptr<Connection>& c) {
     if (!c)
@@ -36,6 +30,20 @@ Connection& openConnection(const std::shared_ptr<Connection>& c) {
     c->ensureOpen();
     return *c;
 }
+
+// Marks the statements run for a recordset's own add, change or delete: its row list
+// follows them itself, while other recordsets of the table see them as changes made elsewhere.
+class OwnWrite {
+public:
+    OwnWrite(Connection& c, const Keyset* k) : m_c(c), m_before(c.writer) { m_c.writer = k; }
+    ~OwnWrite() { m_c.writer = m_before; }
+    OwnWrite(const OwnWrite&) = delete;
+    OwnWrite& operator=(const OwnWrite&) = delete;
+
+private:
+    Connection& m_c;
+    const Keyset* m_before;
+};
 
 bool looksLikeQuery(const QString& text) {
     const QString t = text.trimmed();
@@ -61,24 +69,25 @@ std::unique_ptr<Recordset::Impl> openTable(const std::shared_ptr<Connection>& co
                                  "ORDER BY rowid")
                       .arg(cols.join(", "), table);
     d->keyset = std::make_shared<Keyset>();
-    // The counter is the row id; its index lists the ids without reading the rows. A file
-    // made before the index existed gets it on first use when it can be written.
+    // The counter is the row id; its index lists and counts the ids without reading the
+    // rows. A file made before the index existed gets it on first use when it can be written.
     const QString counter = counterColumn(d->defs);
-    if (!counter.isEmpty() && !c.readOnly) {
+    auto indexExists = [&] {
+        Stmt s(c, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1"));
+        s.bind(1, orderIndexName(storedName));
+        return s.step();
+    };
+    bool indexed = !counter.isEmpty() && indexExists();
+    if (!counter.isEmpty() && !indexed && !c.readOnly) {
         try {
             c.exec(orderIndexStatement(storedName, counter));
+            indexed = indexExists();
         } catch (const DaoError&) {
             // Locked by another writer or read-only media: the rows are listed the slow way.
         }
     }
-    {
-        const QString key = counter.isEmpty() ? QStringLiteral("rowid") : QuoteName(counter);
-        Stmt s(c, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(key, table));
-        std::vector<qint64>& keys = d->keyset->keys;
-        while (s.step())
-            keys.push_back(s.int64(0));
-    }
-    if (d->count() > 0)
+    d->keyset->openTable(c, storedName, counter, indexed);
+    if (d->has(0))
         d->setRow(0);
     else
         d->setBeforeStart();
@@ -126,7 +135,7 @@ std::unique_ptr<Recordset::Impl> openQuery(const std::shared_ptr<Connection>& co
     d->conn = conn;
     d->name = sql;
     d->isTable = false;
-    std::shared_ptr<Snapshot> rows;
+    std::shared_ptr<Stream> rows;
     {
         Stmt s(c, sql);
         if (s.hadTail())
@@ -138,16 +147,19 @@ std::unique_ptr<Recordset::Impl> openQuery(const std::shared_ptr<Connection>& co
         for (int i = 0; i < n; ++i)
             d->defs.push_back(resultField(c, s.get(), i, tables));
         s.bindAll(params);
-        rows = std::make_shared<Snapshot>(n);
-        while (s.step())
-            rows->append(s.get());
+        // The statement stays with the result until its last row is read.
+        rows = std::make_shared<Stream>(c, s.take(), n);
     }
+    // The first rows at once: a small result is then read whole and holds nothing of the
+    // file open, and a large one has its first page.
+    rows->reach(kRowsAtOpen - 1);
+    // A column of expressions takes the kind of its first value that is not Null.
     for (FieldDef& f : d->defs) {
         if (f.Type != 0)
             continue;
         f.Type = dbText;
-        for (size_t r = 0; r < rows->size(); ++r) {
-            const int t = rows->kind(r, f.OrdinalPosition);
+        for (qint64 r = 0; rows->reach(r); ++r) {
+            const int t = rows->rows.kind(size_t(r), f.OrdinalPosition);
             if (t == SQLITE_NULL)
                 continue;
             f.Type = t == SQLITE_INTEGER ? dbLong : t == SQLITE_FLOAT ? dbDouble : dbMemo;
@@ -157,11 +169,8 @@ std::unique_ptr<Recordset::Impl> openQuery(const std::shared_ptr<Connection>& co
         f.AllowZeroLength = true;
     }
     d->keyset = std::make_shared<Keyset>();
-    d->keyset->keys.resize(rows->size());
-    for (size_t i = 0; i < rows->size(); ++i)
-        d->keyset->keys[i] = qint64(i);
-    d->rows = std::move(rows);
-    if (d->count() > 0)
+    d->keyset->stream = std::move(rows);
+    if (d->has(0))
         d->setRow(0);
     else
         d->setBeforeStart();
@@ -192,18 +201,18 @@ void Recordset::Impl::ensureOpen() const {
 
 void Recordset::Impl::setRow(qint64 index) {
     bof = eof = false;
-    key = keyset->keys[size_t(index)];
+    key = keyset->at(index);
     hint = index;
 }
 
 void Recordset::Impl::setPastEnd() {
     eof = true;
-    bof = count() == 0;
+    bof = !has(0);
 }
 
 void Recordset::Impl::setBeforeStart() {
     bof = true;
-    eof = count() == 0;
+    eof = !has(0);
 }
 
 void Recordset::Impl::discardEdit() {
@@ -227,7 +236,7 @@ void Recordset::Impl::locateRow() {
     if (!isTable) {
         if (packedKey == key)
             return;
-        rows->locate(size_t(key), packed);
+        keyset->stream->rows.locate(size_t(key), packed);
     } else {
         // Rows read a while ago may have been changed by another program meanwhile.
         const bool fresh = window.generation == conn->generation && window.serial != 0 &&
@@ -294,8 +303,9 @@ std::vector<QVariant> Recordset::Impl::currentRow() {
 }
 
 void Recordset::Impl::readWindow(qint64 first, qint64 last) {
-    const auto& keys = keyset->keys;
-    window.keys.assign(keys.begin() + first, keys.begin() + last + 1);
+    window.keys.resize(size_t(last - first + 1));
+    for (qint64 i = first; i <= last; ++i)
+        window.keys[size_t(i - first)] = keyset->at(i);
     window.rowOf.assign(window.keys.size(), -1);
     if (window.serial == 0)
         window.rows = Snapshot(int(defs.size()));
@@ -406,11 +416,11 @@ void Recordset::Impl::find(const QString& column, const QVariant& value, bool fo
             from = rowid; // added by someone else after this recordset was opened
         }
     } else {
-        const qint64 n = count();
-        qint64 i =
-            forward ? (from == kBeforeAll ? 0 : from + 1) : (from == kAfterAll ? n - 1 : from - 1);
-        for (; i >= 0 && i < n; i += forward ? 1 : -1)
-            if (storedEqual(rows->value(size_t(i), ordinal), criterion)) {
+        qint64 i = forward ? (from == kBeforeAll ? 0 : from + 1)
+                           : (from == kAfterAll ? count() - 1 : from - 1);
+        const Snapshot& rows = keyset->stream->rows;
+        for (; i >= 0 && has(i); i += forward ? 1 : -1)
+            if (storedEqual(rows.value(size_t(i), ordinal), criterion)) {
                 found = i;
                 break;
             }
@@ -445,7 +455,7 @@ bool Recordset::EOF() const {
 
 void Recordset::MoveFirst() {
     d->ensureOpen();
-    if (d->count() == 0)
+    if (!d->has(0))
         raise(err::NoCurrentRecord);
     d->discardEdit();
     d->setRow(0);
@@ -469,7 +479,7 @@ void Recordset::MoveNext() {
         const qint64 i = d->keyset->find(d->key, d->hint);
         next = i >= 0 ? i + 1 : -i - 1; // from a deleted row: the row after it
     }
-    if (next >= d->count())
+    if (!d->has(next))
         d->setPastEnd();
     else
         d->setRow(next);
@@ -506,7 +516,7 @@ int Recordset::AbsolutePosition() const {
 
 void Recordset::setAbsolutePosition(int position) {
     d->ensureOpen();
-    if (position < 0 || position >= d->count())
+    if (position < 0 || !d->has(position))
         raise(err::InvalidArgument);
     d->discardEdit();
     d->setRow(position);
@@ -536,7 +546,6 @@ std::unique_ptr<Recordset> Recordset::Clone() const {
     c->isTable = d->isTable;
     c->defs = d->defs;
     c->keyset = d->keyset;
-    c->rows = d->rows;
     c->rangeSql = d->rangeSql;
     // Like the engine's clones: the same rows, and no current record until a move.
     c->setBeforeStart();
@@ -598,6 +607,7 @@ void Recordset::Update() {
             }
             d->insertColumns = d->dirty;
         }
+        const OwnWrite own(c, d->keyset.get());
         Stmt s(c, d->insertSql);
         bindDirty(s);
         s.step();
@@ -612,6 +622,7 @@ void Recordset::Update() {
             QStringList sets;
             for (int i = 0; i < cols.size(); ++i)
                 sets << QStringLiteral("%1 = ?%2").arg(cols[i]).arg(i + 1);
+            const OwnWrite own(c, d->keyset.get());
             Stmt s(c,
                    QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
                        .arg(QuoteName(d->name), sets.join(", "), QString::number(cols.size() + 1)));
@@ -642,13 +653,14 @@ void Recordset::Delete() {
     d->discardEdit();
     Connection& c = *d->conn;
     {
+        const OwnWrite own(c, d->keyset.get());
         Stmt s(c, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(QuoteName(d->name)));
         s.bind(1, d->key);
         s.step();
     }
     const bool alreadyGone = sqlite3_changes(c.db) == 0;
     // The row stays current, as deleted, until the next move.
-    d->keyset->remove(d->key);
+    d->keyset->remove(d->key, index);
     d->hint = index;
     if (alreadyGone)
         raise(err::RecordDeleted);
@@ -731,7 +743,6 @@ void Recordset::Close() {
     d->discardEdit();
     d->closed = true;
     d->keyset.reset();
-    d->rows.reset();
     d->packed.clear();
     d->unpacked.clear();
     d->packedKey = -1;
