@@ -41,6 +41,12 @@ QString SezioneAspetto(qint32 idCollezione) {
     return QStringLiteral("opzioni") + QString::number(idCollezione);
 }
 
+bool EsisteCollezione(qint32 id) {
+    auto rs = DatabaseCollezioni.OpenRecordset(
+        QStringLiteral("select id from collezioni where id=?"), {id});
+    return !rs->EOF();
+}
+
 std::vector<Collezione> ElencoCollezioni() {
     std::vector<Collezione> out;
     auto rs = DatabaseCollezioni.OpenRecordset(QStringLiteral("select id,nome from collezioni"));
