@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Read a few bytes at a time, the lines are those read in one block.
     bool lunga = false; // no input of this size holds a line of a million characters
-    const QStringList intere = righe(dati, LettoreRighe::MassimoRiga, 1 << 20, &lunga);
+    const QStringList intere = righe(dati, LettoreRighe::MassimoRiga, 64 * 1024, &lunga);
     const QStringList aPezzi = righe(dati, LettoreRighe::MassimoRiga, blocco, &lunga);
     if (intere != aPezzi)
         __builtin_trap();

@@ -121,18 +121,22 @@ void AggiornaRecord(qint32 idCollezione, qint32 numeroRecord,
 
 void MemorizzaFormule(qint32 idCollezione, qint32 numeroRecord) {
     const QDate oggi = QDate::currentDate();
+    const QHash<qint32, QString> valori = ValoriRecord(idCollezione, numeroRecord);
     for (const DefinizioneCampo& d : LeggiCampi(idCollezione)) {
-        if (d.formula.isEmpty())
+        // Only a text field shows a result; a field without a row for the record gets none
+        // (a record is never given rows it did not have), and an unchanged result is left.
+        if (d.formula.isEmpty() ||
+            d.tipo.compare(QLatin1String("textbox"), Qt::CaseInsensitive) != 0)
+            continue;
+        const auto stored = valori.constFind(d.id);
+        if (stored == valori.cend())
             continue;
         const QString risultato = ValutaFormula(d.formula, idCollezione, numeroRecord);
-        DatabaseCollezioni.Execute(QStringLiteral("update valori set valore=? where id_campo=? "
-                                                  "and numerorecord=?"),
-                                   {risultato, d.id, numeroRecord});
-        if (DatabaseCollezioni.RecordsAffected() == 0)
-            DatabaseCollezioni.Execute(
-                QStringLiteral("insert into valori (id_campo, valore, data_ins, data_mod, "
-                               "numerorecord) values (?, ?, ?, ?, ?)"),
-                {d.id, risultato, oggi, oggi, numeroRecord});
+        if (risultato == *stored)
+            continue;
+        DatabaseCollezioni.Execute(QStringLiteral("update valori set valore=?, data_mod=? where "
+                                                  "id_campo=? and numerorecord=?"),
+                                   {risultato, oggi, d.id, numeroRecord});
     }
 }
 

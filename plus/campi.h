@@ -53,8 +53,9 @@ qint32 AggiungiRecord(qint32 idCollezione, const std::vector<std::pair<qint32, Q
 // the record as it was and is raised.
 void AggiornaRecord(qint32 idCollezione, qint32 numeroRecord,
                     const std::vector<std::pair<qint32, QString>>& valori);
-// Computes every formula field of record n from the stored values and stores its result
-// text (in the order of the fields, so a formula may use one listed before it).
+// Computes every formula of a text field of record n from the stored values and stores its
+// result in the record's row of that field (in the order of the fields, so a formula may
+// use one listed before it); a field without a row for the record is left without one.
 void MemorizzaFormule(qint32 idCollezione, qint32 numeroRecord);
 
 // Whether record n of the collection has any value row.

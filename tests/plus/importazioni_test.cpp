@@ -437,7 +437,9 @@ TEST_F(Scambio, LinesAreReadAlikeWhateverTheBlocksAndALongLineIsBounded) {
 
     // Lines with fewer values than the header are left out and the status bar says which.
     frmMAIN frame;
+    frame.MDIForm_Load();
     auto* manager = frame.Manager();
+    ASSERT_TRUE(manager);
     importaTesto(*manager, "a;b\r\n1;2\r\nsolo\r\n3;4\r\nanche\r\n", 1, "Corte");
     EXPECT_EQ(ContaRecord(manager->Idtabella), 2);
     EXPECT_EQ(frame.Sbar1->currentMessage(),
@@ -460,7 +462,8 @@ TEST_F(Profilo, FifosAndFoldersAreRefusedWithoutWaitingOnThem) {
             dynamic_cast<frmImportaExt1&>(d).OKButton->click();
             return d.result();
         });
-        script->inputAnswers = {QStringLiteral("Tubo"), QString()};
+        script->inputAnswers.push_back(QStringLiteral("Tubo"));
+        script->inputAnswers.push_back(QString());
         ImportaFileTesto(m, p);
         ASSERT_TRUE(script->last("msgbox")) << p.toStdString();
         EXPECT_TRUE(script->last("msgbox")->Prompt.contains("non è un file regolare"));

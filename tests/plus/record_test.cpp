@@ -229,7 +229,7 @@ namespace {
 // A collection of records "Dischi" (titolo, artista) with one record, for the windows that
 // stay open while the collection is built again, changed or deleted.
 class DischiAperti : public DatabasePlus {
-protected:
+public: // the case tables below work on it
     void SetUp() override {
         DatabasePlus::SetUp();
         prepara("Dischi");
@@ -317,9 +317,10 @@ TEST_F(DischiAperti, TypedTextLandsInItsOwnFieldAcrossAnotherBuildOfTheCollectio
             f->Toolbar1_ButtonClick("ok");
             const auto valori = ValoriRecord(c, 1);
             EXPECT_EQ(valori.value(artista), "Miles Davis") << k.nome << " " << ricostruita;
-            if (k.titoloResta)
+            if (k.titoloResta) {
                 EXPECT_EQ(valori.value(titolo), "Sketches of Spain")
                     << k.nome << " " << ricostruita;
+            }
             EXPECT_EQ(righeOrfane(), 0) << k.nome;
             EXPECT_FALSE(f->ModalitaModifica()) << k.nome;
         }
