@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -61,10 +62,17 @@ void BM_ImportaTutteLeTabelle(benchmark::State& state) {
 
         // As the import window does: the schema once, then each table.
         dao::Database db = ApriProfiloDaImportare(sorgente, QString());
+        QElapsedTimer cronometro;
+        cronometro.start();
         const std::vector<dao::TableDef> schema = SchemaProfilo(db);
-        int fatte = 0;
+        state.counters["schema_ms"] = double(cronometro.elapsed());
+        QStringList tabelle;
         for (const dao::TableDef& t : schema)
-            fatte += ImportaTabellaVelmora(db, schema, t.Name, [](const QString&) {}).id > 0;
+            tabelle << t.Name;
+        int fatte = 0;
+        ImportaTabelleVelmora(
+            db, schema, tabelle, [](const QString&) {},
+            [&](const Collezione& c) { fatte += c.id > 0; });
         db.Close();
         if (fatte != n)
             state.SkipWithError("not every table became a collection");

@@ -112,6 +112,8 @@ void Connection::close() {
         sqlite3_finalize(s);
     cache.clear();
     inUse.clear();
+    tableDefs.clear();
+    tableDefsVersion = -1;
     sqlite3_close_v2(db);
     db = nullptr;
     transactionDepth = 0;
@@ -260,6 +262,21 @@ QString counterColumn(const std::vector<FieldDef>& fields) {
 }
 
 TableDef Connection::tableDef(const QString& storedName) {
+    // Every query reads its tables' definitions; a file of many tables would otherwise pay
+    // a search of all its columns for each one.
+    qint64 version = -1;
+    {
+        Stmt v(*this, QStringLiteral("PRAGMA schema_version"));
+        if (v.step())
+            version = v.int64(0);
+    }
+    if (version != tableDefsVersion) {
+        tableDefs.clear();
+        tableDefsVersion = version;
+    }
+    const QString cacheKey = storedName.toCaseFolded();
+    if (const auto known = tableDefs.constFind(cacheKey); known != tableDefs.cend())
+        return *known;
     TableDef def(storedName);
     QHash<QString, FieldDef> declared;
     if (hasColumnsTable()) {
@@ -296,6 +313,7 @@ TableDef Connection::tableDef(const QString& storedName) {
         f.OrdinalPosition = int(i);
         def.Fields.push_back(f);
     }
+    tableDefs.insert(cacheKey, def);
     return def;
 }
 

@@ -68,6 +68,10 @@ struct Connection {
     quint64 generation = 0;
     QHash<QString, sqlite3_stmt*> cache;
     QHash<sqlite3_stmt*, bool> inUse; // cached statements, true while borrowed
+    // Table definitions already read, valid while the file's schema version stays the one
+    // they were read under (every change of a table's columns changes it too).
+    QHash<QString, TableDef> tableDefs;
+    qint64 tableDefsVersion = -1;
 
     ~Connection() { close(); }
     void close();

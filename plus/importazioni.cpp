@@ -83,30 +83,19 @@ namespace {
 // The fields of a collection being imported; their ids in the same order.
 std::vector<qint32> scriviCampi(qint32 id, const std::vector<CampoImportato>& campi,
                                 const MostraStatoFn& stato) {
+    // Row by row with statements: a recordset on the whole table would read every field of
+    // every collection once per imported table.
     std::vector<qint32> ids;
-    auto rs = DatabaseCollezioni.OpenRecordset(QStringLiteral("campi"));
     for (const CampoImportato& c : campi) {
         stato(QStringLiteral("Sto creando il campo: ") + c.nome);
-        rs->AddNew();
-        rs->Fields(QStringLiteral("id_collezione")) = id;
-        rs->Fields(QStringLiteral("nome")) = c.nome;
-        rs->Fields(QStringLiteral("etichetta")) = c.nome;
-        rs->Fields(QStringLiteral("tipo")) = c.tipo;
-        rs->Fields(QStringLiteral("default")) = QString();
-        rs->Fields(QStringLiteral("formula")) = QString();
-        rs->Fields(QStringLiteral("tooltip")) = QString();
-        rs->Fields(QStringLiteral("special")) = c.special;
-        rs->Fields(QStringLiteral("required")) = c.richiesto;
-        rs->Fields(QStringLiteral("tabindex")) = c.tabindex;
-        rs->Fields(QStringLiteral("left")) = c.left;
-        rs->Fields(QStringLiteral("top")) = c.top;
-        rs->Fields(QStringLiteral("width")) = c.width;
-        rs->Fields(QStringLiteral("height")) = c.height;
-        rs->Update();
-        rs->setBookmark(rs->LastModified());
-        ids.push_back(rs->Fields(QStringLiteral("id")).Value().toInt());
+        DatabaseCollezioni.Execute(
+            QStringLiteral("insert into campi (id_collezione, nome, etichetta, tipo, [default], "
+                           "formula, tooltip, special, required, tabindex, [left], [top], "
+                           "[width], [height]) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {id, c.nome, c.nome, c.tipo, QString(), QString(), QString(), c.special, c.richiesto,
+             c.tabindex, c.left, c.top, c.width, c.height});
+        ids.push_back(UltimoIdInserito(QStringLiteral("campi")));
     }
-    rs->Close();
     return ids;
 }
 
@@ -427,11 +416,15 @@ CampoImportato CampoDaColonna(const dao::FieldDef& colonna, const QString& tabel
 }
 
 QString NomeCollezioneLibero(const QString& nome) {
-    QStringList esistenti;
-    for (const Collezione& c : ElencoCollezioni())
-        esistenti << c.nome;
+    // Asked of the database name by name (names compare there without regard to case), so
+    // that an import of many tables does not read every collection once per table.
+    auto occupato = [](const QString& n) {
+        auto rs = DatabaseCollezioni.OpenRecordset(
+            QStringLiteral("select count(*) from collezioni where nome=?"), {n});
+        return rs->Fields(0).Value().toInt() > 0;
+    };
     QString libero = nome;
-    for (int i = 1; esistenti.contains(libero, Qt::CaseInsensitive); ++i)
+    for (int i = 1; occupato(libero); ++i)
         libero = nome + QString::number(i);
     return libero;
 }
@@ -453,6 +446,26 @@ QStringList TabelleProfilo(dao::Database& db) {
     for (const dao::TableDef& t : SchemaProfilo(db))
         out << t.Name;
     return out;
+}
+
+void ImportaTabelleVelmora(dao::Database& db, const std::vector<dao::TableDef>& schema,
+                           const QStringList& tabelle, const MostraStatoFn& stato,
+                           const std::function<void(const Collezione&)>& fatta) {
+    dao::Transaction tutte(DatabaseCollezioni);
+    for (const QString& t : tabelle) {
+        Collezione c;
+        try {
+            c = ImportaTabellaVelmora(db, schema, t, stato);
+        } catch (const dao::DaoError& e) {
+            // This table was rolled back whole; the ones before it stay.
+            tutte.Commit();
+            throw dao::DaoError(e.Number(), QStringLiteral("Importazione della tabella %1 non "
+                                                           "riuscita: %2")
+                                                .arg(t, e.Description()));
+        }
+        fatta(c);
+    }
+    tutte.Commit();
 }
 
 Collezione ImportaTabellaVelmora(dao::Database& db, const QString& tabella,

@@ -138,6 +138,13 @@ std::vector<dao::TableDef> SchemaProfilo(dao::Database& db);
 // written as they are read.
 Collezione ImportaTabellaVelmora(dao::Database& db, const std::vector<dao::TableDef>& schema,
                                  const QString& tabella, const MostraStatoFn& stato);
+// The chosen tables, each into a collection of its own, told to `fatta` one by one (id -1
+// for a name that could not be made). All are written in one transaction, so the import
+// costs one write to disk however many tables it has; a table that fails is undone alone,
+// the ones before it are kept, and the failure is raised naming the table.
+void ImportaTabelleVelmora(dao::Database& db, const std::vector<dao::TableDef>& schema,
+                           const QStringList& tabelle, const MostraStatoFn& stato,
+                           const std::function<void(const Collezione&)>& fatta);
 // The same, reading the profile's schema for this one table.
 Collezione ImportaTabellaVelmora(dao::Database& db, const QString& tabella,
                                  const MostraStatoFn& stato);

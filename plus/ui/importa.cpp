@@ -201,22 +201,16 @@ void ImportaDaDatabaseVelmora(Form1& m, const QString& percorso) {
         return;
     const QStringList daImportare = quale == QLatin1String("tutte") ? tabelle : QStringList{quale};
     Clessidra clessidra;
-    for (const QString& t : daImportare) {
-        Collezione c;
-        try {
-            c = ImportaTabellaVelmora(db, schema, t, stato(m));
-        } catch (const dao::DaoError& e) {
-            // The table's collection was rolled back whole; the ones before it stay.
-            MostraStato(&m, QString());
-            throw dao::DaoError(e.Number(), QStringLiteral("Importazione della tabella %1 non "
-                                                           "riuscita: %2")
-                                                .arg(t, e.Description()));
-        }
-        if (c.id < 1) {
-            MostraStato(&m, QStringLiteral("Impossibile Creare la Collezione"));
-            continue;
-        }
-        aggiungiAlManager(m, c.id, c.nome);
+    try {
+        ImportaTabelleVelmora(db, schema, daImportare, stato(m), [&](const Collezione& c) {
+            if (c.id < 1)
+                MostraStato(&m, QStringLiteral("Impossibile Creare la Collezione"));
+            else
+                aggiungiAlManager(m, c.id, c.nome);
+        });
+    } catch (const dao::DaoError&) {
+        MostraStato(&m, QString());
+        throw;
     }
 }
 
