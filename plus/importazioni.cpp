@@ -276,7 +276,7 @@ TabellaTesto LeggiTabellaTesto(const QByteArray& dati, QChar separatore) {
 }
 
 QString ErroreIntestazione(const QStringList& nomi) {
-    const QString nonValido = QStringLiteral("Formato File non valido!");
+    QString nonValido = QStringLiteral("Formato File non valido!");
     if (nomi.size() < 2)
         return nonValido;
     for (qsizetype i = 0; i < nomi.size(); ++i)

@@ -64,7 +64,7 @@ public:
     static constexpr qsizetype MassimoRiga = 1 << 20;
     // Reads `blocco` bytes at a time (tests use small blocks to cross their boundaries).
     explicit LettoreRighe(QIODevice& sorgente, qsizetype massimo = MassimoRiga,
-                          qint64 blocco = 64 * 1024);
+                          qint64 blocco = qint64(64) * 1024);
     enum class Esito { Riga, Fine, TroppoLunga, ErroreLettura };
     Esito Prossima(QString& riga);
     // The number of the line read last (the first is 1).

@@ -24,7 +24,7 @@ const char* const ChiaviCampo[] = {"nome",    "default", "required", "tipo",  "e
                                    "formula", "left",    "top",      "width", "height",
                                    "special", "tooltip", "tabindex"};
 // A template is a few kilobytes; anything this big is no template.
-constexpr qint64 MassimoFileModello = 16 * 1024 * 1024;
+constexpr qint64 MassimoFileModello = qint64(16) * 1024 * 1024;
 
 // The section a header line names, or a null text when the line is no header.
 QString sezioneDi(const QString& riga) {

@@ -12,8 +12,8 @@
 #include "support/testenv.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
