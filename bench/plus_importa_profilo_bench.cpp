@@ -1,7 +1,7 @@
 // The add-on's import of a main-program profile: every table of a profile of 1,000 tables
 // (a few rows each) becomes a collection, as "Importa Tutte le Collezioni" does. Target:
-// the whole import of 1,000 tables within 2 s, and the time growing about linearly with
-// the number of tables (the profile's schema is read once, not once per table).
+// the whole import of 1,000 tables within 2 s (the profile's schema is read once, and all
+// tables are written in one transaction). schema_ms is the part spent reading the schema.
 
 #include "platform/dao.h"
 #include "plus/ambiente.h"
