@@ -119,6 +119,8 @@ void Connection::close() {
     cache.clear();
     inUse.clear();
     writes.clear();
+    tableDefs.clear();
+    tableDefsVersion = -1;
     sqlite3_close_v2(db);
     db = nullptr;
     transactionDepth = 0;
@@ -334,6 +336,21 @@ QString counterColumn(const std::vector<FieldDef>& fields) {
 }
 
 TableDef Connection::tableDef(const QString& storedName) {
+    // Every query reads its tables' definitions; a file of many tables would otherwise pay
+    // a search of all its columns for each one.
+    qint64 version = -1;
+    {
+        Stmt v(*this, QStringLiteral("PRAGMA schema_version"));
+        if (v.step())
+            version = v.int64(0);
+    }
+    if (version != tableDefsVersion) {
+        tableDefs.clear();
+        tableDefsVersion = version;
+    }
+    const QString cacheKey = storedName.toCaseFolded();
+    if (const auto known = tableDefs.constFind(cacheKey); known != tableDefs.cend())
+        return *known;
     TableDef def(storedName);
     QHash<QString, FieldDef> declared;
     if (hasColumnsTable()) {
@@ -370,6 +387,7 @@ TableDef Connection::tableDef(const QString& storedName) {
         f.OrdinalPosition = int(i);
         def.Fields.push_back(f);
     }
+    tableDefs.insert(cacheKey, def);
     return def;
 }
 

@@ -99,6 +99,10 @@ struct Connection {
         qint64 rows = 0;
     };
     QHash<QString, Count> counts;
+    // Table definitions already read, valid while the file's schema version stays the one
+    // they were read under (every change of a table's columns changes it too).
+    QHash<QString, TableDef> tableDefs;
+    qint64 tableDefsVersion = -1;
 
     ~Connection() { close(); }
     void close();

@@ -101,12 +101,14 @@ FieldDef resultField(Connection& c, sqlite3_stmt* s, int i, QHash<QString, Table
     const char* table = sqlite3_column_table_name(s, i);
     const char* origin = sqlite3_column_origin_name(s, i);
     if (table && origin) {
+        // Each table of the query is looked up once, not once per column.
         const QString t = QString::fromUtf8(table);
-        const QString stored = c.tableName(t);
-        if (!stored.isEmpty()) {
-            auto it = tables.find(stored);
-            if (it == tables.end())
-                it = tables.insert(stored, c.tableDef(stored));
+        auto it = tables.find(t);
+        if (it == tables.end()) {
+            const QString stored = c.tableName(t);
+            it = tables.insert(t, stored.isEmpty() ? TableDef() : c.tableDef(stored));
+        }
+        if (!it->Name.isEmpty()) {
             const int at = it->FieldIndex(QString::fromUtf8(origin));
             if (at >= 0) {
                 FieldDef f = it->Fields[size_t(at)];

@@ -1,9 +1,11 @@
 #include "plus/campi.h"
 
 #include "plus/ambiente.h"
+#include "plus/formule.h"
 #include "plus/modello.h"
 
 #include <QDate>
+#include <QSet>
 
 namespace {
 
@@ -89,24 +91,53 @@ qint32 AggiungiRecord(qint32 idCollezione, const std::vector<std::pair<qint32, Q
     dao::Transaction t(DatabaseCollezioni);
     const qint32 numero = ContaRecord(idCollezione) + 1;
     const QDate oggi = QDate::currentDate();
+    QSet<qint32> campi;
+    for (const CampoElenco& c : ElencoCampi(idCollezione))
+        campi.insert(c.id);
     for (const auto& [campo, valore] : valori)
-        DatabaseCollezioni.Execute(
-            QStringLiteral("insert into valori (id_campo, valore, data_ins, data_mod, "
-                           "numerorecord) values (?, ?, ?, ?, ?)"),
-            {campo, valore, oggi, oggi, numero});
+        if (campi.contains(campo))
+            DatabaseCollezioni.Execute(
+                QStringLiteral("insert into valori (id_campo, valore, data_ins, data_mod, "
+                               "numerorecord) values (?, ?, ?, ?, ?)"),
+                {campo, valore, oggi, oggi, numero});
+    MemorizzaFormule(idCollezione, numero);
     t.Commit();
     return numero;
 }
 
-void AggiornaRecord(qint32 numeroRecord, const std::vector<std::pair<qint32, QString>>& valori) {
+void AggiornaRecord(qint32 idCollezione, qint32 numeroRecord,
+                    const std::vector<std::pair<qint32, QString>>& valori) {
     dao::Transaction t(DatabaseCollezioni);
     const QDate oggi = QDate::currentDate();
     for (const auto& [campo, valore] : valori)
         DatabaseCollezioni.Execute(
             QStringLiteral("update valori set valore=?, data_mod=? where id_campo=? and "
-                           "numerorecord=?"),
-            {valore, oggi, campo, numeroRecord});
+                           "numerorecord=? and id_campo in (select id from campi where "
+                           "id_collezione=?)"),
+            {valore, oggi, campo, numeroRecord, idCollezione});
+    MemorizzaFormule(idCollezione, numeroRecord);
     t.Commit();
+}
+
+void MemorizzaFormule(qint32 idCollezione, qint32 numeroRecord) {
+    const QDate oggi = QDate::currentDate();
+    const QHash<qint32, QString> valori = ValoriRecord(idCollezione, numeroRecord);
+    for (const DefinizioneCampo& d : LeggiCampi(idCollezione)) {
+        // Only a text field shows a result; a field without a row for the record gets none
+        // (a record is never given rows it did not have), and an unchanged result is left.
+        if (d.formula.isEmpty() ||
+            d.tipo.compare(QLatin1String("textbox"), Qt::CaseInsensitive) != 0)
+            continue;
+        const auto stored = valori.constFind(d.id);
+        if (stored == valori.cend())
+            continue;
+        const QString risultato = ValutaFormula(d.formula, idCollezione, numeroRecord);
+        if (risultato == *stored)
+            continue;
+        DatabaseCollezioni.Execute(QStringLiteral("update valori set valore=?, data_mod=? where "
+                                                  "id_campo=? and numerorecord=?"),
+                                   {risultato, oggi, d.id, numeroRecord});
+    }
 }
 
 bool EsisteRecord(qint32 idCollezione, qint32 numeroRecord) {

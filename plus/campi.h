@@ -44,11 +44,19 @@ QStringList ElementiLista(const QString& special);
 QHash<qint32, QString> ValoriRecord(qint32 idCollezione, qint32 numeroRecord);
 
 // Appends record (largest number + 1) with a value for each field, both dates today, in one
-// transaction; returns its number. A failure leaves nothing written and is raised.
+// transaction; returns its number. Values of fields that are no longer the collection's
+// are left out. The formula fields' results are stored with the record. A failure leaves
+// nothing written and is raised.
 qint32 AggiungiRecord(qint32 idCollezione, const std::vector<std::pair<qint32, QString>>& valori);
-// Writes values into record n in one transaction; a field without a row for the record is
-// skipped. A failure leaves the record as it was and is raised.
-void AggiornaRecord(qint32 numeroRecord, const std::vector<std::pair<qint32, QString>>& valori);
+// Writes values into record n of the collection in one transaction; a field without a row
+// for the record is skipped. The formula fields' results are stored again. A failure leaves
+// the record as it was and is raised.
+void AggiornaRecord(qint32 idCollezione, qint32 numeroRecord,
+                    const std::vector<std::pair<qint32, QString>>& valori);
+// Computes every formula of a text field of record n from the stored values and stores its
+// result in the record's row of that field (in the order of the fields, so a formula may
+// use one listed before it); a field without a row for the record is left without one.
+void MemorizzaFormule(qint32 idCollezione, qint32 numeroRecord);
 
 // Whether record n of the collection has any value row.
 bool EsisteRecord(qint32 idCollezione, qint32 numeroRecord);

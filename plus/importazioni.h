@@ -6,6 +6,7 @@
 #include "platform/dao.h"
 #include "plus/modello.h"
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,48 @@ qint32 ScriviCollezioneImportata(const QString& nome, const QString& descrizione
                                  const std::vector<CampoImportato>& campi,
                                  const std::vector<QStringList>& record,
                                  const MostraStatoFn& stato);
+// The same with the records given one at a time (false: no more), so that none of them
+// needs to be held in memory with the others.
+using ProssimoRecordFn = std::function<bool(QStringList& record)>;
+qint32 ScriviCollezioneImportata(const QString& nome, const QString& descrizione,
+                                 const std::vector<CampoImportato>& campi,
+                                 const ProssimoRecordFn& prossimo, const MostraStatoFn& stato);
+
+// The lines of a text, read a block at a time so that a file of any size takes little
+// memory: CR, CR LF and LF end a line alike (also across blocks). A byte-order mark tells
+// UTF-16 (LE or BE) or UTF-8; without one each line is UTF-8, or Windows-1252 where it is
+// not valid UTF-8.
+class LettoreRighe {
+public:
+    // A line longer than this many characters stops the reading (TroppoLunga).
+    static constexpr qsizetype MassimoRiga = 1 << 20;
+    // Reads `blocco` bytes at a time (tests use small blocks to cross their boundaries).
+    explicit LettoreRighe(QIODevice& sorgente, qsizetype massimo = MassimoRiga,
+                          qint64 blocco = qint64(64) * 1024);
+    enum class Esito { Riga, Fine, TroppoLunga, ErroreLettura };
+    Esito Prossima(QString& riga);
+    // The number of the line read last (the first is 1).
+    qint64 NumeroRiga() const { return m_numero; }
+
+private:
+    bool leggiBlocco();
+    QIODevice& m_sorgente;
+    qsizetype m_massimo;
+    qint64 m_blocco;
+    enum class Codifica {
+        DaDecidere,
+        OttoBit,
+        Utf8,
+        Utf16LE,
+        Utf16BE
+    } m_codifica = Codifica::DaDecidere;
+    QByteArray m_byte;    // 8-bit text not yet split into lines
+    QString m_testo;      // UTF-16 text, decoded, not yet split into lines
+    QByteArray m_dispari; // a UTF-16 byte whose pair is in the next block
+    qsizetype m_inizio = 0;
+    bool m_fine = false;
+    qint64 m_numero = 0;
+};
 
 // The lines of a text file: CR, CR LF and LF end a line alike; UTF-8 or Windows-1252.
 QStringList RigheFileTesto(const QByteArray& dati);
@@ -59,6 +102,24 @@ struct TabellaTesto {
 };
 TabellaTesto LeggiTabellaTesto(const QByteArray& dati, QChar separatore);
 
+// How a delimited import ended.
+struct EsitoImportazioneTesto {
+    qint32 id = -1;              // the new collection, -1 when none was made
+    QString errore;              // why nothing was made (a message for the user)
+    bool nomeOccupato = false;   // a collection of that name exists (nothing read)
+    qint64 record = 0;           // records written
+    std::vector<qint64> saltate; // lines left out for holding fewer items than the header
+};
+// Why a header cannot make fields (a message for the user), or empty when it can: one
+// name only, or a name holding control characters.
+QString ErroreIntestazione(const QStringList& nomi);
+// Reads a delimited text from the device and writes it as a new collection, line by line,
+// in one transaction: the header's names become text fields, each full line a record. A
+// refused header or a line too long leaves no collection.
+EsitoImportazioneTesto ImportaTestoDelimitato(QIODevice& sorgente, QChar separatore,
+                                              const QString& nome, const QString& descrizione,
+                                              const MostraStatoFn& stato);
+
 // The field a main-program column becomes, by its name, its type and the table's name.
 CampoImportato CampoDaColonna(const dao::FieldDef& colonna, const QString& tabella);
 // The genre words of a main-program table, by the table's name.
@@ -70,7 +131,20 @@ QString NomeCollezioneLibero(const QString& nome);
 dao::Database ApriProfiloDaImportare(const QString& percorso, const QString& password);
 // Its tables but the engine's own ("msys..."), in the order the profile lists them.
 QStringList TabelleProfilo(dao::Database& db);
+// The same tables with their columns, read once for a whole import.
+std::vector<dao::TableDef> SchemaProfilo(dao::Database& db);
 // One table into a new collection, in one transaction; its id (-1 when it could not be
-// made) and name. A failure is raised after the collection is rolled back.
+// made) and name. A failure is raised after the collection is rolled back. The rows are
+// written as they are read.
+Collezione ImportaTabellaVelmora(dao::Database& db, const std::vector<dao::TableDef>& schema,
+                                 const QString& tabella, const MostraStatoFn& stato);
+// The chosen tables, each into a collection of its own, told to `fatta` one by one (id -1
+// for a name that could not be made). All are written in one transaction, so the import
+// costs one write to disk however many tables it has; a table that fails is undone alone,
+// the ones before it are kept, and the failure is raised naming the table.
+void ImportaTabelleVelmora(dao::Database& db, const std::vector<dao::TableDef>& schema,
+                           const QStringList& tabelle, const MostraStatoFn& stato,
+                           const std::function<void(const Collezione&)>& fatta);
+// The same, reading the profile's schema for this one table.
 Collezione ImportaTabellaVelmora(dao::Database& db, const QString& tabella,
                                  const MostraStatoFn& stato);

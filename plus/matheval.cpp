@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -15,6 +17,51 @@ QChar separatoreDecimale(const QLocale& locale) {
 
 bool carattereNumero(QChar c) {
     return c.isDigit() || c == ',' || c == '.';
+}
+
+// Partial results go back into the text with an exponent ("3E-05") when that is their
+// shortest exact form. The user's text never holds an "E" (the character check refuses it),
+// so an "E" met here is always part of such a number, and its sign is no operator.
+bool segnoEsponente(const QString& t, qsizetype i) {
+    return i >= 2 && (t[i] == '-' || t[i] == '+') && t[i - 1] == 'E' && carattereNumero(t[i - 2]);
+}
+
+// One past the end of the number whose digits start at p: its run of number characters
+// and, after it, an exponent written back by the evaluator.
+qsizetype fineNumero(const QString& t, qsizetype p) {
+    qsizetype fine = p;
+    while (fine < t.size() && carattereNumero(t[fine]))
+        ++fine;
+    if (fine > p && fine < t.size() && t[fine] == 'E') {
+        qsizetype e = fine + 1;
+        if (e < t.size() && (t[e] == '-' || t[e] == '+'))
+            ++e;
+        const qsizetype cifre = e;
+        while (e < t.size() && t[e].isDigit())
+            ++e;
+        if (e > cifre)
+            fine = e;
+    }
+    return fine;
+}
+
+// Where the number that ends right before `fine` starts (== fine when there is none).
+qsizetype inizioNumero(const QString& t, qsizetype fine) {
+    qsizetype inizio = fine;
+    while (inizio > 0 && carattereNumero(t[inizio - 1]))
+        --inizio;
+    // Digits after an exponent's "E" or its sign: the mantissa lies before them.
+    qsizetype e = inizio;
+    if (e > 0 && (t[e - 1] == '-' || t[e - 1] == '+') && segnoEsponente(t, e - 1))
+        --e;
+    if (e > 0 && inizio < fine && t[e - 1] == 'E' && e >= 2 && carattereNumero(t[e - 2])) {
+        qsizetype m = e - 1;
+        while (m > 0 && carattereNumero(t[m - 1]))
+            --m;
+        if (fineNumero(t, m) == fine)
+            return m;
+    }
+    return inizio;
 }
 
 // A run of digits, "," and ".": the locale's decimal separator is the point, the other
@@ -81,12 +128,10 @@ std::optional<Operando> operandoDestro(const QString& t, qsizetype op, const QLo
     const bool negativo = t[p] == '-';
     if (negativo)
         ++p;
-    qsizetype fine = p;
-    while (fine < t.size() && carattereNumero(t[fine]))
-        ++fine;
+    const qsizetype fine = fineNumero(t, p);
     if (fine == p)
         return std::nullopt;
-    const auto v = convertiNumero(t.mid(p, fine - p), locale, false);
+    const auto v = convertiNumero(t.mid(p, fine - p), locale, true);
     if (!v)
         return std::nullopt;
     return Operando{op + 1, fine, negativo ? -*v : *v};
@@ -95,16 +140,14 @@ std::optional<Operando> operandoDestro(const QString& t, qsizetype op, const QLo
 std::optional<Operando> operandoSinistro(const QString& t, qsizetype op, const QLocale& locale) {
     if (op == 0)
         return std::nullopt;
-    qsizetype inizio = op;
-    while (inizio > 0 && carattereNumero(t[inizio - 1]))
-        --inizio;
+    const qsizetype inizio = inizioNumero(t, op);
     if (inizio == op)
         return std::nullopt;
-    const auto v = convertiNumero(t.mid(inizio, op - inizio), locale, false);
+    const auto v = convertiNumero(t.mid(inizio, op - inizio), locale, true);
     if (!v)
         return std::nullopt;
     // A "-" with no number right before it is this operand's sign.
-    if (inizio > 0 && t[inizio - 1] == '-' && (inizio < 2 || !carattereNumero(t[inizio - 2])))
+    if (inizio > 0 && t[inizio - 1] == '-' && inizioNumero(t, inizio - 1) == inizio - 1)
         return Operando{inizio - 1, op, -*v};
     return Operando{inizio, op, *v};
 }
@@ -154,6 +197,21 @@ std::optional<double> calcola(QChar op, double a, double b) {
     return r;
 }
 
+// A partial result as the evaluator writes it back: the shortest text that reads back as
+// the very same number (tiny and huge ones with an exponent), the locale's separator.
+QString testoEsatto(double v, const QLocale& locale) {
+    if (v == 0)
+        v = 0; // no "-0"
+    char buffer[64];
+    const auto [fine, errore] = std::to_chars(std::begin(buffer), std::end(buffer), v);
+    if (errore != std::errc())
+        return TestoNumero(v, locale);
+    QString t = QString::fromLatin1(buffer, fine - buffer);
+    t.replace('e', 'E');
+    t.replace('.', separatoreDecimale(locale));
+    return t;
+}
+
 // One operator, left to right over the text; a "-" without a left operand is a sign.
 bool RisolviOperatore(QString& t, QChar op, const QLocale& locale) {
     qsizetype da = 0;
@@ -161,6 +219,10 @@ bool RisolviOperatore(QString& t, QChar op, const QLocale& locale) {
         const qsizetype i = t.indexOf(op, da);
         if (i < 0)
             return true;
+        if (segnoEsponente(t, i)) {
+            da = i + 1;
+            continue;
+        }
         const auto sinistro = operandoSinistro(t, i, locale);
         const auto destro = operandoDestro(t, i, locale);
         if (sinistro && destro) {
@@ -169,8 +231,9 @@ bool RisolviOperatore(QString& t, QChar op, const QLocale& locale) {
                 t.clear();
                 return false;
             }
-            t = t.left(sinistro->inizio) + TestoNumero(*r, locale) + t.mid(destro->fine);
-            da = 0;
+            t = t.left(sinistro->inizio) + testoEsatto(*r, locale) + t.mid(destro->fine);
+            // What lies before the result is as it was: nothing there to do again.
+            da = sinistro->inizio;
         } else if (destro && op == '-') {
             da = i + 1;
         } else {
@@ -198,7 +261,7 @@ bool CalcolaEspressione(QString t, double& valore, const QLocale& locale, int li
         if (!CalcolaEspressione(t.mid(aperta + 1, chiusa - aperta - 1), interno, locale,
                                 livello + 1))
             return false;
-        t = t.left(aperta) + TestoNumero(interno, locale) + t.mid(chiusa + 1);
+        t = t.left(aperta) + testoEsatto(interno, locale) + t.mid(chiusa + 1);
     }
     for (const QChar op : QStringLiteral("^/\\*-+"))
         if (!RisolviOperatore(t, op, locale))
@@ -225,9 +288,13 @@ QString TestoNumero(double valore, const QLocale& locale) {
 }
 
 bool TokenNumerico(const QString& token, const QLocale& locale) {
+    // "inf" and "nan" read as numbers to the locale, but they are no number one can type:
+    // a field may be called so.
+    if (std::none_of(token.cbegin(), token.cend(), [](QChar c) { return c.isDigit(); }))
+        return false;
     bool ok = false;
-    locale.toDouble(token, &ok);
-    if (ok)
+    const double v = locale.toDouble(token, &ok);
+    if (ok && std::isfinite(v))
         return true;
     // Grouping characters anywhere, as people type them ("7,5" where "." is the separator).
     static const QRegularExpression cifre(QStringLiteral("^[+-]?[0-9.,]*[0-9][0-9.,]*$"));

@@ -41,6 +41,19 @@ QString SezioneAspetto(qint32 idCollezione) {
     return QStringLiteral("opzioni") + QString::number(idCollezione);
 }
 
+qint32 UltimoIdInserito(const QString& tabella) {
+    auto rs = DatabaseCollezioni.OpenRecordset(QStringLiteral("select id from ") +
+                                               dao::QuoteName(tabella) +
+                                               QStringLiteral(" where rowid=last_insert_rowid()"));
+    return rs->EOF() ? -1 : rs->Fields(0).Value().toInt();
+}
+
+bool EsisteCollezione(qint32 id) {
+    auto rs = DatabaseCollezioni.OpenRecordset(
+        QStringLiteral("select id from collezioni where id=?"), {id});
+    return !rs->EOF();
+}
+
 std::vector<Collezione> ElencoCollezioni() {
     std::vector<Collezione> out;
     auto rs = DatabaseCollezioni.OpenRecordset(QStringLiteral("select id,nome from collezioni"));
@@ -56,16 +69,12 @@ qint32 CreaCollezione(const QString& nome, const QString& descrizione) {
     if (!esiste->EOF())
         return -1;
     esiste->Close();
-    auto rs = DatabaseCollezioni.OpenRecordset(QStringLiteral("collezioni"));
-    rs->AddNew();
-    rs->Fields(QStringLiteral("nome")) = nome;
-    rs->Fields(QStringLiteral("descrizione")) = descrizione;
-    rs->Fields(QStringLiteral("data_creazione")) = QDate::currentDate();
-    rs->Update();
+    DatabaseCollezioni.Execute(
+        QStringLiteral(
+            "insert into collezioni (nome, descrizione, data_creazione) values (?, ?, ?)"),
+        {nome, descrizione, QDate::currentDate()});
     // The id of the very row just written, never a lookup that another row could answer.
-    rs->setBookmark(rs->LastModified());
-    const qint32 id = rs->Fields(QStringLiteral("id")).Value().toInt();
-    rs->Close();
+    const qint32 id = UltimoIdInserito(QStringLiteral("collezioni"));
     t.Commit();
     return id;
 }

@@ -33,6 +33,10 @@ struct Collezione {
     QString nome;
 };
 
+// The id of the row this connection inserted last into the table.
+qint32 UltimoIdInserito(const QString& tabella);
+// Whether the collection still exists.
+bool EsisteCollezione(qint32 id);
 // Every collection in the order the database gives them.
 std::vector<Collezione> ElencoCollezioni();
 // A new collection created today; its id, or -1 when the name (any letter case) is taken.

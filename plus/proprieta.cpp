@@ -11,20 +11,49 @@
 
 namespace {
 
-// A typed text into a column of its own kind: yes/no from "true", numbers rounded.
-void impostaDaTesto(dao::Field& f, const QString& testo) {
+// A whole-number column's range.
+std::pair<double, double> intervallo(int tipo) {
+    switch (tipo) {
+    case dao::dbByte:
+        return {0, 255};
+    case dao::dbInteger:
+        return {-32768, 32767};
+    default:
+        return {-2147483648.0, 2147483647.0};
+    }
+}
+
+// A typed text into a column of its own kind: yes/no from "true", numbers rounded; false
+// when a number does not fit the column (nothing is set then).
+bool impostaDaTesto(dao::Field& f, const QString& testo) {
     switch (f.Type()) {
     case dao::dbBoolean:
         f = testo.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-        break;
+        return true;
     case dao::dbLong:
     case dao::dbInteger:
-    case dao::dbByte:
-        f = qint64(std::llround(QString(testo).replace(',', '.').trimmed().toDouble()));
-        break;
+    case dao::dbByte: {
+        bool ok = false;
+        const double v = std::round(QString(testo).replace(',', '.').trimmed().toDouble(&ok));
+        const auto [minimo, massimo] = intervallo(f.Type());
+        if (!ok || !std::isfinite(v) || v < minimo || v > massimo)
+            return false;
+        f = qint64(v);
+        return true;
+    }
     default:
         f = testo;
+        return true;
     }
+}
+
+QString testoDi(const dao::Field& f) {
+    const QVariant v = f.Value();
+    if (v.isNull())
+        return {};
+    if (f.Type() == dao::dbBoolean)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return v.toString();
 }
 
 } // namespace
@@ -38,28 +67,32 @@ std::vector<ProprietaCampo> LeggiProprietaCampo(qint32 idCampo, qint32 idCollezi
         return out;
     for (int i = 2; i < rs->FieldCount(); ++i) {
         dao::Field& f = rs->Fields(i);
-        const QVariant v = f.Value();
-        QString testo;
-        if (v.isNull())
-            testo.clear();
-        else if (f.Type() == dao::dbBoolean)
-            testo = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        else
-            testo = v.toString();
-        out.push_back({f.Name(), testo});
+        out.push_back({f.Name(), testoDi(f)});
     }
     return out;
 }
 
-bool ScriviProprietaCampo(qint32 idCampo, const QString& colonna, const QString& testo) {
+EsitoScritturaProprieta ScriviProprietaCampo(qint32 idCampo, const QString& colonna,
+                                             const QString& testo) {
     auto rs = DatabaseCollezioni.OpenRecordset(QStringLiteral("campi"));
     rs->FindFirst(QStringLiteral("id"), idCampo);
     if (rs->NoMatch())
-        return false;
+        return {};
     rs->Edit();
-    impostaDaTesto(rs->Fields(colonna), testo);
+    if (!impostaDaTesto(rs->Fields(colonna), testo)) {
+        rs->CancelUpdate();
+        return {EsitoScritturaProprieta::NonValida, {}};
+    }
     rs->Update();
-    return true;
+    // What the grid shows is read back from the row just written.
+    auto letto = DatabaseCollezioni.OpenRecordset(QStringLiteral("select * from campi where id=?"),
+                                                  {idCampo});
+    return {EsitoScritturaProprieta::Scritta,
+            letto->EOF() ? QString() : testoDi(letto->Fields(colonna))};
+}
+
+QString ProprietaNonValida(const QString& proprieta) {
+    return QStringLiteral("Proprietà ") + proprieta.toUpper() + QStringLiteral(" non valida!");
 }
 
 bool ProprietaNumerica(const QString& proprieta) {
@@ -81,9 +114,7 @@ bool TestoBooleano(const QString& testo) {
 
 QString ErroreProprieta(const QString& proprieta, const QString& valore, const QStringList& nomi) {
     const QString p = proprieta.toLower();
-    auto nonValida = [&] {
-        return QStringLiteral("Proprietà ") + proprieta.toUpper() + QStringLiteral(" non valida!");
-    };
+    auto nonValida = [&] { return ProprietaNonValida(proprieta); };
     if (ProprietaNumerica(p) && !TestoNumerico(valore))
         return nonValida();
     // The column holds yes or no: any other text would be stored as something not typed.
@@ -167,7 +198,8 @@ qint32 InserisciCampo(qint32 idCollezione, const QString& tipo,
     auto rs = DatabaseCollezioni.OpenRecordset(QStringLiteral("campi"));
     rs->AddNew();
     for (const RigaNuovoCampo& r : righe)
-        impostaDaTesto(rs->Fields(r.proprieta.toLower()), r.valore);
+        if (!impostaDaTesto(rs->Fields(r.proprieta.toLower()), r.valore))
+            throw dao::DaoError(dao::err::NumericOverflow, ProprietaNonValida(r.proprieta));
     rs->Fields(QStringLiteral("tipo")) = tipo;
     rs->Fields(QStringLiteral("id_collezione")) = idCollezione;
     rs->Update();

@@ -16,9 +16,18 @@ struct ProprietaCampo {
 // Every column of the field's row from the third on, in table order; none when the field
 // does not belong to the collection.
 std::vector<ProprietaCampo> LeggiProprietaCampo(qint32 idCampo, qint32 idCollezione);
-// Writes one column of the field's row, converted to the column's kind; false when the
-// field does not exist.
-bool ScriviProprietaCampo(qint32 idCampo, const QString& colonna, const QString& testo);
+// How writing a property ended, and the text the grid then shows: the value as stored
+// (a number rounded to a whole one, a yes/no as True or False).
+struct EsitoScritturaProprieta {
+    enum Esito { Scritta, CampoAssente, NonValida } esito = CampoAssente;
+    QString salvato;
+};
+// Writes one column of the field's row, converted to the column's kind. A number the
+// column cannot hold is refused (NonValida) and nothing is written.
+EsitoScritturaProprieta ScriviProprietaCampo(qint32 idCampo, const QString& colonna,
+                                             const QString& testo);
+// The refusal shown for a value the property cannot take.
+QString ProprietaNonValida(const QString& proprieta);
 
 // Properties that hold a position, a size or the tab order.
 bool ProprietaNumerica(const QString& proprieta);

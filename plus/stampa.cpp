@@ -42,6 +42,48 @@ void SuperficieStampa::Print(const QString& testo, bool fineRiga) {
     }
 }
 
+void SuperficieStampa::PrintValore(const QString& testo) {
+    const double x0 = CurrentX;
+    QString t = testo;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
+    const QStringList righe = t.split('\n');
+    bool prima = true;
+    auto aCapo = [&] {
+        if (!prima) {
+            Print({}, true);
+            CurrentX = x0;
+        }
+        prima = false;
+    };
+    for (QString riga : righe) {
+        if (riga.isEmpty()) {
+            aCapo();
+            continue;
+        }
+        while (!riga.isEmpty()) {
+            aCapo();
+            const double spazio = ScaleWidth() - CurrentX;
+            qsizetype n = riga.size();
+            // A column that starts too near the right edge (a wide table) gets no wrapping:
+            // a character per line would help nobody.
+            if (spazio >= 10 * LarghezzaColonna() && TextWidth(riga) > spazio) {
+                // The longest start of the line that fits (at least one character).
+                qsizetype entra = 1, fuori = riga.size();
+                while (fuori - entra > 1) {
+                    const qsizetype m = entra + (fuori - entra) / 2;
+                    (TextWidth(riga.left(m)) <= spazio ? entra : fuori) = m;
+                }
+                n = entra;
+                const qsizetype blank = riga.lastIndexOf(' ', n);
+                if (blank > 0 && n < riga.size())
+                    n = blank + 1;
+            }
+            Print(riga.left(n), false);
+            riga = riga.mid(n);
+        }
+    }
+}
+
 void SuperficieStampa::Tab(int colonna) {
     const double x = (colonna - 1) * LarghezzaColonna();
     if (CurrentX > x + 1e-9)
@@ -104,7 +146,8 @@ EsitoStampa StampaCollezioneSchede(SuperficieStampa& target, qint32 idCollezione
                     continue;
                 }
             }
-            target.Print(r.valore);
+            target.PrintValore(r.valore);
+            target.Print({});
         }
         if (!target.Stampante())
             return EsitoStampa::Ok;
@@ -129,7 +172,7 @@ EsitoStampa StampaCollezioneTabulare(SuperficieStampa& target, qint32 idCollezio
         }
         for (size_t k = 0; k < righe.size(); ++k) {
             const RigaStampa& r = righe[k];
-            target.Print(Immagine(r) ? NomeFile(r.valore) : r.valore, false);
+            target.PrintValore(Immagine(r) ? NomeFile(r.valore) : r.valore);
             target.Tab(LarghezzaColonnaTabella * int(k + 1));
         }
         target.Print({});
@@ -143,7 +186,9 @@ EsitoStampa StampaTestoRecord(SuperficieStampa& target, const QString& testo) {
     target.Print({});
     QString righe = testo;
     righe.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    for (const QString& riga : righe.split(QLatin1Char('\n')))
-        target.Print(riga);
+    for (const QString& riga : righe.split(QLatin1Char('\n'))) {
+        target.PrintValore(riga);
+        target.Print({});
+    }
     return target.EndDoc();
 }

@@ -36,6 +36,10 @@ public:
     // Writes at the print position and moves it after the text; ending the line moves it to
     // the left edge of the next line. On a printer a line past the page's end starts a page.
     void Print(const QString& testo, bool fineRiga = true);
+    // Writes a value at the print position: each of its lines on a line of its own, and a
+    // line too long for the page wrapped (at a blank where there is one); every line after
+    // the first starts where the first did. The position is left after the last piece.
+    void PrintValore(const QString& testo);
     // Moves to print column n (column 1 is the left edge); a position already beyond it goes
     // to that column of the next line.
     void Tab(int colonna);

@@ -14,6 +14,7 @@
 namespace {
 
 const char* const ProprietaChiave = "chiave";
+const char* const ProprietaIdCampo = "idCampo";
 
 // A new element of an array: the next index after the highest one.
 template <typename T> T* nuovoElemento(std::vector<QPointer<T>>& array, QWidget* w) {
@@ -47,6 +48,10 @@ FinestraCampi::FinestraCampi(const QString& nome, QWidget* parent) : QWidget(par
 
 QString FinestraCampi::Chiave(const QWidget* controllo) {
     return controllo ? controllo->property(ProprietaChiave).toString() : QString();
+}
+
+qint32 FinestraCampi::IdCampo(const QWidget* controllo) {
+    return controllo ? controllo->property(ProprietaIdCampo).toInt() : 0;
 }
 
 void FinestraCampi::registra(QWidget* controllo, const QString& chiave) {
@@ -144,6 +149,7 @@ QWidget* CreaControlloDaCampo(FinestraCampi& w, const DefinizioneCampo& r) {
     if (consulta && !qobject_cast<QLineEdit*>(c) && !qobject_cast<QPlainTextEdit*>(c))
         c->setEnabled(false);
     w.registra(c, chiave);
+    c->setProperty(ProprietaIdCampo, r.id);
     ScriviMappa(r.idCollezione, chiave, r.id);
 
     c->show();

@@ -52,6 +52,9 @@ public:
     static constexpr const char* ProprietaTag = "tag";
     // A built control's key ("Text1(2)"), empty for any other widget.
     static QString Chiave(const QWidget* controllo);
+    // The field a built control was made for, 0 for any other widget. It stays with the
+    // control for its whole life, whatever later builds write into the shared control map.
+    static qint32 IdCampo(const QWidget* controllo);
     // The order in which Tab visits the built controls.
     const std::vector<QWidget*>& OrdineTab() const { return m_ordineTab; }
 

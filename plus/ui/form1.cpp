@@ -19,6 +19,7 @@
 #include "plus/ui/nuovocampo.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QTreeWidget>
 
 using namespace dialogs;
@@ -280,7 +282,9 @@ void Form1::mnuDelCollection_Click() {
                vbYesNoCancel | vbQuestion | vbDefaultButton2,
                QStringLiteral("Attenzione!")) != vbYes)
         return;
-    EliminaCollezione(voce->data(Qt::UserRole).toInt());
+    const qint32 id = voce->data(Qt::UserRole).toInt();
+    EliminaCollezione(id);
+    ChiudiFinestreCollezione(id);
     delete voce;
     List2->clear();
     Lv1->clear();
@@ -334,10 +338,21 @@ bool Form1::Lv1_AfterLabelEdit(QTreeWidgetItem* riga, QString testo) {
         Lv1->setCurrentItem(riga);
         return false;
     }
-    ScriviProprietaCampo(m_idCampoCorrente, riga->text(1), testo);
+    const EsitoScritturaProprieta esito =
+        ScriviProprietaCampo(m_idCampoCorrente, riga->text(1), testo);
+    if (esito.esito == EsitoScritturaProprieta::NonValida) {
+        MsgBox(ProprietaNonValida(riga->text(1)), vbOKOnly, TitoloPlus);
+        Lv1->setCurrentItem(riga);
+        return false;
+    }
+    // The grid shows what the database now holds (a number as rounded), or, for a field
+    // deleted meanwhile, the text as typed.
+    const QString mostrato =
+        esito.esito == EsitoScritturaProprieta::Scritta ? esito.salvato : testo;
+    RicostruisciFinestraRecord(Idtabella);
     const QSignalBlocker blocco(Lv1);
-    riga->setText(0, testo);
-    riga->setData(0, Qt::UserRole, testo);
+    riga->setText(0, mostrato);
+    riga->setData(0, Qt::UserRole, mostrato);
     return true;
 }
 
@@ -350,6 +365,7 @@ void Form1::mnuElliminaCampo_Click() {
         return;
     EliminaCampo(voce->data(Qt::UserRole).toInt());
     delete voce;
+    RicostruisciFinestraRecord(Idtabella);
     const QSignalBlocker blocco(Lv1);
     Lv1->clear();
 }
@@ -385,6 +401,7 @@ void Form1::mnuNewCampo_Click() {
             if (r.proprieta.toLower() == QLatin1String("nome"))
                 nome = r.valore;
         (new QListWidgetItem(nome, List2))->setData(Qt::UserRole, id);
+        RicostruisciFinestraRecord(Idtabella);
         if (record >= 1)
             return;
         if (MsgBox(QStringLiteral("Si desidera inserire un altro Campo alla propria Collezione?"),
@@ -401,7 +418,11 @@ void Form1::mnuAnteprima_Click() {
     CaricaControlliCollezione(*designer.Area, c);
     designer.currentTab = c;
     PosizionaSopra(&designer, window());
+    // The build rewrote the collection's control map: an open record window is built again
+    // from the fields as they are now, and again after the layout may have been saved.
+    RicostruisciFinestraRecord(c);
     designer.exec();
+    RicostruisciFinestraRecord(c);
 }
 
 void Form1::mnuEseguiRicerca_Click() {
@@ -471,7 +492,28 @@ void Form1::mnuNuovaColleazioneDaModello_Click() {
     frmModelli scelta(this);
     if (MostraModale(scelta) != QDialog::Accepted || scelta.FileModelloDaImportare.isEmpty())
         return;
-    const Collezione c = CreaCollezioneDaModello(scelta.FileModelloDaImportare);
+    // The fields are made under a progress window whose Annulla undoes the whole creation.
+    QProgressDialog avanzamento(QStringLiteral("Creazione della collezione dal modello..."),
+                                QStringLiteral("Annulla"), 0, 0, this);
+    avanzamento.setWindowTitle(TitoloPlus);
+    avanzamento.setWindowModality(Qt::WindowModal);
+    avanzamento.setMinimumDuration(500);
+    const CreazioneDaModello esito =
+        CreaCollezioneDaModello(scelta.FileModelloDaImportare, [&](qint32 fatti, qint32 totale) {
+            if (AvanzamentoModelloTest)
+                return AvanzamentoModelloTest(fatti, totale);
+            avanzamento.setMaximum(totale);
+            avanzamento.setValue(fatti);
+            QCoreApplication::processEvents();
+            return !avanzamento.wasCanceled();
+        });
+    if (!esito.errore.isEmpty())
+        MsgBox(esito.errore, vbExclamation, TitoloPlus);
+    else if (esito.annullata)
+        MsgBox(QStringLiteral("Creazione della collezione annullata: nessuna collezione è stata "
+                              "creata."),
+               vbInformation, TitoloPlus);
+    const Collezione c = esito.collezione;
     if (c.id < 1)
         return;
     (new QListWidgetItem(c.nome, List1))->setData(Qt::UserRole, c.id);

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QLabel;
 class QListWidget;
@@ -18,6 +20,8 @@ public:
 
     // Current collection (-1: none) and the field whose properties the grid shows.
     qint32 Idtabella = -1;
+    // Tests stand in for the user watching a template's progress (false: Annulla).
+    static inline std::function<bool(qint32, qint32)> AvanzamentoModelloTest;
 
     void Form_Load();
     void List1_Click();

@@ -274,7 +274,7 @@ void frmAnteprima::SalvaDisposizione() {
     for (QWidget* c : Area->ControlliDati()) {
         if (c->isHidden())
             continue;
-        const qint32 campo = IdCampoDaMappa(currentTab, FinestraCampi::Chiave(c));
+        const qint32 campo = FinestraCampi::IdCampo(c);
         if (campo <= 0)
             continue;
         DatabaseCollezioni.Execute(

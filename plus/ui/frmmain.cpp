@@ -11,6 +11,8 @@
 #include "plus/ui/form1.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QLoggingCategory>
@@ -183,7 +185,14 @@ void frmMAIN::mnuTileH_Click() {
 }
 
 void frmMAIN::mnuHelp_Click() {
-    dialogs::ShellOpen(PercorsoProgramma + QStringLiteral("guidaplus.chm"));
+    // The guide ships in the program folder as an HTML page, opened by the desktop.
+    const QString guida = QDir(PercorsoProgramma).filePath(QStringLiteral("guidaplus.html"));
+    if (QFileInfo(guida).isFile()) {
+        dialogs::ShellOpen(guida);
+        return;
+    }
+    dialogs::MsgBox(QStringLiteral("File della guida non trovato."), dialogs::vbCritical,
+                    QStringLiteral("Errore..."));
 }
 
 void frmMAIN::mnuAbout_Click() {

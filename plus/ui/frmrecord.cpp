@@ -145,6 +145,46 @@ void frmRecord::Carica(qint32 idCollezione, qint32 numeroRecord) {
     ApplicaAspetto();
 }
 
+void frmRecord::Ricostruisci() {
+    struct Digitato {
+        QString valore;
+        QVariant mostrato;
+    };
+    QHash<qint32, Digitato> digitati;
+    for (QWidget* x : ControlliDati())
+        if (const qint32 f = FinestraCampi::IdCampo(x); f > 0)
+            digitati.insert(f, {TestoValoreControllo(x), x->property("valoreMostrato")});
+    CaricaControlliCollezione(*this, CurrTabella);
+    for (size_t i = 1; i < Image1.size(); ++i)
+        Image1[i]->installEventFilter(this);
+    if (!m_nuovo && !m_modifica) {
+        CaricaValoriRecord(*this, CurrRecord, CurrTabella);
+    } else {
+        for (QWidget* x : ControlliDati()) {
+            const auto d = digitati.constFind(FinestraCampi::IdCampo(x));
+            if (d == digitati.cend())
+                continue;
+            ImpostaValoreControllo(x, d->valore);
+            x->setProperty("valoreMostrato", d->mostrato);
+        }
+    }
+    ImpostaStatoControlli();
+    ImpostaStatoBottoni();
+    ApplicaAspetto();
+}
+
+void RicostruisciFinestraRecord(qint32 idCollezione) {
+    if (frmRecord* r = FinestraRecordCaricata(); r && r->CurrTabella == idCollezione)
+        r->Ricostruisci();
+}
+
+void ChiudiFinestreCollezione(qint32 idCollezione) {
+    if (frmRecord* r = FinestraRecordCaricata(); r && r->CurrTabella == idCollezione)
+        ScaricaFiglia(r);
+    if (frmFind* f = FinestraRicercaCaricata(); f && f->CurrTabella == idCollezione)
+        ScaricaFiglia(f);
+}
+
 bool frmRecord::event(QEvent* evento) {
     if (evento->type() == QEvent::WindowActivate && CurrTabella >= 0)
         EseguiComando([this] { ApplicaAspetto(); });

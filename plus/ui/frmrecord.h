@@ -23,6 +23,11 @@ public:
 
     // Builds the window for the collection and shows the record on it.
     void Carica(qint32 idCollezione, qint32 numeroRecord);
+    // Builds the window again from the collection's fields as they are now (after another
+    // build of the same collection, or a change of its fields). While browsing, the record
+    // is shown again; while adding or editing, what the user typed stays in every field that
+    // still exists, and the mode goes on.
+    void Ricostruisci();
 
     // The toolbar's commands by key ("first", "prev", "next", "last", "new", "del", "edit",
     // "ok", "no"); the key is compared in lower case and any other does nothing.
@@ -81,6 +86,11 @@ private:
 
 // The record window now loaded, if any (there is at most one).
 frmRecord* FinestraRecordCaricata();
+// The collection's fields changed or were built again elsewhere: its record window, when
+// open, is built again.
+void RicostruisciFinestraRecord(qint32 idCollezione);
+// The collection is gone: its record and search windows close.
+void ChiudiFinestreCollezione(qint32 idCollezione);
 // Builds the one record window for the collection on record n and shows it as a child of
 // the frame that holds the opener (a window of its own when there is none).
 frmRecord* ApriFinestraRecord(QWidget* apertoDa, qint32 idCollezione, qint32 numeroRecord);

@@ -3,6 +3,7 @@
 #include "core/statologin.h"
 #include "platform/dialogs.h"
 #include "plus/ambiente.h"
+#include "plus/fileesterno.h"
 #include "plus/importazioni.h"
 #include "plus/ui/comando.h"
 #include "plus/ui/form1.h"
@@ -173,6 +174,11 @@ void ImportaDaDatabaseVelmora(Form1& m, const QString& percorso) {
     MostraModale(chiave);
     const QString password =
         chiave.result() == QDialog::Accepted ? chiave.txtPassword->text() : QString();
+    // A FIFO or a device would hang the engine's open; only a regular file goes on.
+    if (FileEsterno f = ApriFileEsterno(percorso); !f.file) {
+        dialogs::MsgBox(f.errore, dialogs::vbExclamation | dialogs::vbOKOnly, TitoloPlus);
+        return;
+    }
     dao::Database db;
     try {
         db = ApriProfiloDaImportare(percorso, password);
@@ -183,7 +189,11 @@ void ImportaDaDatabaseVelmora(Form1& m, const QString& percorso) {
         }
         throw;
     }
-    const QStringList tabelle = TabelleProfilo(db);
+    // The profile's schema is read once for all the tables it holds.
+    const std::vector<dao::TableDef> schema = SchemaProfilo(db);
+    QStringList tabelle;
+    for (const dao::TableDef& t : schema)
+        tabelle << t.Name;
     frmScegliTabellaVelmora scelta(tabelle, &m);
     MostraModale(scelta);
     const QString quale = scelta.CollezioneDaImportare;
@@ -191,22 +201,16 @@ void ImportaDaDatabaseVelmora(Form1& m, const QString& percorso) {
         return;
     const QStringList daImportare = quale == QLatin1String("tutte") ? tabelle : QStringList{quale};
     Clessidra clessidra;
-    for (const QString& t : daImportare) {
-        Collezione c;
-        try {
-            c = ImportaTabellaVelmora(db, t, stato(m));
-        } catch (const dao::DaoError& e) {
-            // The table's collection was rolled back whole; the ones before it stay.
-            MostraStato(&m, QString());
-            throw dao::DaoError(e.Number(), QStringLiteral("Importazione della tabella %1 non "
-                                                           "riuscita: %2")
-                                                .arg(t, e.Description()));
-        }
-        if (c.id < 1) {
-            MostraStato(&m, QStringLiteral("Impossibile Creare la Collezione"));
-            continue;
-        }
-        aggiungiAlManager(m, c.id, c.nome);
+    try {
+        ImportaTabelleVelmora(db, schema, daImportare, stato(m), [&](const Collezione& c) {
+            if (c.id < 1)
+                MostraStato(&m, QStringLiteral("Impossibile Creare la Collezione"));
+            else
+                aggiungiAlManager(m, c.id, c.nome);
+        });
+    } catch (const dao::DaoError&) {
+        MostraStato(&m, QString());
+        throw;
     }
 }
 
@@ -226,31 +230,43 @@ void ImportaFileTesto(Form1& m, const QString& percorso) {
                                          "collezione una breve descrizione?"),
                           QStringLiteral("Descrivi la tua collezione"))
             .trimmed();
-    QFile f(percorso);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Impossibile leggere il file %1: %2")
-                                     .arg(percorso, f.errorString())
-                                     .toStdString());
-    const TabellaTesto tabella = LeggiTabellaTesto(f.readAll(), separatore.Separatore.at(0));
-    // Checked before anything is written, so a file of another kind leaves no collection.
-    if (tabella.intestazione.isEmpty()) {
-        dialogs::MsgBox(QStringLiteral("Formato File non valido!"), dialogs::vbOKOnly, TitoloPlus);
+    // Never waits on a FIFO or a device: only a regular file is read.
+    FileEsterno f = ApriFileEsterno(percorso);
+    if (!f.file) {
+        dialogs::MsgBox(f.errore, dialogs::vbExclamation | dialogs::vbOKOnly, TitoloPlus);
         return;
     }
-    std::vector<CampoImportato> campi;
-    DisposizioneCampi disposizione;
-    for (const QString& n : tabella.intestazione) {
-        CampoImportato c;
-        c.nome = n;
-        c.tabindex = qint32(campi.size());
-        disposizione.Colloca(c);
-        campi.push_back(c);
+    EsitoImportazioneTesto esito;
+    {
+        Clessidra clessidra;
+        // Read and written a line at a time; the header is checked before anything is
+        // written, so a file of another kind leaves no collection.
+        esito = ImportaTestoDelimitato(*f.file, separatore.Separatore.at(0), nome, descrizione,
+                                       stato(m));
     }
-    Clessidra clessidra;
-    const qint32 id = ScriviCollezioneImportata(nome, descrizione, campi, tabella.record, stato(m));
-    if (id < 1) {
+    if (!esito.errore.isEmpty()) {
+        MostraStato(&m, QString());
+        dialogs::MsgBox(esito.errore, dialogs::vbOKOnly, TitoloPlus);
+        return;
+    }
+    if (esito.nomeOccupato || esito.id < 1) {
         MostraStato(&m, QStringLiteral("Impossibile Creare la Collezione"));
         return;
     }
-    aggiungiAlManager(m, id, nome);
+    aggiungiAlManager(m, esito.id, nome);
+    if (esito.saltate.empty()) {
+        MostraStato(&m, QStringLiteral("Inserimento Completato."));
+        return;
+    }
+    // Lines with fewer values than the header are left out: the user is told which.
+    QStringList numeri;
+    for (size_t i = 0; i < esito.saltate.size() && i < 20; ++i)
+        numeri << QString::number(esito.saltate[i]);
+    if (esito.saltate.size() > 20)
+        numeri << QStringLiteral("...");
+    MostraStato(&m, QStringLiteral("Inserimento terminato: %1 record inseriti, %2 righe con meno "
+                                   "valori dell'intestazione non importate (righe %3).")
+                        .arg(esito.record)
+                        .arg(esito.saltate.size())
+                        .arg(numeri.join(QStringLiteral(", "))));
 }

@@ -53,9 +53,8 @@ std::vector<std::pair<qint32, QString>> valoriDaScrivere(FinestraCampi& w, qint3
 
 } // namespace
 
-qint32 IdCampoControllo(const QWidget* controllo, qint32 idCollezione) {
-    const QString chiave = FinestraCampi::Chiave(controllo);
-    return chiave.isEmpty() ? 0 : IdCampoDaMappa(idCollezione, chiave);
+qint32 IdCampoControllo(const QWidget* controllo, qint32 /*idCollezione*/) {
+    return FinestraCampi::IdCampo(controllo);
 }
 
 QString TestoValoreControllo(const QWidget* c) {
@@ -179,7 +178,35 @@ bool VerificaCampiObbligatori(FinestraCampi& w, qint32 c) {
     return true;
 }
 
+namespace {
+
+// A window left open on a collection that was deleted meanwhile saves nothing, and says so.
+bool collezioneEsistente(qint32 c) {
+    if (EsisteCollezione(c))
+        return true;
+    dialogs::MsgBox(QStringLiteral("La collezione di questa finestra è stata eliminata: il record "
+                                   "non è stato salvato!"),
+                    dialogs::vbExclamation | dialogs::vbOKOnly, TitoloPlus);
+    return false;
+}
+
+// After a save the window shows what was stored, formula results included.
+void mostraFormuleSalvate(FinestraCampi& w, qint32 c, qint32 n) {
+    const QHash<qint32, QString> valori = ValoriRecord(c, n);
+    for (const DefinizioneCampo& d : LeggiCampi(c)) {
+        if (d.formula.isEmpty())
+            continue;
+        for (QWidget* x : w.ControlliDati())
+            if (FinestraCampi::IdCampo(x) == d.id && valori.contains(d.id))
+                impostaTesto(x, valori.value(d.id));
+    }
+}
+
+} // namespace
+
 bool SalvaNuovoRecord(FinestraCampi& w, qint32 c, qint32& numeroRecord) {
+    if (!collezioneEsistente(c))
+        return false;
     try {
         numeroRecord = AggiungiRecord(c, valoriDaScrivere(w, c, false));
     } catch (const dao::DaoError& e) {
@@ -188,18 +215,22 @@ bool SalvaNuovoRecord(FinestraCampi& w, qint32 c, qint32& numeroRecord) {
                         dialogs::vbOKOnly, TitoloPlus);
         return false;
     }
+    mostraFormuleSalvate(w, c, numeroRecord);
     segnaMostrati(w);
     return true;
 }
 
 bool SalvaModificheRecord(FinestraCampi& w, qint32 c, qint32 n) {
+    if (!collezioneEsistente(c))
+        return false;
     try {
-        AggiornaRecord(n, valoriDaScrivere(w, c, true));
+        AggiornaRecord(c, n, valoriDaScrivere(w, c, true));
     } catch (const dao::DaoError& e) {
         dialogs::MsgBox(QStringLiteral("Errore in fase di modifica Record\r\n") + e.Description(),
                         dialogs::vbOKOnly, TitoloPlus);
         return false;
     }
+    mostraFormuleSalvate(w, c, n);
     segnaMostrati(w);
     return true;
 }

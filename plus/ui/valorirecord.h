@@ -8,7 +8,8 @@
 class FinestraCampi;
 class QWidget;
 
-// The field a built control shows for the collection, 0 or less when none.
+// The field a built control shows, 0 or less when none: the one it was built for, never
+// one that a later build of the same collection mapped to its key.
 qint32 IdCampoControllo(const QWidget* controllo, qint32 idCollezione);
 // The text a control's value is stored as.
 QString TestoValoreControllo(const QWidget* controllo);

@@ -93,6 +93,22 @@ TEST_F(Proprieta, EditsAreValidatedThenWritten) {
         QVariant salvato;
     } casi[] = {
         {"width not numeric", "width", "abc", {}, "Proprietà WIDTH non valida!", "90", 90},
+        // the grid shows what the database holds, never the text as typed
+        {"width with decimals shows it rounded", "width", "4,5", {}, "", "5", 5},
+        {"width past the column's range",
+         "width",
+         "99999999999",
+         {},
+         "Proprietà WIDTH non valida!",
+         "5",
+         5},
+        {"tabindex past the range below",
+         "tabindex",
+         "-3000000000",
+         {},
+         "Proprietà TABINDEX non valida!",
+         "0",
+         0},
         {"top signed", "top", "-12", {}, "", "-12", -12},
         {"own name in other case", "nome", "VALORE", {}, NomeGiaAssegnato, "valore", "valore"},
         {"name of the other field", "nome", "Zecca", {}, NomeGiaAssegnato, "valore", "valore"},
@@ -113,7 +129,7 @@ TEST_F(Proprieta, EditsAreValidatedThenWritten) {
          "Proprietà REQUIRED non valida!",
          "False",
          false},
-        {"required true", "required", "TRUE", {}, "", "TRUE", true},
+        {"required true", "required", "TRUE", {}, "", "True", true},
         {"tooltip as typed", "tooltip", "d'oro ", {}, "", "d'oro ", "d'oro "},
     };
     m->mnuPermettiModifichePropCampi->setChecked(true);

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -147,8 +148,10 @@ TEST_F(Avvio, MainWindowMenusAndTheManagerInside) {
     w.mnuTileH->trigger();
     EXPECT_EQ(w.Mdi()->subWindowList()[0]->geometry(), w.Mdi()->viewport()->rect());
 
+    // Help opens the add-on's guide from the program folder.
+    testenv::writeFile("program/guidaplus.html", "x");
     w.mnuHelp->trigger();
-    EXPECT_EQ(script->last("shell")->Prompt, testenv::programFolder() + "/guidaplus.chm");
+    EXPECT_EQ(script->last("shell")->Prompt, testenv::programFolder() + "/guidaplus.html");
 
     QTimer::singleShot(0, [] {
         for (QWidget* f : QApplication::topLevelWidgets())
@@ -314,4 +317,15 @@ TEST_F(Avvio, AskedToComeForwardTheFrameIsRestoredAndActive) {
         QTest::qWait(20);
     EXPECT_FALSE(w.isMinimized());
     EXPECT_TRUE(w.isVisible());
+}
+
+TEST(GuidaPlusInstallata, TheProgramFolderHoldsTheAddOnsItalianGuide) {
+    QFile f(testenv::builtProgramFolder() + "/guidaplus.html");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString testo = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(testo.contains("<html lang=\"it\">"));
+    EXPECT_TRUE(testo.contains("charset=\"utf-8\""));
+    for (const char* voce : {"Gestione Collezioni", "Consenti Modifica Proprietà",
+                             "Formula non risolvibile", "Nuova da Modello", "Esporta Collezione"})
+        EXPECT_TRUE(testo.contains(QString::fromUtf8(voce))) << voce;
 }

@@ -17,9 +17,10 @@ struct Caso {
 };
 
 // Field values the formulas below name: a missing key has no field at all.
-const QHash<QString, QString> valori{{"a", "2"},       {"ab", "5"},    {"prezzo", "3"},
-                                     {"testo", "abc"}, {"vuoto", ""},  {"mille", "1 000"},
-                                     {"mezzo", "0,5"}, {"half", "0.5"}};
+const QHash<QString, QString> valori{{"a", "2"},       {"ab", "5"},     {"prezzo", "3"},
+                                     {"testo", "abc"}, {"vuoto", ""},   {"mille", "1 000"},
+                                     {"mezzo", "0,5"}, {"half", "0.5"}, {"b", "100000"},
+                                     {"inf", "4"},     {"nan", "5"}};
 
 ValoreNome risolvi(const QString& nome) {
     if (nome == "senzavalore")
@@ -73,8 +74,18 @@ const Caso casi[] = {
     {"value with the locale's separator", "mezzo * 4", "2", "20"},
     {"value with the other separator", "half * 4", "20", "2"},
     {"fifteen digits", "10 ^ 14", "100000000000000", "100000000000000"},
-    {"exponent form fails", "10 ^ 15", n3, n3},
-    {"exponent form inside fails", "10 ^ 15 + 1", n3, n3},
+    {"huge result in exponent form", "10 ^ 15", "1E+15", "1E+15"},
+    {"huge partial result keeps its value", "10 ^ 15 + 1", "1E+15", "1E+15"},
+    {"huge partial results subtract exactly", "10 ^ 15 - 10 ^ 15 + 1", "1", "1"},
+    {"huge over huge", "10 ^ 20 / 10 ^ 19", "10", "10"},
+    {"tiny partial result then plus", "prezzo / 100000 + 1", "1,00003", "1.00003"},
+    {"tiny partial result then times", "prezzo / b * 2", "6E-05", "6E-05"},
+    {"tiny partial result in a group", "( 1 / 1000000 ) * 1000000", "1", "1"},
+    {"tiny negative partial result", "0 - 1 / 100000 * 2", "-2E-05", "-2E-05"},
+    {"tiny partial result subtracted", "1 - 1 / 100000", "0,99999", "0.99999"},
+    {"tiny and huge partial results", "1 / 10 ^ 300 * 10 ^ 300", "1", "1"},
+    {"inf names a field", "inf * 2", "8", "8"},
+    {"nan names a field", "nan + 1", "6", "6"},
     {"letters in the formula", "1e5 + 1", n3, n3},
     {"one third", "1 / 3", "0,333333333333333", "0.333333333333333"},
 };

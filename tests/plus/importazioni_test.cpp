@@ -3,20 +3,28 @@
 #include "platform/dialogs.h"
 #include "plus/campi.h"
 #include "plus/importazioni.h"
+#include "plus/modelli.h"
 #include "plus/modello.h"
 #include "plus/ui/form1.h"
+#include "plus/ui/frmmain.h"
 #include "plus/ui/importa.h"
 #include "plus_fixture.h"
 #include "support/testenv.h"
 
+#include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -315,4 +323,187 @@ TEST_F(Profilo, OneTableOfAnOpenProfileAndCancelsChangeNothing) {
     EXPECT_TRUE(script->last("msgbox")->Prompt.startsWith(
         "Importazione della tabella Canzoni non riuscita"));
     EXPECT_EQ(m.List1->count(), 1);
+}
+
+namespace {
+
+// The text in UTF-16 with its byte-order mark, as a spreadsheet saves "Unicode text".
+QByteArray utf16(const QString& testo, bool le) {
+    QByteArray out = le ? "\xFF\xFE" : "\xFE\xFF";
+    for (const QChar c : testo) {
+        const char alto = char(c.unicode() >> 8), basso = char(c.unicode() & 0xFF);
+        out += le ? basso : alto;
+        out += le ? alto : basso;
+    }
+    return out;
+}
+QByteArray utf16le(const QString& testo) {
+    return utf16(testo, true);
+}
+QByteArray utf16be(const QString& testo) {
+    return utf16(testo, false);
+}
+
+} // namespace
+
+TEST_F(Scambio, TextFilesOfEveryEncodingReadTheSameNamesAndValues) {
+    const QString testo = QStringLiteral("titolo\tcittà\r\nIl Gattopardo\tPalermo €\r\n"
+                                         "Dune\tArrakis\r\n");
+    const QByteArray le = utf16le(testo), be = utf16be(testo);
+    const struct {
+        const char* nome;
+        QByteArray dati;
+    } casi[] = {
+        {"UTF-16 LE with a byte-order mark", le},
+        {"UTF-16 BE with a byte-order mark", be},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + testo.toUtf8()},
+        {"UTF-8", testo.toUtf8()},
+        {"Windows-1252", QByteArray("titolo\tcitt\xE0\r\nIl Gattopardo\tPalermo \x80\r\n"
+                                    "Dune\tArrakis\r\n")},
+    };
+    Form1 m;
+    int n = 0;
+    for (const auto& k : casi) {
+        importaTesto(m, k.dati, 3, QStringLiteral("Libri %1").arg(++n));
+        ASSERT_EQ(m.List1->count(), n) << k.nome;
+        const auto r = campi(m.Idtabella);
+        ASSERT_EQ(r.size(), 2u) << k.nome;
+        EXPECT_EQ(r[0].nome, "titolo") << k.nome;
+        EXPECT_EQ(r[1].nome, QStringLiteral("città")) << k.nome;
+        EXPECT_EQ(ContaRecord(m.Idtabella), 2) << k.nome;
+        EXPECT_EQ(RecordComeTesto(m.Idtabella, 1),
+                  QStringLiteral("città\ttitolo\r\nPalermo €\tIl Gattopardo"))
+            << k.nome;
+    }
+
+    // Names with control characters (a binary file, a UTF-16 file without its mark) are
+    // refused before anything is made.
+    const struct {
+        const char* nome;
+        QByteArray dati;
+    } rifiutati[] = {
+        {"UTF-16 LE without a mark", le.mid(2)},
+        {"a NUL in a name", QByteArray("tit\0olo\tanno\r\nDune\t1965\r\n", 25)},
+        {"an escape in a name", "titolo\t\x1B[2Janno\r\n"},
+    };
+    for (const auto& k : rifiutati) {
+        script->shown.clear();
+        importaTesto(m, k.dati, 3, "Rifiutato");
+        ASSERT_TRUE(script->last("msgbox")) << k.nome;
+        EXPECT_TRUE(script->last("msgbox")->Prompt.startsWith("Formato File non valido!"))
+            << k.nome;
+        EXPECT_TRUE(script->last("msgbox")->Prompt.contains("caratteri di controllo")) << k.nome;
+        EXPECT_EQ(m.List1->count(), n) << k.nome;
+    }
+    EXPECT_EQ(ElencoCollezioni().size(), size_t(n));
+}
+
+TEST_F(Scambio, LinesAreReadAlikeWhateverTheBlocksAndALongLineIsBounded) {
+    const QString righe[] = {QStringLiteral("prima"), QStringLiteral(""),
+                             QStringLiteral("terza è qui"), QStringLiteral("quarta")};
+    const struct {
+        const char* nome;
+        QByteArray dati;
+    } casi[] = {
+        {"CR LF", "prima\r\n\r\nterza \xC3\xA8 qui\r\nquarta"},
+        {"CR", "prima\r\rterza \xC3\xA8 qui\rquarta\r"},
+        {"LF", "prima\n\nterza \xC3\xA8 qui\nquarta\n"},
+        {"UTF-16 LE CR LF", utf16le(QStringLiteral("prima\r\n\r\nterza è qui\r\nquarta"))},
+        {"UTF-16 BE LF", utf16be(QStringLiteral("prima\n\nterza è qui\nquarta\n"))},
+    };
+    for (const auto& k : casi)
+        for (qint64 blocco : {1, 2, 3, 5, 64 * 1024}) {
+            QByteArray copia = k.dati;
+            QBuffer b(&copia);
+            b.open(QIODevice::ReadOnly);
+            LettoreRighe lettore(b, LettoreRighe::MassimoRiga, blocco);
+            QStringList lette;
+            for (QString r; lettore.Prossima(r) == LettoreRighe::Esito::Riga;)
+                lette << r;
+            EXPECT_EQ(lette, QStringList(std::begin(righe), std::end(righe)))
+                << k.nome << ", blocks of " << blocco;
+        }
+
+    // A line past the bound stops the reading there, and says which line it was.
+    QByteArray lunga =
+        "a\tb\r\n1\t2\r\n" + QByteArray(LettoreRighe::MassimoRiga + 10, 'x') + "\t3\r\n4\t5\r\n";
+    Form1 m;
+    importaTesto(m, lunga, 3, "Lunga");
+    ASSERT_TRUE(script->last("msgbox"));
+    EXPECT_TRUE(script->last("msgbox")->Prompt.startsWith("La riga 3 del file supera"))
+        << script->last("msgbox")->Prompt.toStdString();
+    EXPECT_TRUE(ElencoCollezioni().empty());
+    EXPECT_EQ(conta("select count(*) from valori"), 0);
+
+    // Lines with fewer values than the header are left out and the status bar says which.
+    frmMAIN frame;
+    frame.MDIForm_Load();
+    auto* manager = frame.Manager();
+    ASSERT_TRUE(manager);
+    importaTesto(*manager, "a;b\r\n1;2\r\nsolo\r\n3;4\r\nanche\r\n", 1, "Corte");
+    EXPECT_EQ(ContaRecord(manager->Idtabella), 2);
+    EXPECT_EQ(frame.Sbar1->currentMessage(),
+              "Inserimento terminato: 2 record inseriti, 2 righe con meno valori "
+              "dell'intestazione non importate (righe 3, 5).");
+}
+
+TEST_F(Profilo, FifosAndFoldersAreRefusedWithoutWaitingOnThem) {
+    const QString fifo = percorso("tubo.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString cartella = percorso("cartella.dat");
+    QDir().mkpath(cartella);
+    Form1 m;
+    for (const QString& p : {fifo, cartella}) {
+        // The delimited import.
+        script->shown.clear();
+        modali.risposte.clear();
+        modali.mostrati = 0;
+        modali.risposte.push_back([](QDialog& d) {
+            dynamic_cast<frmImportaExt1&>(d).OKButton->click();
+            return d.result();
+        });
+        script->inputAnswers.push_back(QStringLiteral("Tubo"));
+        script->inputAnswers.push_back(QString());
+        ImportaFileTesto(m, p);
+        ASSERT_TRUE(script->last("msgbox")) << p.toStdString();
+        EXPECT_TRUE(script->last("msgbox")->Prompt.contains("non è un file regolare"));
+        // The main-program profile import.
+        script->shown.clear();
+        modali.risposte.clear();
+        modali.mostrati = 0;
+        ImportaDaDatabaseVelmora(m, p);
+        ASSERT_TRUE(script->last("msgbox")) << p.toStdString();
+        EXPECT_TRUE(script->last("msgbox")->Prompt.contains("non è un file regolare"));
+        // A template.
+        const CreazioneDaModello esito = CreaCollezioneDaModello(p, {});
+        EXPECT_TRUE(esito.errore.contains("non è un file regolare")) << p.toStdString();
+    }
+    EXPECT_TRUE(ElencoCollezioni().empty());
+}
+
+TEST_F(Profilo, DoubleValuesAreStoredWithoutGroupingAndFoundByAValueSearch) {
+    QLocale::setDefault(QLocale("it_IT"));
+    const QString p = percorso("monete.dat");
+    ASSERT_TRUE(CreaDatabaseUtente(p, ""));
+    {
+        dao::Database db = ApriDatabaseUtente(p, "");
+        CreaTabellaCollezione(db, colMonete, "Monete");
+        auto rs = db.OpenRecordset("Monete");
+        for (double v : {1234567.891, 0.5, 1e-7, 2.0}) {
+            rs->AddNew();
+            rs->Fields("valore_legale") = v;
+            rs->Update();
+        }
+    }
+    dao::Database db = ApriProfiloDaImportare(p, "");
+    const Collezione c = ImportaTabellaVelmora(db, "Monete", [](const QString&) {});
+    ASSERT_GT(c.id, 0);
+    const qint32 campo = IdCampoPerNome(c.id, "valore_legale");
+    const char* attesi[] = {"1234567,891", "0,5", "1E-07", "2"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(ValoriRecord(c.id, i + 1).value(campo), attesi[i]) << i;
+    const auto trovati = CercaValori(campo, "1234567,891", true);
+    ASSERT_EQ(trovati.size(), 1u);
+    EXPECT_EQ(trovati[0].record, 1);
+    QLocale::setDefault(QLocale::c());
 }

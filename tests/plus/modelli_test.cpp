@@ -133,3 +133,95 @@ TEST_F(Modelli, TheChooserListsCopiesDeletesAndANewCollectionComesFromIt) {
     EXPECT_EQ(m.Idtabella, m.List1->item(0)->data(Qt::UserRole).toInt());
     EXPECT_EQ(LeggiCampi(m.Idtabella).size(), 3u);
 }
+
+TEST_F(Modelli, HostileFieldCountsAreRefusedAndACreationCanBeCancelled) {
+    Form1 m;
+    const QString f = file("ostile.wzd");
+    auto scegli = [&] {
+        modali.risposte.push_back([&](QDialog& d) {
+            auto& s = dynamic_cast<frmModelli&>(d);
+            s.FileModelloDaImportare = f;
+            s.accept();
+            return d.result();
+        });
+        m.mnuNuovaColleazioneDaModello->trigger();
+    };
+    const struct {
+        const char* nome;
+        const char* n;
+    } ostili[] = {{"twenty thousand", "20000"},
+                  {"largest 32-bit number", "2147483647"},
+                  {"past 32 bits", "99999999999"},
+                  {"one past the limit", "1001"}};
+    for (const auto& k : ostili) {
+        testenv::writeFile("program/ostile.wzd",
+                           QByteArray("[tabella]\r\nnome=Ostile\r\n[campi]\r\nnome1=a\r\nn=") +
+                               k.n + "\r\n");
+        script->shown.clear();
+        scegli();
+        ASSERT_TRUE(script->last("msgbox")) << k.nome;
+        EXPECT_TRUE(script->last("msgbox")->Prompt.startsWith("Il modello dichiara")) << k.nome;
+        EXPECT_TRUE(ElencoCollezioni().empty()) << k.nome;
+        EXPECT_EQ(conta("select count(*) from campi"), 0) << k.nome;
+    }
+
+    // At the limit the collection is made; stopped half way, nothing of it stays.
+    QByteArray campi;
+    for (int i = 1; i <= MassimoCampiModello; ++i)
+        campi += "nome" + QByteArray::number(i) + "=c" + QByteArray::number(i) + "\r\ntipo" +
+                 QByteArray::number(i) + "=textbox\r\n";
+    testenv::writeFile("program/ostile.wzd", "[tabella]\r\nnome=Mille\r\n[campi]\r\n" + campi +
+                                                 "n=" + QByteArray::number(MassimoCampiModello));
+    qint32 visti = 0;
+    Form1::AvanzamentoModelloTest = [&](qint32 fatti, qint32 totale) {
+        EXPECT_EQ(totale, MassimoCampiModello);
+        visti = fatti;
+        return fatti < 500;
+    };
+    script->shown.clear();
+    scegli();
+    EXPECT_EQ(visti, 500);
+    EXPECT_TRUE(script->last("msgbox")->Prompt.startsWith("Creazione della collezione annullata"));
+    EXPECT_TRUE(ElencoCollezioni().empty());
+    EXPECT_EQ(conta("select count(*) from campi"), 0);
+    Form1::AvanzamentoModelloTest = [](qint32, qint32) { return true; };
+    scegli();
+    Form1::AvanzamentoModelloTest = nullptr;
+    ASSERT_EQ(m.List1->count(), 1);
+    EXPECT_EQ(m.List1->item(0)->text(), "Mille");
+    EXPECT_EQ(LeggiCampi(m.Idtabella).size(), size_t(MassimoCampiModello));
+    EXPECT_EQ(LeggiCampi(m.Idtabella).back().nome, "c1000");
+}
+
+TEST_F(Modelli, LongValuesComeBackWholeThroughExportAndCreation) {
+    // A list of 60 countries (well over 254 characters) and a long description.
+    QStringList paesi;
+    for (int i = 1; i <= 60; ++i)
+        paesi << QStringLiteral("Paese numero %1").arg(i);
+    const QString lista = paesi.join('|');
+    ASSERT_GT(lista.size(), 600);
+    const QString descrizione = QString("Una descrizione molto lunga. ").repeated(20).trimmed();
+    const qint32 c = CreaCollezione("Viaggi", descrizione);
+    aggiungiCampo(c, {.nome = "paese", .tipo = "list", .special = lista});
+    const QString f = file("viaggi.wzd");
+    ASSERT_EQ(EsportaModello(c, f), EsitoModello::Scritto);
+    EXPECT_EQ(LeggiValoreIni("campi", "special1", f), lista);
+    const Collezione nuova = CreaCollezioneDaModello(f);
+    ASSERT_GT(nuova.id, 0);
+    ASSERT_EQ(LeggiCampi(nuova.id).size(), 1u);
+    EXPECT_EQ(LeggiCampi(nuova.id)[0].special, lista);
+    auto rs = DatabaseCollezioni.OpenRecordset("select descrizione from collezioni where id=?",
+                                               {nuova.id});
+    EXPECT_EQ(rs->Fields(0).Value().toString(), descrizione);
+
+    // Written over an older template: its other lines stay, the keys written change.
+    testenv::writeFile("program/sopra.wzd",
+                       "; scritto a mano\r\n[tabella]\r\nnome=Vecchio\r\naltro=resta\r\n"
+                       "[campi]\r\nnome9=nove\r\n");
+    ASSERT_EQ(EsportaModello(c, file("sopra.wzd")), EsitoModello::Scritto);
+    const FileModello sopra = FileModello::Apri(file("sopra.wzd"));
+    EXPECT_EQ(sopra.Valore("tabella", "nome"), "Viaggi");
+    EXPECT_EQ(sopra.Valore("TABELLA", "Altro"), "resta");
+    EXPECT_EQ(sopra.Valore("campi", "nome9"), "nove");
+    EXPECT_TRUE(sopra.Testo().startsWith("; scritto a mano\r\n[tabella]\r\nnome=Viaggi\r\n"));
+}

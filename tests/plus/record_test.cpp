@@ -1,14 +1,27 @@
 #include "platform/dialogs.h"
 #include "plus/campi.h"
+#include "plus/importazioni.h"
 #include "plus/modello.h"
+#include "plus/proprieta.h"
+#include "plus/ui/form1.h"
+#include "plus/ui/frmanteprima.h"
+#include "plus/ui/frmfind.h"
 #include "plus/ui/frmrecord.h"
+#include "plus/ui/valorirecord.h"
 #include "plus_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
 #include <QToolBar>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -209,4 +222,181 @@ TEST_F(FinestraRecord, APictureFieldTakesTheChosenFileOnlyWhileEditing) {
     f.Toolbar1_ButtonClick("ok");
     EXPECT_EQ(ValoriRecord(c, 1).value(IdCampoDaMappa(c, "Image1(1)")), "/tmp/una foto.jpg");
     EXPECT_FALSE(f.Image1[1]->isEnabled());
+}
+
+namespace {
+
+// A collection of records "Dischi" (titolo, artista) with one record, for the windows that
+// stay open while the collection is built again, changed or deleted.
+class DischiAperti : public DatabasePlus {
+public: // the case tables below work on it
+    void SetUp() override {
+        DatabasePlus::SetUp();
+        prepara("Dischi");
+    }
+    void prepara(const QString& nome) {
+        c = CreaCollezione(nome, "");
+        titolo = aggiungiCampo(c, {.nome = "titolo", .etichetta = "Titolo"});
+        artista = aggiungiCampo(c, {.nome = "artista", .etichetta = "Artista", .top = 80});
+        aggiungiValore(titolo, 1, "Kind of Blue");
+        aggiungiValore(artista, 1, "Miles Davis");
+    }
+    // The control that shows a field, whatever its kind.
+    static QWidget* controllo(frmRecord& f, qint32 campo) {
+        for (QWidget* x : f.ControlliDati())
+            if (FinestraCampi::IdCampo(x) == campo)
+                return x;
+        return nullptr;
+    }
+    static void scrivi(QWidget* x, const QString& testo) {
+        if (auto* t = qobject_cast<QLineEdit*>(x))
+            t->setText(testo);
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(x))
+            m->setPlainText(testo);
+    }
+    // The designer's preview of the collection: a build of its own, which rewrites the
+    // collection's control map.
+    void anteprima() {
+        frmAnteprima designer;
+        CaricaControlliCollezione(*designer.Area, c);
+    }
+    int righeOrfane() {
+        return conta("select count(*) from valori where id_campo not in (select id from campi)");
+    }
+    dialogs::ScriptGuard script;
+    qint32 c = 0, titolo = 0, artista = 0;
+};
+
+} // namespace
+
+TEST_F(DischiAperti, TypedTextLandsInItsOwnFieldAcrossAnotherBuildOfTheCollection) {
+    const struct {
+        const char* nome;
+        std::function<void(DischiAperti&)> cambia;
+        bool titoloResta; // the titolo field still exists afterwards
+    } casi[] = {
+        {"kind of titolo changed to memo",
+         [](DischiAperti& t) {
+             ScriviProprietaCampo(t.titolo, "tipo", "memo");
+             t.anteprima();
+         },
+         true},
+        {"titolo deleted",
+         [](DischiAperti& t) {
+             EliminaCampo(t.titolo);
+             t.anteprima();
+         },
+         false},
+        {"kind changed by hand and a field added",
+         [](DischiAperti& t) {
+             DatabaseCollezioni.Execute("update campi set tipo='memo' where id=?", {t.titolo});
+             t.aggiungiCampo(t.c, {.nome = "anno", .top = 140});
+             t.anteprima();
+         },
+         true},
+    };
+    for (const auto& k : casi) {
+        prepara(QString::fromUtf8(k.nome));
+        for (bool ricostruita : {false, true}) {
+            auto f = std::make_unique<frmRecord>();
+            f->setAttribute(Qt::WA_DeleteOnClose, false);
+            f->Carica(c, 1);
+            f->Toolbar1_ButtonClick("edit");
+            k.cambia(*this);
+            // Typed after the other build, or before the window itself is built again.
+            scrivi(controllo(*f, titolo), "Sketches of Spain");
+            if (ricostruita) {
+                f->Ricostruisci();
+                EXPECT_TRUE(f->ModalitaModifica()) << k.nome;
+                if (k.titoloResta) {
+                    QWidget* t = controllo(*f, titolo);
+                    ASSERT_TRUE(t) << k.nome;
+                    EXPECT_EQ(TestoValoreControllo(t), "Sketches of Spain") << k.nome;
+                }
+            }
+            f->Toolbar1_ButtonClick("ok");
+            const auto valori = ValoriRecord(c, 1);
+            EXPECT_EQ(valori.value(artista), "Miles Davis") << k.nome << " " << ricostruita;
+            if (k.titoloResta) {
+                EXPECT_EQ(valori.value(titolo), "Sketches of Spain")
+                    << k.nome << " " << ricostruita;
+            }
+            EXPECT_EQ(righeOrfane(), 0) << k.nome;
+            EXPECT_FALSE(f->ModalitaModifica()) << k.nome;
+        }
+    }
+}
+
+TEST_F(DischiAperti, DeletingTheCollectionClosesItsWindowsAndAWindowLeftOpenSavesNothingAndSaysSo) {
+    // Through the manager: the record and search windows of the collection close.
+    Form1 m;
+    CaricaListaCollezioni(m.List1);
+    m.List1->setCurrentRow(0);
+    ApriFinestraRecord(&m, c, 1);
+    ApriRicerca(&m, c);
+    ASSERT_TRUE(FinestraRecordCaricata());
+    script->msgAnswers = {dialogs::vbYes};
+    m.mnuDelCollection_Click();
+    EXPECT_FALSE(FinestraRecordCaricata());
+    EXPECT_FALSE(FinestraRicercaCaricata());
+    EXPECT_EQ(conta("select count(*) from valori"), 0);
+
+    // A window that stayed open on a deleted collection refuses to save, with a message.
+    prepara("Dischi");
+    frmRecord f;
+    f.setAttribute(Qt::WA_DeleteOnClose, false);
+    f.Carica(c, 1);
+    EliminaCollezione(c);
+    for (const char* modo : {"new", "edit"}) {
+        script->shown.clear();
+        f.Toolbar1_ButtonClick(modo);
+        scrivi(controllo(f, titolo), "Perso?");
+        f.Toolbar1_ButtonClick("ok");
+        ASSERT_TRUE(script->last("msgbox")) << modo;
+        EXPECT_TRUE(script->last("msgbox")->Prompt.contains("non")) << modo;
+        EXPECT_TRUE(f.ModalitaNuovo() || f.ModalitaModifica()) << modo;
+        EXPECT_EQ(conta("select count(*) from valori"), 0) << modo;
+        f.Toolbar1_ButtonClick("no");
+    }
+}
+
+TEST_F(DischiAperti, FormulaFieldsAreStoredWithTheirRecordAndFoundByExportAndSearch) {
+    QLocale::setDefault(QLocale("it_IT"));
+    c = CreaCollezione("Conti", "");
+    const qint32 prezzo = aggiungiCampo(c, {.nome = "prezzo", .top = 140});
+    const qint32 totale =
+        aggiungiCampo(c, {.nome = "totale", .formula = "prezzo / 100000 + 1", .top = 200});
+    const qint32 doppio = aggiungiCampo(c, {.nome = "doppio", .formula = "totale * 2", .top = 260});
+    frmRecord f;
+    f.setAttribute(Qt::WA_DeleteOnClose, false);
+    f.Carica(c, 1);
+    f.Toolbar1_ButtonClick("new");
+    scrivi(controllo(f, prezzo), "3");
+    f.Toolbar1_ButtonClick("ok");
+    ASSERT_EQ(f.CurrRecord, 1);
+    EXPECT_EQ(ValoriRecord(c, 1).value(totale), "1,00003");
+    EXPECT_EQ(ValoriRecord(c, 1).value(doppio), "2,00006");
+    EXPECT_EQ(TestoValoreControllo(controllo(f, totale)), "1,00003");
+
+    // Editing the value the formula uses stores the new result.
+    f.Toolbar1_ButtonClick("edit");
+    scrivi(controllo(f, prezzo), "6");
+    f.Toolbar1_ButtonClick("ok");
+    EXPECT_EQ(ValoriRecord(c, 1).value(totale), "1,00006");
+    EXPECT_EQ(ValoriRecord(c, 1).value(doppio), "2,00012");
+
+    // The value search finds the stored result; the tab-separated export writes it.
+    const auto trovati = CercaValori(totale, "1,00006", true);
+    ASSERT_EQ(trovati.size(), 1u);
+    EXPECT_EQ(trovati[0].record, 1);
+    const QString file = QDir::temp().filePath("velmora-formule.txt");
+    EsportaCollezioneTesto(c, file);
+    QFile letto(file);
+    ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+    const QList<QByteArray> righe = letto.readAll().split('\n');
+    ASSERT_GE(righe.size(), 2);
+    EXPECT_EQ(righe[0], "doppio\tprezzo\ttotale\r");
+    EXPECT_EQ(righe[1], "2,00012\t6\t1,00006\r");
+    QFile::remove(file);
+    QLocale::setDefault(QLocale::c());
 }

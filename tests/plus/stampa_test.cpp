@@ -17,6 +17,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -345,4 +346,64 @@ TEST_F(Stampa, TheRecordWindowPrintsTheRecordAsTextAfterAnEmptyLine) {
     EXPECT_TRUE(letto.contains("Solaris")) << letto.toStdString();
     EXPECT_TRUE(letto.contains("Stanislaw Lem")) << letto.toStdString();
     delete finestra;
+}
+
+TEST_F(Stampa, EachLineOfAValuePrintsOnALineOfItsOwnWrappedWithinThePage) {
+    const qint32 note = CreaCollezione("Note", "");
+    const qint32 testo = aggiungiCampo(note, {.nome = "testo", .tipo = "memo"});
+    const QString lunga = QString("parola ").repeated(30).trimmed(); // 209 characters
+    aggiungiValore(testo, 1, "prima riga\r\nseconda riga\nterza riga");
+    aggiungiValore(testo, 2, lunga);
+    aggiungiValore(testo, 3, QString(120, 'x')); // no blank to wrap at
+
+    Registratore r;
+    ASSERT_EQ(StampaCollezioneSchede(r, note, false, false), EsitoStampa::Ok);
+    using T = Registratore::Tratto;
+    std::vector<T> pagina1, pagina2, pagina3;
+    for (const T& t : r.testi())
+        (t.pagina == 1 ? pagina1 : t.pagina == 2 ? pagina2 : pagina3).push_back(t);
+    EXPECT_EQ(pagina1, (std::vector<T>{{1, 20, 10, "testo:"},
+                                       {1, 145, 10, "prima riga"},
+                                       {1, 145, 20, "seconda riga"},
+                                       {1, 145, 30, "terza riga"}}));
+    // 255 units from column 30 to the edge hold 51 characters: the words wrap at a blank.
+    QString riletta;
+    for (size_t i = 1; i < pagina2.size(); ++i) {
+        EXPECT_EQ(pagina2[i].x, 145) << i;
+        EXPECT_EQ(pagina2[i].y, 10 + 10 * double(i - 1)) << i;
+        EXPECT_LE(pagina2[i].x + 5 * pagina2[i].testo.size(), 400) << i;
+        riletta += pagina2[i].testo;
+    }
+    EXPECT_EQ(riletta, lunga);
+    EXPECT_EQ(pagina2.size(), 1 + 5u);
+    ASSERT_EQ(pagina3.size(), 1 + 3u);
+    EXPECT_EQ(pagina3[1].testo, QString(51, 'x'));
+    EXPECT_EQ(pagina3[3].testo, QString(18, 'x'));
+
+    // The same on paper: a PDF read back keeps the lines apart.
+    frmPreview p;
+    p.CurrTabella = note;
+    const QString pdf = testenv::root() + "/note.pdf";
+    p.Stampante().setOutputFileName(pdf);
+    p.NumeroRecord->setChecked(false);
+    p.cmdStampa->click();
+    ASSERT_EQ(script->count("msgbox"), 0);
+    QProcess lettore;
+    lettore.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(lettore.waitForFinished(60000));
+    const QString letto = QString::fromUtf8(lettore.readAllStandardOutput());
+    QStringList righe;
+    for (const QString& riga : letto.split('\n'))
+        if (!riga.trimmed().isEmpty())
+            righe << riga.trimmed();
+    ASSERT_GE(righe.size(), 3) << letto.toStdString();
+    EXPECT_TRUE(righe[0].endsWith("prima riga")) << letto.toStdString();
+    EXPECT_EQ(righe[1], "seconda riga") << letto.toStdString();
+    EXPECT_EQ(righe[2], "terza riga") << letto.toStdString();
+    EXPECT_FALSE(letto.contains("rigaseconda"));
+    // The long value wraps: no printed line runs past the page, so every word is there.
+    const QStringList pagine = letto.split('\f');
+    ASSERT_GE(pagine.size(), 3);
+    EXPECT_EQ(QString(pagine[1]).simplified().count("parola"), 30) << pagine[1].toStdString();
+    EXPECT_EQ(QString(pagine[2]).remove(QRegularExpression("[^x]")).size(), 120);
 }
