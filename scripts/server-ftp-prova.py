@@ -19,7 +19,7 @@ def main():
     p.add_argument("--user", required=True)
     p.add_argument("--password", required=True)
     p.add_argument("--log", required=True)
-    p.add_argument("--limit", type=float, default=120.0)
+    p.add_argument("--limit", type=float, default=900.0)
     a = p.parse_args()
     logging.basicConfig(level=logging.WARNING)
 

@@ -31,6 +31,22 @@ QProcess* g_sessione = nullptr;
 
 } // namespace
 
+QByteArray attendiUscita(QProcess& p, const QByteArray& segno, int millisecondi) {
+    QByteArray letto;
+    QDeadlineTimer limite(millisecondi);
+    // A short wait is one pass of the loop, never its end: only the mark, the end of the
+    // process or the deadline end it.
+    while (!letto.contains(segno) && !limite.hasExpired()) {
+        if (p.state() == QProcess::NotRunning) {
+            letto += p.readAllStandardOutput();
+            break;
+        }
+        p.waitForReadyRead(100);
+        letto += p.readAllStandardOutput();
+    }
+    return letto;
+}
+
 ServerFtp::ServerFtp(const QString& utente, const QString& password) : m_processo(new QProcess) {
     m_radice = root() + QStringLiteral("/ftp");
     m_log = root() + QStringLiteral("/ftp-comandi.log");
@@ -41,7 +57,7 @@ ServerFtp::ServerFtp(const QString& utente, const QString& password) : m_process
                       {script("server-ftp-prova.py"), QStringLiteral("--root"), m_radice,
                        QStringLiteral("--user"), utente, QStringLiteral("--password"), password,
                        QStringLiteral("--log"), m_log});
-    m_porta = primaRiga(*m_processo, 15000).toInt();
+    m_porta = primaRiga(*m_processo, kAttesa).toInt();
 }
 
 ServerFtp::~ServerFtp() {
@@ -70,7 +86,7 @@ bool SessioneSegreti() {
         g_sessione = new QProcess;
         g_sessione->setStandardErrorFile(QProcess::nullDevice());
         g_sessione->start(QStringLiteral("/bin/sh"), {script("sessione-segreti.sh")});
-        const QString indirizzo = primaRiga(*g_sessione, 20000);
+        const QString indirizzo = primaRiga(*g_sessione, 2 * kAttesa);
         if (indirizzo.isEmpty())
             return false;
         qputenv("DBUS_SESSION_BUS_ADDRESS", indirizzo.toUtf8());
