@@ -209,8 +209,8 @@ TEST_F(DialogoCddb, FailuresReturnNothingAndSayWhereTheyStopped) {
         EXPECT_EQ(interroga(), "");
         EXPECT_EQ(stati, StatiCddbCompleti.mid(0, c.stati));
         // The connection is down: what the client sent is on its way or already read.
-        QTest::qWaitFor([&] { return server.ricevute.size() >= c.inviate.size(); },
-                        testenv::kAttesa);
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return server.ricevute.size() >= c.inviate.size(); }, testenv::kAttesa));
         EXPECT_EQ(server.ricevute, c.inviate);
         EXPECT_EQ(messaggi(), c.messaggi);
     }
