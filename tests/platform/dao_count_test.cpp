@@ -23,6 +23,8 @@ using namespace daotest;
 namespace {
 
 const char* const kChildMode = "VELMORA_DAO_CHILD";
+// The child runs in a test folder of its own: it is told the parent's file.
+const char* const kChildFile = "VELMORA_DAO_CHILD_FILE";
 const char* const kWriting = "SCRIVE\n"; // the writer's first batch is in
 
 // What the engine itself counts, reading the table's own rows.
@@ -88,7 +90,8 @@ int pageSize(const QString& path, const QByteArray& key, int cipherPageSize) {
 TEST(DaoCountWriter, DISABLED_Run) {
     if (qEnvironmentVariable(kChildMode) != "batches")
         GTEST_SKIP();
-    Database db = DBEngine::OpenDatabase(filePath(), false, false, connectText("segreta"));
+    Database db = DBEngine::OpenDatabase(qEnvironmentVariable(kChildFile), false, false,
+                                         connectText("segreta"));
     for (int batch = 0;; ++batch) {
         Transaction t(db);
         for (int i = 0; i < 50; ++i)
@@ -144,6 +147,7 @@ TEST(DaoCount, KilledWriterLeavesCountsExact) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kChildMode, "batches");
+        env.insert(kChildFile, filePath());
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(
@@ -151,7 +155,8 @@ TEST(DaoCount, KilledWriterLeavesCountsExact) {
             {"--gtest_also_run_disabled_tests", "--gtest_filter=DaoCountWriter.DISABLED_Run"});
         ASSERT_TRUE(child.waitForStarted(testenv::kAttesa));
         // Once its first batch is in, the writer is killed at a random moment of the next.
-        ASSERT_TRUE(testenv::attendiUscita(child, kWriting).contains(kWriting));
+        const QByteArray out = testenv::attendiUscita(child, kWriting);
+        ASSERT_TRUE(out.contains(kWriting)) << out.toStdString();
         QThread::msleep(QRandomGenerator::global()->bounded(900));
         child.kill(); // SIGKILL, in the middle of a batch more often than not
         child.waitForFinished(testenv::kAttesa);
