@@ -67,6 +67,13 @@ protected:
         return out;
     }
 
+    // A window its own code keeps: nothing unloads it once pending events are handled.
+    static bool restaCaricata() {
+        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return frmCDDB::Caricato() != nullptr;
+    }
+
     // Clicks the button once the server has the first hello, while its reply is held back:
     // the click comes before the reply, however slow the machine.
     void cliccaAlPrimoHello(QWidget* pulsante) {
@@ -179,7 +186,10 @@ TEST_F(FinestraCddb, LeavingDuringALookupAsksFirst) {
         EXPECT_EQ(script->last("msgbox")->Prompt,
                   "Sicuro di voler chiudere mentre sei connesso al database CDDB?");
         EXPECT_EQ(ids(colCanzoni).size(), prima + c.brani);
-        EXPECT_EQ(!scaricata(), c.resta);
+        if (c.resta)
+            EXPECT_TRUE(restaCaricata());
+        else
+            EXPECT_TRUE(scaricata());
         if (frmCDDB* rimasta = frmCDDB::Caricato())
             rimasta->Scarica(false);
         scaricata();
