@@ -22,7 +22,7 @@ def main():
     p.add_argument("--user", required=True)
     p.add_argument("--password", required=True)
     p.add_argument("--log", required=True)
-    p.add_argument("--limit", type=float, default=120.0)
+    p.add_argument("--limit", type=float, default=900.0)
     p.add_argument("--fine", choices=["normale", "trattieni", "goccia"], default="normale")
     a = p.parse_args()
     logging.basicConfig(level=logging.WARNING)

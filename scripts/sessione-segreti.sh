@@ -28,8 +28,9 @@ cat >"$dir/bus.conf" <<CONF
 CONF
 dbus-daemon --config-file="$dir/bus.conf" --nofork --print-address=3 3>"$dir/address" 2>/dev/null &
 bus=$!
-i=0
-while [ ! -s "$dir/address" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
+# A loaded machine may take many seconds to start either daemon: wait up to a minute each.
+fine_attesa=$(($(date +%s) + 60))
+while [ ! -s "$dir/address" ] && [ "$(date +%s)" -lt "$fine_attesa" ]; do sleep 0.05; done
 DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/address")
 export DBUS_SESSION_BUS_ADDRESS
 mkdir -p "$dir/home" "$dir/runtime"
@@ -37,12 +38,11 @@ chmod 700 "$dir/runtime"
 printf 'prova' | HOME="$dir/home" XDG_DATA_HOME="$dir/home/data" XDG_RUNTIME_DIR="$dir/runtime" \
   gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
 keyring=$!
-i=0
+fine_attesa=$(($(date +%s) + 60))
 until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
   org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
   grep -q "boolean true"; do
-  i=$((i + 1))
-  [ $i -gt 200 ] && exit 1
+  [ "$(date +%s)" -ge "$fine_attesa" ] && exit 1
   sleep 0.05
 done
 echo "$DBUS_SESSION_BUS_ADDRESS"

@@ -268,8 +268,8 @@ TEST(CalculatorProgram, SecondCopyEndsAtOnceWhileTheFirstRuns) {
     QProcess primo;
     primo.setProcessEnvironment(env);
     primo.start(programma, {});
-    ASSERT_TRUE(primo.waitForStarted(10000));
-    QDeadlineTimer attesa(30000);
+    ASSERT_TRUE(primo.waitForStarted(testenv::kAttesa));
+    QDeadlineTimer attesa(testenv::kAttesa);
     while (pidDelBlocco() != primo.processId() && !attesa.hasExpired() &&
            primo.state() == QProcess::Running)
         QThread::msleep(20);
@@ -278,16 +278,16 @@ TEST(CalculatorProgram, SecondCopyEndsAtOnceWhileTheFirstRuns) {
     QProcess secondo;
     secondo.setProcessEnvironment(env);
     secondo.start(programma, {});
-    ASSERT_TRUE(secondo.waitForFinished(30000));
+    ASSERT_TRUE(secondo.waitForFinished(testenv::kAttesa));
     EXPECT_EQ(secondo.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(secondo.exitCode(), 0) << secondo.readAllStandardError().toStdString();
 
     EXPECT_EQ(primo.state(), QProcess::Running);
     EXPECT_FALSE(primo.waitForFinished(300)); // the first copy stays up
     primo.terminate();
-    if (!primo.waitForFinished(10000)) {
+    if (!primo.waitForFinished(testenv::kAttesa)) {
         primo.kill();
-        primo.waitForFinished(10000);
+        primo.waitForFinished(testenv::kAttesa);
     }
 }
 

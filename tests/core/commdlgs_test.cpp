@@ -3,6 +3,7 @@
 #include "support/testenv.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -143,11 +144,11 @@ TEST(Commdlgs, QtSaveDialogAppendsExtensionAndAsksBeforeReplacing) {
     };
     auto pilota = [](const QString& nome, Esito& esito) {
         auto* timer = new QTimer;
-        int giri = 0;
+        const QDeadlineTimer limite(testenv::kAttesa);
         bool scritto = false;
         QObject::connect(timer, &QTimer::timeout, timer, [=, &esito]() mutable {
             QWidget* modale = QApplication::activeModalWidget();
-            if (++giri > 500) { // never hang: give up by closing whatever is open
+            if (limite.hasExpired()) { // never hang: give up by closing whatever is open
                 if (modale)
                     static_cast<QDialog*>(modale)->reject();
                 return;

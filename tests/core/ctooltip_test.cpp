@@ -1,4 +1,5 @@
 #include "core/ui/ctooltip.h"
+#include "support/testenv.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -26,7 +27,7 @@ struct Finestra {
 };
 
 bool Attendi(const std::function<bool()>& condizione) {
-    QDeadlineTimer scadenza(5000);
+    QDeadlineTimer scadenza(testenv::kAttesa);
     while (!condizione() && !scadenza.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condizione();

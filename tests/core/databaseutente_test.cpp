@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -46,11 +45,9 @@ void startCreation(QProcess& child, const QString& path) {
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_also_run_disabled_tests"),
                  QStringLiteral("--gtest_filter=ProfiloFiglio.DISABLED_Crea")});
-    ASSERT_TRUE(child.waitForStarted());
-    QByteArray out;
-    QDeadlineTimer limit(60000);
-    while (!out.contains(kStarted) && !limit.hasExpired() && child.waitForReadyRead(1000))
-        out += child.readAllStandardOutput();
+    ASSERT_TRUE(child.waitForStarted(testenv::kAttesa));
+    // A child built with the sanitizers on a busy machine may stay silent for seconds.
+    const QByteArray out = testenv::attendiUscita(child, kStarted);
     ASSERT_TRUE(out.contains(kStarted)) << out.toStdString();
 }
 
@@ -76,7 +73,7 @@ TEST(ProfiloProtetto, CreationKilledAtRandomPointsNeverLeavesAFileThatOpensWitho
         startCreation(child, folder + "/misura.dat");
         QElapsedTimer t;
         t.start();
-        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_TRUE(child.waitForFinished(2 * testenv::kAttesa));
         span = t.elapsed() + 1;
         ASSERT_EQ(errorOf(folder + "/misura.dat", {}), dao::err::NotValidPassword);
     }
@@ -88,7 +85,7 @@ TEST(ProfiloProtetto, CreationKilledAtRandomPointsNeverLeavesAFileThatOpensWitho
         startCreation(child, path);
         QThread::usleep(random.bounded(quint32(span * 1000)));
         child.kill();
-        child.waitForFinished();
+        child.waitForFinished(testenv::kAttesa);
         SCOPED_TRACE(i);
         if (QFileInfo::exists(path)) {
             EXPECT_EQ(errorOf(path, {}), dao::err::NotValidPassword);

@@ -7,8 +7,8 @@
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
@@ -126,9 +126,8 @@ TEST_F(FrmAbout, SystemInformationRunsTheRegisteredProgramOrSaysItIsUnavailable)
     box.cmdSysInfo_Click();
     EXPECT_EQ(script->count("msgbox"), 1);
     // The program runs on its own; wait for its mark.
-    QElapsedTimer attesa;
-    attesa.start();
-    while (!QFile::exists(testenv::root() + "/strumenti/segno") && attesa.elapsed() < 10000)
+    const QDeadlineTimer attesa(testenv::kAttesa);
+    while (!QFile::exists(testenv::root() + "/strumenti/segno") && !attesa.hasExpired())
         QThread::msleep(20);
     EXPECT_TRUE(QFile::exists(testenv::root() + "/strumenti/segno"));
 

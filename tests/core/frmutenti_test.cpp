@@ -188,19 +188,19 @@ TEST(LoginProcess, SecondCopyEndsAtOnce) {
     const QString exe = testenv::builtProgramFolder() + "/velmora";
     QProcess primo;
     primo.start(exe, {});
-    ASSERT_TRUE(primo.waitForStarted());
+    ASSERT_TRUE(primo.waitForStarted(testenv::kAttesa));
     // Wait until the first copy holds its lock.
-    QDeadlineTimer limite(20000);
+    QDeadlineTimer limite(testenv::kAttesa);
     while (!QFile::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/velmora/velmora.lock") &&
            !limite.hasExpired())
         QTest::qWait(50);
     QProcess secondo;
     secondo.start(exe, {});
-    ASSERT_TRUE(secondo.waitForFinished(20000));
+    ASSERT_TRUE(secondo.waitForFinished(testenv::kAttesa));
     EXPECT_EQ(secondo.exitCode(), 0);
     EXPECT_EQ(primo.state(), QProcess::Running);
     primo.kill();
-    primo.waitForFinished();
+    primo.waitForFinished(testenv::kAttesa);
 }
 
 TEST_F(Login, HoverPaintsTheButtonsRectangleAndTheBackgroundClearsAll) {

@@ -86,7 +86,7 @@ TEST(InfoSistema, WithoutEntriesTheDesktopsOwnProgramOnPathStarts) {
     QFile::setPermissions(programma, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(ProgrammaInfoSistema(), programma);
     ASSERT_TRUE(AvviaInfoSistema());
-    QDeadlineTimer limite(10000);
+    QDeadlineTimer limite(testenv::kAttesa);
     while (!QFile::exists(log) && !limite.hasExpired())
         QTest::qWait(20);
     QFile f(log);

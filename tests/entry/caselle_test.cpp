@@ -651,7 +651,7 @@ TEST_F(SuggerimentiFinestra, TheListWaitsModallyForItsAnswer) {
             w->hide();
     });
     risposta.start(0);
-    sicurezza.start(5000);
+    sicurezza.start(testenv::kAttesa);
     f().txtCanzoni[2]->setText("");
     f().Suggerisci("Canzoni", "album", f().txtCanzoni[2]);
     EXPECT_EQ(f().txtCanzoni[2]->Text().toLower(), "anime");

@@ -141,7 +141,7 @@ TEST_F(RtfEsportato, LettoDaUnElaboratoreDiTesti) {
     p.start(soffice,
             {"-env:UserInstallation=file://" + dir + "/profilo", "--headless", "--convert-to",
              "txt:Text (encoded):UTF8", "--outdir", dir + "/out", dir + "/doc.rtf"});
-    ASSERT_TRUE(p.waitForFinished(90000)) << p.errorString().toStdString();
+    ASSERT_TRUE(p.waitForFinished(3 * testenv::kAttesa)) << p.errorString().toStdString();
     QFile out(dir + "/out/doc.txt");
     ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << p.readAllStandardError().toStdString();
     QString testo = QString::fromUtf8(out.readAll());

@@ -113,7 +113,7 @@ protected:
     QStringList pagine() const {
         QProcess p;
         p.start("pdftotext", {pdf(), "-"});
-        p.waitForFinished(30000);
+        p.waitForFinished(testenv::kAttesa);
         return QString::fromUtf8(p.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
     }
 

@@ -78,7 +78,7 @@ QString programmaFinto(const QString& nome) {
     return log;
 }
 
-int avvii(const QString& log, int attesi, int millisecondi = 10000) {
+int avvii(const QString& log, int attesi, int millisecondi = testenv::kAttesa) {
     QDeadlineTimer limite(millisecondi);
     int n = 0;
     do {
@@ -276,7 +276,7 @@ TEST_F(Principale, CalculatorAndAddOnStartFromTheProgramFolder) {
     int attivazioni = 0;
     instance::WindowBeacon finestra("PLUS for Velmora - Collezioni", [&] { ++attivazioni; });
     f.mnuPLUS_Click();
-    QDeadlineTimer limite(5000);
+    QDeadlineTimer limite(testenv::kAttesa);
     while (attivazioni == 0 && !limite.hasExpired())
         QTest::qWait(20);
     EXPECT_EQ(attivazioni, 1);

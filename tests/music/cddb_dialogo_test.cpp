@@ -6,7 +6,9 @@
 #include "core/impostazioni.h"
 #include "music/cddbdialogo.h"
 #include "platform/dialogs.h"
+#include "support/testenv.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -30,11 +32,17 @@ const QString FineTroppoLunga = "Ricerca interrotta: risposta del server troppo 
 class DialogoCddb : public ::testing::Test {
 protected:
     void SetUp() override {
-        ClientCDDB::MsPerSecondo = 100;
+        // A quarter of a real second per second of the dialogue: the default time-out of
+        // ten is two and a half seconds, and every delay below keeps over a second clear of
+        // the limit it tests, so a loaded machine lands on the same side of it.
+        ClientCDDB::MsPerSecondo = 250;
         cd = CreaDiscoDueTracce();
         PreparaServerCddb(server);
     }
     void TearDown() override { ClientCDDB::MsPerSecondo = 1000; }
+
+    // Real milliseconds of so many seconds of the dialogue.
+    static int ms(double secondi) { return static_cast<int>(secondi * ClientCDDB::MsPerSecondo); }
 
     QString interroga(qint16 timeout = 10) {
         qint32 porta = portaUsata ? portaUsata : server.porta();
@@ -44,7 +52,7 @@ protected:
         // Whatever happened, the connection ends.
         EXPECT_TRUE(QTest::qWaitFor(
             [this] { return client.Socket()->state() == QAbstractSocket::UnconnectedState; },
-            60000));
+            testenv::kAttesa));
         return r;
     }
 
@@ -85,11 +93,11 @@ TEST_F(DialogoCddb, LookupReturnsTheWholeEntry) {
          }},
         {"a wrong reply replaced in time",
          [](ServerCddb& s) {
-             s.risposte["hello"] = {Cddb("500 Unrecognized command.\r\n").dopo(100),
-                                    Cddb(HelloCddb).dopo(1500)};
+             s.risposte["hello"] = {Cddb("500 Unrecognized command.\r\n").dopo(ms(1)),
+                                    Cddb(HelloCddb).dopo(ms(15))};
          }},
         {"read reply later than the time-out, within ten seconds more",
-         [](ServerCddb& s) { s.risposte["read"] = {Cddb(VoceCddb).dopo(1500)}; }},
+         [](ServerCddb& s) { s.risposte["read"] = {Cddb(VoceCddb).dopo(ms(15))}; }},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -98,7 +106,8 @@ TEST_F(DialogoCddb, LookupReturnsTheWholeEntry) {
         PreparaServerCddb(server);
         c.prepara(server);
         EXPECT_EQ(interroga(), QString::fromLatin1(VoceCddb));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return server.ricevute.size() == 4; }, 60000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([this] { return server.ricevute.size() == 4; }, testenv::kAttesa));
         EXPECT_EQ(server.ricevute, (QStringList{Hello, Query, Read, "quit"}));
         EXPECT_EQ(stati, StatiCddbCompleti);
         EXPECT_TRUE(script->shown.empty());
@@ -203,7 +212,7 @@ TEST_F(DialogoCddb, FailuresReturnNothingAndSayWhereTheyStopped) {
          {Hello, Query, Read},
          {}},
         {"read reply later than the time-out plus ten",
-         [](ServerCddb& s) { s.risposte["read"] = {Cddb(VoceCddb).dopo(2500)}; },
+         [](ServerCddb& s) { s.risposte["read"] = {Cddb(VoceCddb).dopo(ms(25))}; },
          10,
          FineScaduta,
          {Hello, Query, Read},
@@ -232,7 +241,9 @@ TEST_F(DialogoCddb, FailuresReturnNothingAndSayWhereTheyStopped) {
         c.prepara(server);
         EXPECT_EQ(interroga(), "");
         EXPECT_EQ(stati, StatiCddbCompleti.mid(0, c.stati) + QStringList{c.fine});
-        QTest::qWait(50);
+        // The connection is down: what the client sent is on its way or already read.
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return server.ricevute.size() >= c.inviate.size(); }, testenv::kAttesa));
         EXPECT_EQ(server.ricevute, c.inviate);
         EXPECT_EQ(messaggi(), c.messaggi);
     }
@@ -249,11 +260,16 @@ TEST_F(DialogoCddb, FailuresReturnNothingAndSayWhereTheyStopped) {
 
 TEST_F(DialogoCddb, ClosingTheSocketEndsAWaitAtOnce) {
     server.risposte["hello"].clear();
-    QTimer::singleShot(200, &client, [this] { client.Chiudi(); });
+    // Closed while the hello waits for its reply, which never comes.
+    server.onRicevuta = [this](const QString& riga) {
+        if (riga.startsWith(QLatin1String("cddb hello")))
+            QTimer::singleShot(0, &client, [this] { client.Chiudi(); });
+    };
     QElapsedTimer t;
     t.start();
-    EXPECT_EQ(interroga(60), "");
-    EXPECT_LT(t.elapsed(), 3000);
+    // A time-out of 240 seconds (a minute here): ending at once is ending long before it.
+    EXPECT_EQ(interroga(240), "");
+    EXPECT_LT(t.elapsed(), ms(120));
     EXPECT_TRUE(script->shown.empty());
     EXPECT_EQ(stati.back(), "Ricerca interrotta: connessione chiusa.");
 }

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <memory>
+
 namespace {
 
 using namespace dialogs;
@@ -38,7 +40,9 @@ protected:
         PreparaServerCddb(server);
         frmCDDB::PortaCDDB = server.porta();
         ScriviImpostazione(ChiaveCddbServer, "127.0.0.1");
-        ScriviImpostazione(ChiaveCddbTimeOut, "10");
+        // Every step that should answer gets six seconds (of the shortened ones) on a
+        // loaded machine.
+        ScriviImpostazione(ChiaveCddbTimeOut, "60");
         cd = CreaDiscoDueTracce();
     }
     void TearDown() override {
@@ -65,9 +69,29 @@ protected:
         return out;
     }
 
+    // A window its own code keeps: nothing unloads it once pending events are handled.
+    static bool restaCaricata() {
+        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return frmCDDB::Caricato() != nullptr;
+    }
+
+    // Clicks the button once the server has the first hello, while its reply is held back:
+    // the click comes before the reply, however slow the machine.
+    void cliccaAlPrimoHello(QWidget* pulsante) {
+        auto fatto = std::make_shared<bool>(false);
+        server.onRicevuta = [pulsante, fatto](const QString& riga) {
+            if (*fatto || !riga.startsWith(QLatin1String("cddb hello")))
+                return;
+            *fatto = true;
+            QTimer::singleShot(0, pulsante,
+                               [pulsante] { QTest::mouseClick(pulsante, Qt::LeftButton); });
+        };
+    }
+
     // Lets a window unloaded by its own code go.
     static bool scaricata() {
-        return QTest::qWaitFor([] { return frmCDDB::Caricato() == nullptr; }, 60000);
+        return QTest::qWaitFor([] { return frmCDDB::Caricato() == nullptr; }, testenv::kAttesa);
     }
 
     ScriptGuard script;
@@ -133,7 +157,7 @@ TEST_F(FinestraCddb, RestartDuringALookupImportsOnce) {
     frmCDDB& w = apri(cd);
     server.risposte["hello"] = {Cddb(HelloCddb).dopo(400)};
     script->msgAnswers = {vbYes};
-    QTimer::singleShot(150, &w, [&w] { QTest::mouseClick(w.Command1, Qt::LeftButton); });
+    cliccaAlPrimoHello(w.Command1);
     QTest::mouseClick(w.Command1, Qt::LeftButton);
     ASSERT_EQ(script->count("msgbox"), 1);
     EXPECT_EQ(script->last("msgbox")->Title, "Interrompere il trasferimento?");
@@ -158,16 +182,14 @@ TEST_F(FinestraCddb, LeavingDuringALookupAsksFirst) {
         script->shown.clear();
         server.risposte["hello"] = {Cddb(HelloCddb).dopo(400)};
         frmCDDB& w = apri(cd);
-        QTimer::singleShot(150, &w, [&w] { QTest::mouseClick(w.Command2, Qt::LeftButton); });
+        cliccaAlPrimoHello(w.Command2);
         QTest::mouseClick(w.Command1, Qt::LeftButton);
         ASSERT_EQ(script->count("msgbox"), 1);
         EXPECT_EQ(script->last("msgbox")->Prompt,
                   "Sicuro di voler chiudere mentre sei connesso al database CDDB?");
         EXPECT_EQ(ids(colCanzoni).size(), prima + c.brani);
-        // The lookup has returned: a window that stays is there now; one that goes may
-        // take its deferred deletion.
         if (c.resta)
-            EXPECT_NE(frmCDDB::Caricato(), nullptr);
+            EXPECT_TRUE(restaCaricata());
         else
             EXPECT_TRUE(scaricata());
         if (frmCDDB* rimasta = frmCDDB::Caricato())

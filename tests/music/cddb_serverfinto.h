@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -59,6 +60,9 @@ public:
     std::optional<RispostaCddb> saluto;
     std::map<QString, std::vector<RispostaCddb>> risposte; // by command word
     QStringList ricevute;
+    // Called with each line received, before its replies are scheduled: a test acts on
+    // the moment the dialogue reaches a step, not after a guessed delay.
+    std::function<void(const QString&)> onRicevuta;
 
 private:
     void leggi(QTcpSocket* s) {
@@ -67,6 +71,8 @@ private:
             const QString riga = QString::fromLatin1(m_resto.left(fine));
             m_resto.remove(0, fine + 2);
             ricevute << riga;
+            if (onRicevuta)
+                onRicevuta(riga);
             const QStringList parole = riga.split(' ');
             const QString chiave =
                 parole.value(0) == QLatin1String("cddb") ? parole.value(1) : parole.value(0);

@@ -302,16 +302,16 @@ TEST_F(RigaComando, TheProgramStartedOnAFileRunsAsTheEditorAlone) {
     const QString programma = testenv::builtProgramFolder() + "/velmora";
     QProcess editor;
     editor.start(programma, {cartella + "/c.mp3"});
-    ASSERT_TRUE(editor.waitForStarted());
+    ASSERT_TRUE(editor.waitForStarted(testenv::kAttesa));
     EXPECT_FALSE(editor.waitForFinished(1500)); // the editor window keeps it running
     editor.kill();
-    editor.waitForFinished();
+    editor.waitForFinished(testenv::kAttesa);
 
     for (const QStringList& argomenti :
          {QStringList{"open"}, QStringList{testenv::root() + "/manca.mp3"}}) {
         QProcess nulla;
         nulla.start(programma, argomenti);
-        ASSERT_TRUE(nulla.waitForFinished(20000)) << argomenti.join(' ').toStdString();
+        ASSERT_TRUE(nulla.waitForFinished(testenv::kAttesa)) << argomenti.join(' ').toStdString();
         EXPECT_EQ(nulla.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(nulla.exitCode(), 0);
     }

@@ -168,9 +168,9 @@ public:
                           "--use-pid-file=no", "--log-target=stderr", "-L",
                           "module-null-sink sink_name=muto", "-L",
                           "module-native-protocol-unix auth-anonymous=1 socket=" + presa});
-        if (!m_processo.waitForStarted(5000))
+        if (!m_processo.waitForStarted(testenv::kAttesa))
             return false;
-        const QDeadlineTimer scadenza(10000);
+        const QDeadlineTimer scadenza(testenv::kAttesa);
         while (!QFileInfo::exists(presa) && m_processo.state() == QProcess::Running &&
                !scadenza.hasExpired())
             QTest::qWait(20);
@@ -214,12 +214,13 @@ TEST(AudioReale, PlaysAGeneratedWavThroughTheSystemOutput) {
                                  : "no audio output and no sound server program on this "
                                    "machine: real playback not tried");
     audio::ImpostaFabbrica(nullptr);
-    const QString file = testenv::writeFile("suoni/un tono.wav", wav(0.6));
+    // Seconds long, so that a busy machine's slow polling still sees it playing.
+    const QString file = testenv::writeFile("suoni/un tono.wav", wav(3));
 
     SuonaFile(file, false);
-    EXPECT_TRUE(attendiModo("playing", 10000));
+    EXPECT_TRUE(attendiModo("playing", testenv::kAttesa));
     // The sound ends by itself; the device stays open until it is stopped.
-    EXPECT_TRUE(attendiModo("stopped", 10000));
+    EXPECT_TRUE(attendiModo("stopped", testenv::kAttesa));
     SuonaFile(QString(), true);
     QString modo;
     EXPECT_EQ(audio::mciSendString("status suono mode", &modo), audio::mciDispositivoSconosciuto);

@@ -15,12 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace dao;
 using namespace daotest;
 
 namespace {
 
 const char* const kChildMode = "VELMORA_DAO_CHILD";
+// The child runs in a test folder of its own: it is told the parent's file.
+const char* const kChildFile = "VELMORA_DAO_CHILD_FILE";
+const char* const kWriting = "SCRIVE\n"; // the writer's first batch is in
 
 // What the engine itself counts, reading the table's own rows.
 qint64 rowsInTable(Database& db) {
@@ -85,7 +90,8 @@ int pageSize(const QString& path, const QByteArray& key, int cipherPageSize) {
 TEST(DaoCountWriter, DISABLED_Run) {
     if (qEnvironmentVariable(kChildMode) != "batches")
         GTEST_SKIP();
-    Database db = DBEngine::OpenDatabase(filePath(), false, false, connectText("segreta"));
+    Database db = DBEngine::OpenDatabase(qEnvironmentVariable(kChildFile), false, false,
+                                         connectText("segreta"));
     for (int batch = 0;; ++batch) {
         Transaction t(db);
         for (int i = 0; i < 50; ++i)
@@ -94,6 +100,10 @@ TEST(DaoCountWriter, DISABLED_Run) {
         if (batch % 3 == 2)
             db.Execute("DELETE FROM " + QuoteName(kTable) + " WHERE id % 7 = 0");
         t.Commit();
+        if (batch == 0) {
+            std::fputs(kWriting, stdout);
+            std::fflush(stdout);
+        }
     }
 }
 
@@ -137,15 +147,19 @@ TEST(DaoCount, KilledWriterLeavesCountsExact) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kChildMode, "batches");
+        env.insert(kChildFile, filePath());
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(
             QCoreApplication::applicationFilePath(),
             {"--gtest_also_run_disabled_tests", "--gtest_filter=DaoCountWriter.DISABLED_Run"});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        QThread::msleep(600 + QRandomGenerator::global()->bounded(900));
+        ASSERT_TRUE(child.waitForStarted(testenv::kAttesa));
+        // Once its first batch is in, the writer is killed at a random moment of the next.
+        const QByteArray out = testenv::attendiUscita(child, kWriting);
+        ASSERT_TRUE(out.contains(kWriting)) << out.toStdString();
+        QThread::msleep(QRandomGenerator::global()->bounded(900));
         child.kill(); // SIGKILL, in the middle of a batch more often than not
-        child.waitForFinished(10000);
+        child.waitForFinished(testenv::kAttesa);
 
         Database db = DBEngine::OpenDatabase(filePath(), false, false, connectText("segreta"));
         expectConsistent(db, "after a kill");
@@ -228,7 +242,7 @@ TEST(DaoCount, StandardShellReadsBothKinds) {
         p.start("sqlcipher", {filePath(file)});
         p.write(script.toUtf8());
         p.closeWriteChannel();
-        p.waitForFinished(20000);
+        p.waitForFinished(testenv::kAttesa);
         const QString errors = QString::fromUtf8(p.readAllStandardError());
         EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();

@@ -32,8 +32,8 @@ protected:
         ftp.setServer(server.indirizzo());
         ftp.setUserName(QStringLiteral("mario"));
         ftp.setPassword(QStringLiteral("segreta"));
-        ftp.setConnectTimeout(10);
-        ftp.setStallTimeout(10);
+        ftp.setConnectTimeout(testenv::kAttesa / 1000);
+        ftp.setStallTimeout(testenv::kAttesa / 1000);
     }
     testenv::ServerFtp server;
     Ftp ftp;

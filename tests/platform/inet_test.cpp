@@ -96,16 +96,18 @@ TEST(Inet, CancelFromAnEventWhileWaiting) {
     server.imposta("/lento", RispostaHttp::con(corpoBinario(1000)).trattenuta());
     Inet http;
     int scatti = 0;
+    int trattenutaA = -1; // the tick count when the server held the body back
     QTimer orologio;
-    QObject::connect(&orologio, &QTimer::timeout, [&] { ++scatti; });
-    orologio.start(5);
-    server.onTrattenuta = [&] {
+    QObject::connect(&orologio, &QTimer::timeout, [&] {
+        ++scatti;
         // Events keep running while the read waits: let the clock tick, then cancel.
-        QTimer::singleShot(60, [&] {
+        if (trattenutaA >= 0 && scatti == trattenutaA + 3) {
             EXPECT_TRUE(http.StillExecuting());
             http.Cancel();
-        });
-    };
+        }
+    });
+    orologio.start(5);
+    server.onTrattenuta = [&] { trattenutaA = scatti; };
     EXPECT_TRUE(http.OpenURL(server.url("/lento")).isEmpty());
     EXPECT_EQ(http.LastResult(), Result::Cancelled);
     EXPECT_GT(scatti, 2);

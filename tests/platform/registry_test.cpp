@@ -3,6 +3,7 @@
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -76,7 +77,7 @@ std::unique_ptr<QProcess> startWriter(const QString& mode) {
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p->start(QCoreApplication::applicationFilePath(),
              {"--gtest_also_run_disabled_tests", "--gtest_filter=RegistryWriter.DISABLED_Run"});
-    EXPECT_TRUE(p->waitForStarted(10000));
+    EXPECT_TRUE(p->waitForStarted(testenv::kAttesa));
     return p;
 }
 
@@ -214,7 +215,7 @@ TEST(Registry, AnotherProcessesWritesAreSeenAndUnchangedFilesNotReparsed) {
     EXPECT_EQ(HiveFileLoads(), loads); // our own write left the cache current
 
     auto writer = startWriter("once");
-    ASSERT_TRUE(writer->waitForFinished(60000));
+    ASSERT_TRUE(writer->waitForFinished(testenv::kAttesa));
     ASSERT_EQ(writer->exitCode(), 0);
     EXPECT_EQ(GetSetting(kApp, "Settings\\MARIO", "DaAltroProcesso"), "sì");
     EXPECT_EQ(HiveFileLoads(), loads + 1);
@@ -230,7 +231,7 @@ TEST(Registry, TwoProcessesWritingAtOnceLoseNothing) {
     auto writer = startWriter("keys");
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE(SaveSetting(kApp, "Concorrenza", QString("p%1").arg(i), "y"));
-    ASSERT_TRUE(writer->waitForFinished(120000));
+    ASSERT_TRUE(writer->waitForFinished(2 * testenv::kAttesa));
     ASSERT_EQ(writer->exitCode(), 0);
 
     reopenStoreFromDisk();
@@ -253,7 +254,8 @@ TEST(Registry, AWriterKilledMidWayLeavesAWholeStore) {
         auto writer = startWriter(QString("long:%1").arg(first));
         // Let it get going, then kill it at a random moment of its write loop.
         int seen = 0;
-        for (int wait = 0; wait < 6000 && seen < first + 2; ++wait) {
+        const QDeadlineTimer limit(testenv::kAttesa);
+        while (seen < first + 2 && !limit.hasExpired()) {
             QThread::msleep(5);
             const auto m = whole.match(GetSetting(kApp, "Interrotto", "Valore"));
             seen = m.hasMatch() ? m.captured(1).toInt() : 0;
@@ -261,7 +263,7 @@ TEST(Registry, AWriterKilledMidWayLeavesAWholeStore) {
         ASSERT_GE(seen, first + 2) << "the writer made no progress";
         QThread::msleep(std::uniform_int_distribution<int>(0, 25)(random));
         writer->kill();
-        ASSERT_TRUE(writer->waitForFinished(10000));
+        ASSERT_TRUE(writer->waitForFinished(testenv::kAttesa));
         // The lock file stays behind when the kill caught the writer inside a write.
         killedWhileWriting += QFile::exists(HiveFilePath(Hive::CurrentUser) + ".lock") ? 1 : 0;
 

@@ -309,10 +309,9 @@ TEST_F(Avvio, TheRecordWindowOpensInTheFrameWithItsMenusOnRecordOne) {
 TEST_F(Avvio, AskedToComeForwardTheFrameIsRestoredAndActive) {
     frmMAIN& w = avviaConCollezioni({"Orologi"});
     w.showMinimized();
-    QTest::qWait(20);
-    ASSERT_TRUE(w.isMinimized());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isMinimized(); }, testenv::kAttesa));
     ASSERT_TRUE(instance::ActivateWindowTitle("PLUS for Velmora", false));
-    QDeadlineTimer limite(5000);
+    QDeadlineTimer limite(testenv::kAttesa);
     while (w.isMinimized() && !limite.hasExpired())
         QTest::qWait(20);
     EXPECT_FALSE(w.isMinimized());

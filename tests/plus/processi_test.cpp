@@ -44,15 +44,15 @@ TEST(Processi, ASecondCopyEndsAndTheMainProgramRaisesTheRunningOne) {
     QProcess primo;
     primo.setProcessEnvironment(ambiente());
     primo.start(programma, {});
-    ASSERT_TRUE(primo.waitForStarted(10000));
-    ASSERT_TRUE(attendi([] { return TrovaFinestra("PLUS for Velmora", false); }, 60000))
+    ASSERT_TRUE(primo.waitForStarted(testenv::kAttesa));
+    ASSERT_TRUE(attendi([] { return TrovaFinestra("PLUS for Velmora", false); }, testenv::kAttesa))
         << primo.readAllStandardError().toStdString();
     EXPECT_TRUE(instance::FindWindowTitle("PLUS for Velmora - versione 1.0.1 BETA", true));
 
     QProcess secondo;
     secondo.setProcessEnvironment(ambiente());
     secondo.start(programma, {});
-    ASSERT_TRUE(secondo.waitForFinished(30000));
+    ASSERT_TRUE(secondo.waitForFinished(testenv::kAttesa));
     EXPECT_EQ(secondo.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(secondo.exitCode(), 0);
 
@@ -64,13 +64,13 @@ TEST(Processi, ASecondCopyEndsAndTheMainProgramRaisesTheRunningOne) {
             errori += primo.readAllStandardError();
             return errori.contains("finestra principale in primo piano");
         },
-        30000))
+        testenv::kAttesa))
         << errori.toStdString();
     EXPECT_EQ(primo.state(), QProcess::Running);
 
     primo.terminate();
-    if (!primo.waitForFinished(10000)) {
+    if (!primo.waitForFinished(testenv::kAttesa)) {
         primo.kill();
-        primo.waitForFinished(10000);
+        primo.waitForFinished(testenv::kAttesa);
     }
 }

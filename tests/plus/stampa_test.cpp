@@ -232,7 +232,7 @@ TEST_F(Stampa, PrintingToPdfGivesOnePagePerRecordAndReportsFailures) {
     ASSERT_EQ(script->count("msgbox"), 0);
     QProcess testo;
     testo.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(testo.waitForFinished(30000));
+    ASSERT_TRUE(testo.waitForFinished(testenv::kAttesa));
     const QString letto = QString::fromUtf8(testo.readAllStandardOutput());
     QStringList pagine = letto.split('\f');
     ASSERT_EQ(pagine.size(), 4) << letto.toStdString(); // three pages, no empty one after
@@ -249,7 +249,7 @@ TEST_F(Stampa, PrintingToPdfGivesOnePagePerRecordAndReportsFailures) {
     p.Tabulare->click();
     p.cmdStampa->click();
     testo.start("pdftotext", {pdf, "-"});
-    ASSERT_TRUE(testo.waitForFinished(30000));
+    ASSERT_TRUE(testo.waitForFinished(testenv::kAttesa));
     pagine = QString::fromUtf8(testo.readAllStandardOutput()).split('\f');
     ASSERT_EQ(pagine.size(), 2);
     EXPECT_TRUE(pagine[0].contains("solaris.jpg"));
@@ -341,7 +341,7 @@ TEST_F(Stampa, TheRecordWindowPrintsTheRecordAsTextAfterAnEmptyLine) {
     EXPECT_EQ(script->count("msgbox"), 0);
     QProcess testo;
     testo.start("pdftotext", {pdf, "-"});
-    ASSERT_TRUE(testo.waitForFinished(30000));
+    ASSERT_TRUE(testo.waitForFinished(testenv::kAttesa));
     const QString letto = QString::fromUtf8(testo.readAllStandardOutput());
     EXPECT_TRUE(letto.contains("Solaris")) << letto.toStdString();
     EXPECT_TRUE(letto.contains("Stanislaw Lem")) << letto.toStdString();

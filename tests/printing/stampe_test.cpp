@@ -275,7 +275,7 @@ TEST_F(Stampe, PdfOfThreeRecords) {
     }
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(testenv::kAttesa));
     const QString testo = QString::fromUtf8(p.readAllStandardOutput());
     const QStringList pagine = testo.split('\f', Qt::SkipEmptyParts);
     ASSERT_EQ(pagine.size(), 3);

@@ -31,6 +31,22 @@ QProcess* g_sessione = nullptr;
 
 } // namespace
 
+QByteArray attendiUscita(QProcess& p, const QByteArray& segno, int millisecondi) {
+    QByteArray letto;
+    QDeadlineTimer limite(millisecondi);
+    // A short wait is one pass of the loop, never its end: only the mark, the end of the
+    // process or the deadline end it.
+    while (!letto.contains(segno) && !limite.hasExpired()) {
+        if (p.state() == QProcess::NotRunning) {
+            letto += p.readAllStandardOutput();
+            break;
+        }
+        p.waitForReadyRead(100);
+        letto += p.readAllStandardOutput();
+    }
+    return letto;
+}
+
 ServerFtp::ServerFtp(const QString& utente, const QString& password, const QStringList& opzioni)
     : m_processo(new QProcess) {
     m_radice = root() + QStringLiteral("/ftp");
@@ -48,7 +64,7 @@ ServerFtp::ServerFtp(const QString& utente, const QString& password, const QStri
                                 QStringLiteral("--log"),
                                 m_log};
     m_processo->start(QStringLiteral("/usr/bin/python3"), argomenti + opzioni);
-    m_porta = primaRiga(*m_processo, 15000).toInt();
+    m_porta = primaRiga(*m_processo, kAttesa).toInt();
 }
 
 ServerFtp::~ServerFtp() {
@@ -77,7 +93,7 @@ bool SessioneSegreti() {
         g_sessione = new QProcess;
         g_sessione->setStandardErrorFile(QProcess::nullDevice());
         g_sessione->start(QStringLiteral("/bin/sh"), {script("sessione-segreti.sh")});
-        const QString indirizzo = primaRiga(*g_sessione, 20000);
+        const QString indirizzo = primaRiga(*g_sessione, 2 * kAttesa);
         if (indirizzo.isEmpty())
             return false;
         qputenv("DBUS_SESSION_BUS_ADDRESS", indirizzo.toUtf8());

@@ -10,7 +10,7 @@ class QProcess;
 namespace testenv {
 
 // An FTP server with one account, serving a folder under the test's temporary folder; it
-// stops when the object goes (or after two minutes at most).
+// stops when the object goes (or after fifteen minutes at most).
 class ServerFtp {
 public:
     // `opzioni` go to the server as they are (e.g. "--fine", "trattieni" for a server that

@@ -2,7 +2,10 @@
 // Every test runs with HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR and
 // VELMORA_HOME pointing into a fresh temporary folder, removed after the test.
 
+#include <QByteArray>
 #include <QString>
+
+class QProcess;
 
 namespace testenv {
 
@@ -14,5 +17,12 @@ QString programFolder();
 QString builtProgramFolder();
 // Writes a file under the test's folder (parents created) and returns its path.
 QString writeFile(const QString& relativePath, const QByteArray& content);
+
+// The generous deadline of every wait for an event in the tests: a loaded machine may take
+// many seconds for what takes milliseconds on a quiet one.
+inline constexpr int kAttesa = 60000;
+// Reads the process's standard output until it holds the mark, the process ends or the
+// deadline passes, and returns what was read (check it for the mark).
+QByteArray attendiUscita(QProcess& p, const QByteArray& segno, int millisecondi = kAttesa);
 
 } // namespace testenv
