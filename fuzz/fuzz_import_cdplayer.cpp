@@ -7,8 +7,7 @@
 #include "exchange/importacdplayer.h"
 #include "exchange/importarighe.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include "file_prova.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,12 +15,7 @@
 namespace {
 
 QString file(const QByteArray& dati) {
-    static QTemporaryDir dir;
-    const QString percorso = dir.path() + QStringLiteral("/cdplayer.ini");
-    QFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dati) != dati.size())
-        __builtin_trap();
-    return percorso;
+    return fuzzprova::FileConIByte(dati, QStringLiteral("cdplayer.ini"));
 }
 
 } // namespace

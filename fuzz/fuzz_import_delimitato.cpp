@@ -11,8 +11,7 @@
 #include "exchange/importarighe.h"
 #include "platform/testo.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include "file_prova.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,12 +50,7 @@ std::vector<Riga> riferimento(const QByteArray& dati, qint64 massimo) {
 }
 
 QString file(const QByteArray& dati) {
-    static QTemporaryDir dir;
-    const QString percorso = dir.path() + QStringLiteral("/importa.txt");
-    QFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dati) != dati.size())
-        __builtin_trap();
-    return percorso;
+    return fuzzprova::FileConIByte(dati, QStringLiteral("importa.txt"));
 }
 
 } // namespace

@@ -8,8 +8,7 @@
 #include "exchange/importarighe.h"
 #include "exchange/importarubrica.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include "file_prova.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +16,7 @@
 namespace {
 
 QString file(const QByteArray& dati) {
-    static QTemporaryDir dir;
-    const QString percorso = dir.path() + QStringLiteral("/rubrica.csv");
-    QFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dati) != dati.size())
-        __builtin_trap();
-    return percorso;
+    return fuzzprova::FileConIByte(dati, QStringLiteral("rubrica.csv"));
 }
 
 } // namespace

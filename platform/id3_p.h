@@ -14,7 +14,17 @@
 
 namespace id3 {
 
-class FlussoLettura : public TagLib::IOStream {
+// The tag layer's streams only ever read: TagLib's writing calls change nothing.
+class FlussoSolaLettura : public TagLib::IOStream {
+public:
+    void writeBlock(const TagLib::ByteVector&) override {}
+    void insert(const TagLib::ByteVector&, unsigned long, unsigned long) override {}
+    void removeBlock(unsigned long, unsigned long) override {}
+    void truncate(long) override {}
+    bool readOnly() const override { return true; }
+};
+
+class FlussoLettura : public FlussoSolaLettura {
 public:
     enum class Stato { Aperto, NonTrovato, NonLeggibile };
 
@@ -31,12 +41,6 @@ public:
 
     TagLib::FileName name() const override { return m_nome.constData(); }
     TagLib::ByteVector readBlock(unsigned long length) override;
-    // Nothing is ever written through this stream.
-    void writeBlock(const TagLib::ByteVector&) override {}
-    void insert(const TagLib::ByteVector&, unsigned long, unsigned long) override {}
-    void removeBlock(unsigned long, unsigned long) override {}
-    void truncate(long) override {}
-    bool readOnly() const override { return true; }
     bool isOpen() const override { return m_fd >= 0; }
     // Like a C stream: a position before the start is refused, one past the end is kept.
     void seek(long offset, Position p = Beginning) override;
@@ -90,18 +94,13 @@ struct TagV2Ripulito {
 TagV2Ripulito RipulisciTagV2(TagLib::IOStream& flusso);
 
 // A stream that gives another stream's bytes with those from `da` on replaced by `byte`.
-class FlussoRiscritto : public TagLib::IOStream {
+class FlussoRiscritto : public FlussoSolaLettura {
 public:
     FlussoRiscritto(TagLib::IOStream& base, long da, QByteArray byte)
         : m_base(base), m_da(da), m_byte(std::move(byte)) {}
 
     TagLib::FileName name() const override { return m_base.name(); }
     TagLib::ByteVector readBlock(unsigned long length) override;
-    void writeBlock(const TagLib::ByteVector&) override {}
-    void insert(const TagLib::ByteVector&, unsigned long, unsigned long) override {}
-    void removeBlock(unsigned long, unsigned long) override {}
-    void truncate(long) override {}
-    bool readOnly() const override { return true; }
     bool isOpen() const override { return m_base.isOpen(); }
     void seek(long offset, Position p = Beginning) override;
     long tell() const override { return m_pos; }

@@ -22,15 +22,6 @@ QStringList righe(const QString& file) {
     return out;
 }
 
-// The section a header line names, or a null text when the line is no header.
-QString sezioneDi(const QString& riga) {
-    const QString t = riga.trimmed();
-    if (!t.startsWith('['))
-        return {};
-    const qsizetype fine = t.indexOf(']');
-    return fine < 0 ? t.mid(1).trimmed() : t.mid(1, fine - 1).trimmed();
-}
-
 bool stessoNome(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -47,7 +38,7 @@ QString GetPrivateProfileString(const QString& sezione, const QString& chiave,
                                 const QString& predefinito, const QString& file, int massimo) {
     bool dentro = false;
     for (const QString& r : righe(file)) {
-        const QString s = sezioneDi(r);
+        const QString s = SezioneDi(r);
         if (!s.isNull()) {
             dentro = stessoNome(s, sezione);
             continue;
@@ -71,7 +62,7 @@ bool WritePrivateProfileString(const QString& sezione, const QString& chiave, co
     QStringList r = righe(file);
     qsizetype inizio = -1, fine = r.size();
     for (qsizetype i = 0; i < r.size(); ++i) {
-        const QString s = sezioneDi(r[i]);
+        const QString s = SezioneDi(r[i]);
         if (s.isNull())
             continue;
         if (inizio >= 0) {
@@ -101,6 +92,14 @@ bool WritePrivateProfileString(const QString& sezione, const QString& chiave, co
         return false;
     f.write((r.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     return f.commit();
+}
+
+QString SezioneDi(const QString& riga) {
+    const QString t = riga.trimmed();
+    if (!t.startsWith('['))
+        return {};
+    const qsizetype fine = t.indexOf(']');
+    return fine < 0 ? t.mid(1).trimmed() : t.mid(1, fine - 1).trimmed();
 }
 
 } // namespace ini

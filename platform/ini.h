@@ -17,4 +17,7 @@ QString GetPrivateProfileString(const QString& sezione, const QString& chiave,
 bool WritePrivateProfileString(const QString& sezione, const QString& chiave, const QString& valore,
                                const QString& file);
 
+// The section a header line names, or a null text when the line is no header.
+QString SezioneDi(const QString& riga);
+
 } // namespace ini

@@ -14,16 +14,9 @@ QStringList TipiCampoValidi;
 
 namespace {
 
-struct Colonna {
-    const char* nome;
-    int tipo;
-    int attributi = 0;
-};
-
-void aggiungiTabella(dao::Database& db, const QString& nome,
-                     std::initializer_list<Colonna> colonne) {
-    dao::TableDef td = db.CreateTableDef(nome);
-    for (const Colonna& c : colonne) {
+void aggiungiTabella(dao::Database& db, const TabellaCollezioni& tabella) {
+    dao::TableDef td = db.CreateTableDef(QString::fromLatin1(tabella.nome));
+    for (const ColonnaCollezioni& c : tabella.colonne) {
         dao::FieldDef f = td.CreateField(QString::fromLatin1(c.nome), c.tipo);
         f.Attributes = c.attributi;
         f.AllowZeroLength = c.tipo == dao::dbText || c.tipo == dao::dbMemo;
@@ -33,42 +26,50 @@ void aggiungiTabella(dao::Database& db, const QString& nome,
 }
 
 void creaTabelle(dao::Database& db) {
-    using namespace dao;
-    aggiungiTabella(db, QStringLiteral("collezioni"),
-                    {{"id", dbLong, dbAutoIncrField},
-                     {"nome", dbText},
-                     {"descrizione", dbMemo},
-                     {"data_creazione", dbDate}});
-    aggiungiTabella(db, QStringLiteral("campi"),
-                    {{"id", dbLong, dbAutoIncrField},
-                     {"id_collezione", dbLong},
-                     {"nome", dbText},
-                     {"etichetta", dbText},
-                     {"tipo", dbText},
-                     {"left", dbLong},
-                     {"top", dbLong},
-                     {"width", dbLong},
-                     {"height", dbLong},
-                     {"tabindex", dbLong},
-                     {"tooltip", dbText},
-                     {"formula", dbMemo},
-                     {"default", dbMemo},
-                     {"required", dbBoolean},
-                     {"special", dbMemo}});
-    // The key column keeps value rows in insertion order; the code never writes it.
-    aggiungiTabella(db, QStringLiteral("valori"),
-                    {{"id", dbLong, dbAutoIncrField},
-                     {"id_campo", dbLong},
-                     {"valore", dbMemo},
-                     {"data_ins", dbDate},
-                     {"data_mod", dbDate},
-                     {"numerorecord", dbLong}});
+    for (const TabellaCollezioni& t : SchemaCollezioni())
+        aggiungiTabella(db, t);
     db.Execute(QStringLiteral("CREATE INDEX campi_collezione ON campi (id_collezione)"));
     db.Execute(
         QStringLiteral("CREATE INDEX valori_campo_record ON valori (id_campo, numerorecord)"));
 }
 
 } // namespace
+
+const std::vector<TabellaCollezioni>& SchemaCollezioni() {
+    using namespace dao;
+    static const std::vector<TabellaCollezioni> schema{
+        {"collezioni",
+         {{"id", dbLong, dbAutoIncrField},
+          {"nome", dbText},
+          {"descrizione", dbMemo},
+          {"data_creazione", dbDate}}},
+        {"campi",
+         {{"id", dbLong, dbAutoIncrField},
+          {"id_collezione", dbLong},
+          {"nome", dbText},
+          {"etichetta", dbText},
+          {"tipo", dbText},
+          {"left", dbLong},
+          {"top", dbLong},
+          {"width", dbLong},
+          {"height", dbLong},
+          {"tabindex", dbLong},
+          {"tooltip", dbText},
+          {"formula", dbMemo},
+          {"default", dbMemo},
+          {"required", dbBoolean},
+          {"special", dbMemo}}},
+        // The key column keeps value rows in insertion order; the code never writes it.
+        {"valori",
+         {{"id", dbLong, dbAutoIncrField},
+          {"id_campo", dbLong},
+          {"valore", dbMemo},
+          {"data_ins", dbDate},
+          {"data_mod", dbDate},
+          {"numerorecord", dbLong}}},
+    };
+    return schema;
+}
 
 QString LeggiImpostazionePlus(const QString& sezione, const QString& chiave,
                               const QString& predefinito) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // The add-on's title: its settings' application name and every box's default title.
 inline const QString TitoloPlus = QStringLiteral("PLUS for Velmora");
 constexpr int PlusMaggiore = 1;
@@ -36,6 +38,19 @@ QList<QPair<QString, QString>> ChiaviSezionePlus(const QString& sezione);
 
 // The key the collections database is opened with.
 QString PasswordDatabase();
+
+// The collections database's three tables and their columns, as a new database gets them
+// and as a restored one must have them.
+struct ColonnaCollezioni {
+    const char* nome;
+    int tipo;
+    int attributi = 0;
+};
+struct TabellaCollezioni {
+    const char* nome;
+    std::vector<ColonnaCollezioni> colonne;
+};
+const std::vector<TabellaCollezioni>& SchemaCollezioni();
 
 // Makes an empty collections database (its three tables) protected with the key. The file
 // appears only once complete, so an interrupted creation leaves nothing half made; an

@@ -14,59 +14,18 @@
 
 namespace {
 
-// The add-on's three tables, each with exactly these columns of these kinds: a file with
+// The add-on's three tables, each with exactly its own columns of their kinds: a file with
 // tables of the same names but other columns is some other program's database.
-struct ColonnaAttesa {
-    const char* nome;
-    int tipo;
-};
-struct TabellaAttesa {
-    const char* nome;
-    std::vector<ColonnaAttesa> colonne;
-};
-
-const std::vector<TabellaAttesa>& schemaAtteso() {
-    using namespace dao;
-    static const std::vector<TabellaAttesa> schema{
-        {"collezioni",
-         {{"id", dbLong}, {"nome", dbText}, {"descrizione", dbMemo}, {"data_creazione", dbDate}}},
-        {"campi",
-         {{"id", dbLong},
-          {"id_collezione", dbLong},
-          {"nome", dbText},
-          {"etichetta", dbText},
-          {"tipo", dbText},
-          {"left", dbLong},
-          {"top", dbLong},
-          {"width", dbLong},
-          {"height", dbLong},
-          {"tabindex", dbLong},
-          {"tooltip", dbText},
-          {"formula", dbMemo},
-          {"default", dbMemo},
-          {"required", dbBoolean},
-          {"special", dbMemo}}},
-        {"valori",
-         {{"id", dbLong},
-          {"id_campo", dbLong},
-          {"valore", dbMemo},
-          {"data_ins", dbDate},
-          {"data_mod", dbDate},
-          {"numerorecord", dbLong}}},
-    };
-    return schema;
-}
-
 bool schemaCollezioni(const dao::Database& db) {
     const std::vector<dao::TableDef> tabelle = db.TableDefs();
-    for (const TabellaAttesa& attesa : schemaAtteso()) {
+    for (const TabellaCollezioni& attesa : SchemaCollezioni()) {
         const QString nome = QString::fromLatin1(attesa.nome);
         const auto t = std::find_if(tabelle.begin(), tabelle.end(), [&](const dao::TableDef& d) {
             return d.Name.compare(nome, Qt::CaseInsensitive) == 0;
         });
         if (t == tabelle.end() || t->Fields.size() != attesa.colonne.size())
             return false;
-        for (const ColonnaAttesa& c : attesa.colonne) {
+        for (const ColonnaCollezioni& c : attesa.colonne) {
             const int i = t->FieldIndex(QString::fromLatin1(c.nome));
             if (i < 0 || t->Fields[size_t(i)].Type != c.tipo)
                 return false;

@@ -2,6 +2,7 @@
 
 #include "core/statologin.h"
 #include "core/valore.h"
+#include "platform/ini.h"
 #include "platform/testo.h"
 #include "plus/ambiente.h"
 #include "plus/campi.h"
@@ -26,15 +27,6 @@ const char* const ChiaviCampo[] = {"nome",    "default", "required", "tipo",  "e
 // A template is a few kilobytes; anything this big is no template.
 constexpr qint64 MassimoFileModello = qint64(16) * 1024 * 1024;
 
-// The section a header line names, or a null text when the line is no header.
-QString sezioneDi(const QString& riga) {
-    const QString t = riga.trimmed();
-    if (!t.startsWith('['))
-        return {};
-    const qsizetype fine = t.indexOf(']');
-    return fine < 0 ? t.mid(1).trimmed() : t.mid(1, fine - 1).trimmed();
-}
-
 // The key a "key=value" line names (null when the line has no "=").
 QString chiaveDi(const QString& riga) {
     const qsizetype uguale = riga.indexOf('=');
@@ -50,7 +42,7 @@ void scriviOEccezione(const FileModello& modello, const QString& file) {
 } // namespace
 
 void FileModello::aggiungiRiga(const QString& riga) {
-    const QString s = sezioneDi(riga);
+    const QString s = ini::SezioneDi(riga);
     if (!s.isNull()) {
         m_blocchi.push_back({s.toLower(), {riga}, {}});
         m_perNome[s.toLower()].push_back(m_blocchi.size() - 1);
