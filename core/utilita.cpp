@@ -211,3 +211,7 @@ qint64 CercaFileInCartella(QString& cartella, const QString& modello, qint64& co
     QSet<QString> visitate;
     return CercaInCartella(cartella, modello, contaFile, contaCartelle, ricorsiva, lista, visitate);
 }
+
+QString TestoSiNo(bool si) {
+    return si ? QStringLiteral("Sì") : QStringLiteral("No");
+}

@@ -22,6 +22,9 @@ qint16 ParolaBassa(qint32 valore);
 // even; the empty text for an empty argument.
 QString FormattaDurata(const QString& secondi);
 
+// A truth value as the user reads it: "Sì" or "No".
+QString TestoSiNo(bool si);
+
 // A message that names what a command left out: the heading, then the first five paths one
 // a line, then "... e altre N." for the rest.
 QString ElencoOmessi(const QString& intestazione, const QStringList& percorsi);

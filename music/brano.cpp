@@ -1,5 +1,6 @@
 #include "music/brano.h"
 
+#include "core/utilita.h"
 #include "core/valore.h"
 #include "platform/id3.h"
 #include "platform/testo.h"
@@ -29,10 +30,6 @@ bool intestazione(const uchar* p) {
     const quint32 h = (quint32{p[0]} << 24) | (quint32{p[1]} << 16) | (quint32{p[2]} << 8) | p[3];
     return (h >> 21) == 0x7FF && ((h >> 19) & 3) != 1 && ((h >> 17) & 3) != 0 &&
            ((h >> 12) & 0xF) != 0xF && ((h >> 10) & 3) != 3;
-}
-
-QString siNo(bool si) {
-    return si ? QStringLiteral("Sì") : QStringLiteral("No");
 }
 
 QString testoFisso(const uchar* p, int n) {
@@ -129,7 +126,7 @@ void brano::leggiIntestazione(const uchar* dati, qint64 n) {
     static const char* const layers[] = {"", "Layer III", "Layer II", "Layer I"};
     m_versione = QString::fromLatin1(versioni[versione]);
     m_layer = QString::fromLatin1(layers[layer]);
-    m_crc = siNo((h[1] & 1) == 0);
+    m_crc = TestoSiNo((h[1] & 1) == 0);
     const int tabella = versione == 3 ? 3 - layer : (layer == 3 ? 3 : 4);
     const int bitRate = TabelleBitRate[static_cast<size_t>(tabella)][static_cast<size_t>(indice)];
     m_bitRate = QString::number(bitRate);
@@ -138,8 +135,8 @@ void brano::leggiIntestazione(const uchar* dati, qint64 n) {
     static const char* const modi[] = {"Stereo", "Joint Stereo (Stereo)", "Dual Channel (Stereo)",
                                        "Single Channel (Mono)"};
     m_canali = QString::fromLatin1(modi[h[3] >> 6]);
-    m_copyright = siNo(h[3] & 0x08);
-    m_original = siNo(h[3] & 0x04);
+    m_copyright = TestoSiNo(h[3] & 0x08);
+    m_original = TestoSiNo(h[3] & 0x04);
     static const char* const enfasi[] = {"No", "50/15 ms", "", "CCT J.17"};
     m_enfasi = QString::fromLatin1(enfasi[h[3] & 3]);
 

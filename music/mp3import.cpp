@@ -4,6 +4,7 @@
 #include "core/collezioni.h"
 #include "core/recordsetcollezione.h"
 #include "core/statologin.h"
+#include "core/utilita.h"
 #include "core/valore.h"
 #include "platform/dao.h"
 
@@ -51,8 +52,8 @@ QString NotaFlussoMp3(const id3::TagMp3& tag) {
     if (tag.MPEGVersion > 0) {
         riga(QLatin1String("Versione Mpg: "), QString::number(tag.MPEGVersion));
         riga(QLatin1String("Layer: "), QString::number(tag.Layer));
-        riga(QLatin1String("Copyright: "), TestoVero(tag.Copyright));
-        riga(QLatin1String("Originale: "), TestoVero(tag.Original));
+        riga(QLatin1String("Copyright: "), TestoSiNo(tag.Copyright));
+        riga(QLatin1String("Originale: "), TestoSiNo(tag.Original));
     }
     return nota;
 }

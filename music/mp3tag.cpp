@@ -1,5 +1,7 @@
 #include "music/mp3tag.h"
 
+#include "core/utilita.h"
+
 #include <QDir>
 
 QString SenzaBlanchiFinali(const QString& s) {
@@ -7,11 +9,6 @@ QString SenzaBlanchiFinali(const QString& s) {
     while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
         --n;
     return s.left(n);
-}
-
-QString TestoVero(bool b) {
-    // The words the header reader uses for the same flags.
-    return b ? QStringLiteral("Sì") : QStringLiteral("No");
 }
 
 namespace {
@@ -37,8 +34,8 @@ QString CampoId3v1(const QString& v1, const id3::TagMp3& tag, QLatin1String id, 
 
 VistaTag VistaDaTag(const id3::TagMp3& tag) {
     VistaTag v;
-    v.copyright = TestoVero(tag.Copyright);
-    v.originale = TestoVero(tag.Original);
+    v.copyright = TestoSiNo(tag.Copyright);
+    v.originale = TestoSiNo(tag.Original);
     v.durata = DurataTag(tag.Length);
     const int tipo = tag.HaveTag();
     if (tipo == 1 || tipo == 3) {

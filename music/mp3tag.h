@@ -14,8 +14,6 @@ struct VistaTag {
 
 // A tag field as shown and stored: without the blanks that pad it to its width.
 QString SenzaBlanchiFinali(const QString& s);
-// A flag of the stream as the song's note and the editor write it: "Sì" or "No".
-QString TestoVero(bool b);
 
 // An ID3v1 field (trailing blanks dropped), or the text of the file's first frame `id`
 // (lower case) where the field holds only what saving that text left of it (converted to

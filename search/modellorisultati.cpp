@@ -1,6 +1,7 @@
 #include "search/modellorisultati.h"
 
 #include "core/collezioni.h"
+#include "core/utilita.h"
 #include "entry/conversioni.h"
 
 #include <algorithm>
@@ -40,6 +41,8 @@ QString ModelloRisultati::Testo(int riga, int colonna) const {
             return {};
         if (colonna == m_genere)
             return NomeGenere(v.toInt(), m_collezione);
+        if (v.typeId() == QMetaType::Bool)
+            return TestoSiNo(v.toBool());
         QString t = TestoCampo(v);
         t.replace(QLatin1String("\r\n"), QLatin1String(" - "));
         return t;

@@ -97,3 +97,21 @@ TEST_F(Risultati, GridShowsWordsBlanksAndJoinedLines) {
     EXPECT_EQ(m.data(m.index(0, 1)).toString(), "Primo");
     EXPECT_EQ(m.data(m.index(2, 1)).toString(), "Terzo");
 }
+
+TEST_F(Risultati, GridShowsTruthValuesInItalian) {
+    crea(colFilm);
+    aggiungi(colFilm, {{"titolo", "Muto"}, {"b/n", true}});
+    aggiungi(colFilm, {{"titolo", "Colori"}, {"b/n", false}});
+    cerca(QStringLiteral("Film"));
+    ModelloRisultati m(*RisultatiRicerca::Recordset(), colFilm);
+    int bn = -1;
+    for (int c = 0; c < m.columnCount(); ++c)
+        if (m.headerData(c, Qt::Horizontal).toString() == "b/n")
+            bn = c;
+    ASSERT_GE(bn, 0);
+    QStringList visti;
+    for (int r = 0; r < m.rowCount(); ++r)
+        visti << m.Testo(r, 1) + '=' + m.Testo(r, bn);
+    visti.sort();
+    EXPECT_EQ(visti, (QStringList{"Colori=No", "Muto=Sì"}));
+}
