@@ -379,21 +379,14 @@ TEST_F(Backup, KilledAtRandomPointsLeavesAProfileThatOpensWhole) {
             QCoreApplication::applicationFilePath(),
             {QStringLiteral("--gtest_also_run_disabled_tests"),
              QStringLiteral("--gtest_filter=RipristinoFiglio.DISABLED_RipristinaSenzaFine")});
-        ASSERT_TRUE(figlio.waitForStarted(60000));
-        // Waits for the child's line until the deadline, whatever pauses its output has.
-        QByteArray uscita;
-        QDeadlineTimer limite(60000);
-        while (!uscita.contains(kAvviato) && !limite.hasExpired() &&
-               figlio.state() == QProcess::Running) {
-            figlio.waitForReadyRead(200);
-            uscita += figlio.readAllStandardOutput();
-        }
+        ASSERT_TRUE(figlio.waitForStarted(testenv::kAttesa));
+        const QByteArray uscita = testenv::attendiUscita(figlio, kAvviato);
         ASSERT_TRUE(uscita.contains(kAvviato)) << uscita.toStdString();
         // Anywhere in the first few backups and restores, whose steps take milliseconds
         // each (opening a protected file takes longest).
         QThread::msleep(QRandomGenerator::global()->bounded(20, 1500));
         figlio.kill();
-        ASSERT_TRUE(figlio.waitForFinished(60000));
+        ASSERT_TRUE(figlio.waitForFinished(testenv::kAttesa));
 
         RecuperaRipristiniInterrotti(PercorsoProgramma);
         EXPECT_EQ(cartellaProgramma(), QStringList({"mario.dat"}));

@@ -239,21 +239,14 @@ TEST_F(Backup, KilledAtRandomPointsLeavesADatabaseThatOpens) {
             QCoreApplication::applicationFilePath(),
             {QStringLiteral("--gtest_also_run_disabled_tests"),
              QStringLiteral("--gtest_filter=RipristinoPlusFiglio.DISABLED_RipristinaSenzaFine")});
-        ASSERT_TRUE(figlio.waitForStarted(60000));
-        // Waits for the child's line until the deadline, whatever pauses its output has.
-        QByteArray uscita;
-        QDeadlineTimer limite(60000);
-        while (!uscita.contains(kAvviatoPlus) && !limite.hasExpired() &&
-               figlio.state() == QProcess::Running) {
-            figlio.waitForReadyRead(200);
-            uscita += figlio.readAllStandardOutput();
-        }
+        ASSERT_TRUE(figlio.waitForStarted(testenv::kAttesa));
+        const QByteArray uscita = testenv::attendiUscita(figlio, kAvviatoPlus);
         ASSERT_TRUE(uscita.contains(kAvviatoPlus)) << uscita.toStdString();
         // Anywhere in the first few backups and restores, whose steps take milliseconds
         // each (opening a protected file takes longest).
         QThread::msleep(QRandomGenerator::global()->bounded(20, 1500));
         figlio.kill();
-        ASSERT_TRUE(figlio.waitForFinished(60000));
+        ASSERT_TRUE(figlio.waitForFinished(testenv::kAttesa));
 
         // The next start: whatever the kill left is put right and the database opens whole.
         RecuperaRipristinoCollezioni();
