@@ -136,6 +136,12 @@ public:
     // read-only snapshot.
     std::unique_ptr<Recordset> OpenRecordset(const QString& tableOrSql,
                                              const QVariantList& params = {});
+    // The rows of one table that `clauses` select, in their order (the text after
+    // "SELECT * FROM table": "WHERE ...", "ORDER BY ...", "LIMIT ?"), all its columns: a
+    // read-only dynaset. Only the row ids are listed when it opens; each row is read when
+    // it is reached, so it shows what the row holds then (a row deleted since reads 3167).
+    std::unique_ptr<Recordset> OpenDynaset(const QString& table, const QString& clauses,
+                                           const QVariantList& params = {});
     // Runs one statement with bound parameters; RecordsAffected() tells its count.
     // SQL writes are held to the columns' rules as recordset writes are (3421, 3349,
     // 3163, 3315), but get no conversion: a Boolean takes -1 or 0 (a bound bool becomes

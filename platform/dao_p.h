@@ -279,6 +279,9 @@ struct Recordset::Impl {
     std::shared_ptr<Connection> conn;
     QString name;
     bool isTable = true;
+    // A dynaset over a table's selected rows: the stream lists their row ids, each row is
+    // read by its id (`pointSql`) when reached.
+    bool keyed = false;
     bool closed = false;
     std::vector<FieldDef> defs;
     std::vector<Field> fields; // handed out by Recordset::Fields
@@ -299,7 +302,7 @@ struct Recordset::Impl {
     // Rows read together: one row after a jump, more while the rows are walked in order.
     // They are kept packed; the current row is unpacked once, when its first field is read.
     struct Window {
-        std::vector<qint64> keys;  // ascending
+        std::vector<qint64> keys;  // row ids, ascending
         std::vector<qint32> rowOf; // each key's row in `rows`; -1 when the row is gone
         Snapshot rows{0};
         quint64 generation = 0;
@@ -310,6 +313,7 @@ struct Recordset::Impl {
         int size = 1;
     } window;
     QString rangeSql; // table: row id and all columns of a range of row ids
+    QString pointSql; // keyed: row id and all columns of one row
 
     int editMode = dbEditNone;
     qint64 editKey = 0;
@@ -338,6 +342,8 @@ struct Recordset::Impl {
     // when the row is being edited or the column is of another type.
     const char* packedValue(int ordinal, std::initializer_list<int> types);
     std::vector<QVariant> currentRow(); // all its stored values
+    // The row id of the row at the position (a table's or a dynaset's).
+    qint64 rowidAt(qint64 index) const;
     void readWindow(qint64 first, qint64 last);
     // Reads the rows around the row at `index`: more of them while the rows are walked in
     // order, that one alone after a jump.

@@ -179,7 +179,53 @@ std::unique_ptr<Recordset::Impl> openQuery(const std::shared_ptr<Connection>& co
     return d;
 }
 
+std::unique_ptr<Recordset::Impl> openKeyed(const std::shared_ptr<Connection>& conn,
+                                           const QString& storedName, const QString& clauses,
+                                           const QVariantList& params) {
+    Connection& c = *conn;
+    auto d = std::make_unique<Recordset::Impl>();
+    d->conn = conn;
+    d->name = storedName;
+    d->isTable = false;
+    d->keyed = true;
+    d->defs = c.tableDef(storedName).Fields;
+    const QString table = QuoteName(storedName);
+    QStringList cols;
+    for (const FieldDef& f : d->defs)
+        cols << QuoteName(f.Name);
+    d->pointSql =
+        QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid = ?1").arg(cols.join(", "), table);
+    std::shared_ptr<Stream> ids;
+    {
+        // Sorting ids instead of whole rows is also what makes a large ordered result fast.
+        Stmt s(c, QStringLiteral("SELECT rowid FROM %1 %2").arg(table, clauses));
+        if (s.hadTail())
+            raise(err::SyntaxError, QStringLiteral("one statement at a time"));
+        if (!sqlite3_stmt_readonly(s.get()))
+            raise(err::InvalidOperation);
+        s.bindAll(params);
+        ids = std::make_shared<Stream>(c, s.take(), 1);
+    }
+    ids->reach(kRowsAtOpen - 1);
+    d->keyset = std::make_shared<Keyset>();
+    d->keyset->stream = std::move(ids);
+    if (d->has(0))
+        d->setRow(0);
+    else
+        d->setBeforeStart();
+    return d;
+}
+
 } // namespace
+
+std::unique_ptr<Recordset> Database::OpenDynaset(const QString& table, const QString& clauses,
+                                                 const QVariantList& params) {
+    Connection& c = openConnection(m_conn);
+    const QString stored = c.tableName(table);
+    if (stored.isEmpty())
+        raise(err::TableNotFound, table);
+    return std::unique_ptr<Recordset>(new Recordset(openKeyed(m_conn, stored, clauses, params)));
+}
 
 std::unique_ptr<Recordset> Database::OpenRecordset(const QString& tableOrSql,
                                                    const QVariantList& params) {
@@ -235,7 +281,7 @@ qint64 Recordset::Impl::currentIndex() const {
 void Recordset::Impl::locateRow() {
     const qint64 index = currentIndex();
     hint = index;
-    if (!isTable) {
+    if (!isTable && !keyed) {
         if (packedKey == key)
             return;
         keyset->stream->rows.locate(size_t(key), packed);
@@ -245,10 +291,11 @@ void Recordset::Impl::locateRow() {
                            coarseMs() - window.readAtMs < kWindowLifetimeMs;
         if (fresh && packedKey == key && packedSerial == window.serial)
             return;
-        auto at = std::lower_bound(window.keys.begin(), window.keys.end(), key);
-        if (!fresh || at == window.keys.end() || *at != key) {
+        const qint64 rowid = keyed ? rowidAt(index) : key;
+        auto at = std::lower_bound(window.keys.begin(), window.keys.end(), rowid);
+        if (!fresh || at == window.keys.end() || *at != rowid) {
             readWindowFor(index);
-            at = std::lower_bound(window.keys.begin(), window.keys.end(), key);
+            at = std::lower_bound(window.keys.begin(), window.keys.end(), rowid);
         }
         const qint32 slot = window.rowOf[size_t(at - window.keys.begin())];
         // Deleted by someone else since the recordset was opened.
@@ -263,10 +310,11 @@ void Recordset::Impl::locateRow() {
 }
 
 void Recordset::Impl::readWindowFor(qint64 index) {
-    const qint64 n = count();
+    // The last row wanted, or the last there is: a dynaset's later ids are not listed yet.
+    auto upTo = [this](qint64 wanted) { return has(wanted) ? wanted : count() - 1; };
     if (index == window.last + 1) {
         window.size = std::min(window.size * 2, kWindowMax);
-        readWindow(index, std::min(n - 1, index + window.size - 1));
+        readWindow(index, upTo(index + window.size - 1));
     } else if (index == window.first - 1) {
         window.size = std::min(window.size * 2, kWindowMax);
         readWindow(std::max<qint64>(0, index - window.size + 1), index);
@@ -304,10 +352,25 @@ std::vector<QVariant> Recordset::Impl::currentRow() {
     return row;
 }
 
+qint64 Recordset::Impl::rowidAt(qint64 index) const {
+    if (!keyed)
+        return keyset->at(index);
+    qint64 rowid = 0;
+    const Snapshot& ids = keyset->stream->rows;
+    thread_local std::vector<const char*> at;
+    ids.locate(size_t(index), at);
+    Snapshot::integer(at[0], rowid);
+    return rowid;
+}
+
 void Recordset::Impl::readWindow(qint64 first, qint64 last) {
     window.keys.resize(size_t(last - first + 1));
     for (qint64 i = first; i <= last; ++i)
-        window.keys[size_t(i - first)] = keyset->at(i);
+        window.keys[size_t(i - first)] = rowidAt(i);
+    if (keyed) {
+        std::sort(window.keys.begin(), window.keys.end());
+        window.keys.erase(std::unique(window.keys.begin(), window.keys.end()), window.keys.end());
+    }
     window.rowOf.assign(window.keys.size(), -1);
     if (window.serial == 0)
         window.rows = Snapshot(int(defs.size()));
@@ -315,6 +378,22 @@ void Recordset::Impl::readWindow(qint64 first, qint64 last) {
     window.first = first;
     window.last = last;
     packedKey = -1;
+    if (keyed) {
+        // The rows lie anywhere in the table: each is read by its id.
+        qint32 next = 0;
+        for (size_t j = 0; j < window.keys.size(); ++j) {
+            Stmt s(*conn, pointSql);
+            s.bind(1, window.keys[j]);
+            if (!s.step())
+                continue; // deleted since the dynaset was opened
+            window.rows.append(s.get(), 1);
+            window.rowOf[j] = next++;
+        }
+        window.generation = conn->generation;
+        window.readAtMs = coarseMs();
+        ++window.serial;
+        return;
+    }
     Stmt s(*conn, rangeSql);
     s.bind(1, window.keys.front());
     s.bind(2, window.keys.back());
@@ -420,12 +499,24 @@ void Recordset::Impl::find(const QString& column, const QVariant& value, bool fo
     } else {
         qint64 i = forward ? (from == kBeforeAll ? 0 : from + 1)
                            : (from == kAfterAll ? count() - 1 : from - 1);
-        const Snapshot& rows = keyset->stream->rows;
-        for (; i >= 0 && has(i); i += forward ? 1 : -1)
-            if (storedEqual(rows.value(size_t(i), ordinal), criterion)) {
+        const QString one = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                                .arg(QuoteName(f.Name), QuoteName(name));
+        for (; i >= 0 && has(i); i += forward ? 1 : -1) {
+            QVariant stored;
+            if (keyed) {
+                Stmt s(*conn, one);
+                s.bind(1, rowidAt(i));
+                if (!s.step())
+                    continue; // deleted since the dynaset was opened
+                stored = s.column(0);
+            } else {
+                stored = keyset->stream->rows.value(size_t(i), ordinal);
+            }
+            if (storedEqual(stored, criterion)) {
                 found = i;
                 break;
             }
+        }
     }
     noMatch = found < 0;
     if (!noMatch) {
@@ -546,6 +637,8 @@ std::unique_ptr<Recordset> Recordset::Clone() const {
     c->conn = d->conn;
     c->name = d->name;
     c->isTable = d->isTable;
+    c->keyed = d->keyed;
+    c->pointSql = d->pointSql;
     c->defs = d->defs;
     c->keyset = d->keyset;
     c->rangeSql = d->rangeSql;

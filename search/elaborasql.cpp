@@ -230,18 +230,19 @@ SqlParametrico ElaboraSql(const dao::TableDef& tabella, const RichiestaRicerca& 
         condizioni << c.sql;
         q.valori << c.valori;
     }
-    q.sql = QStringLiteral("SELECT * FROM ") + dao::QuoteName(tabella.Name);
+    QString& c = q.clausole;
     if (!condizioni.isEmpty())
-        q.sql += QStringLiteral(" WHERE ") + condizioni.join(QLatin1String(" AND "));
+        c += QStringLiteral(" WHERE ") + condizioni.join(QLatin1String(" AND "));
     const int ordine = richiesta.ordina.isEmpty() ? -1 : tabella.FieldIndex(richiesta.ordina);
     if (ordine >= 0)
-        q.sql += QStringLiteral(" ORDER BY ") +
-                 dao::QuoteName(tabella.Fields[size_t(ordine)].Name) +
-                 (richiesta.discendente ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        c += QStringLiteral(" ORDER BY ") + dao::QuoteName(tabella.Fields[size_t(ordine)].Name) +
+             (richiesta.discendente ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     if (!richiesta.tutti) {
         q.valori << std::clamp(richiesta.primi, 1, 100);
-        q.sql += QStringLiteral(" LIMIT ?");
+        c += QStringLiteral(" LIMIT ?");
     }
+    q.tabella = tabella.Name;
+    q.sql = QStringLiteral("SELECT * FROM ") + dao::QuoteName(tabella.Name) + c;
     return q;
 }
 
@@ -250,5 +251,8 @@ std::unique_ptr<dao::Recordset> EseguiRicerca(dao::Database& db, const SqlParame
         throw dao::DaoError(dao::err::TypeConversion, query.errore);
     if (query.sql.isEmpty())
         throw dao::DaoError(dao::err::SyntaxError, QStringLiteral("nessuna ricerca"));
+    // The found rows are listed by id and read as the grid or a reader reaches them.
+    if (!query.tabella.isEmpty())
+        return db.OpenDynaset(query.tabella, query.clausole, query.valori);
     return db.OpenRecordset(query.sql, query.valori);
 }

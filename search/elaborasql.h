@@ -16,6 +16,9 @@
 struct SqlParametrico {
     QString sql; // with "?" markers; empty when the text asks for nothing
     QVariantList valori;
+    // A whole search: the table and what follows "SELECT * FROM" it in `sql`.
+    QString tabella;
+    QString clausole;
     // A value that could not become the column's type: the query fails when it is run.
     QString errore;
 

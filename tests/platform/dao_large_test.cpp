@@ -375,3 +375,134 @@ TEST(DaoLargeTable, RepeatedCountsFollowEveryWrite) {
         EXPECT_EQ(db.OpenRecordset(kTable)->RecordCount(), expected);
     }
 }
+
+namespace {
+
+// Titles repeat every 50 rows, so orders by title have ties to keep.
+Database repeatedTitlesDb() {
+    Database db = fixtureDb("segreta");
+    Transaction t(db);
+    for (int i = 0; i < kRows; ++i)
+        db.Execute("INSERT INTO " + table() + " (titolo, anno) VALUES (?, ?)",
+                   {QString::number(i % 50), i % 3 == 0 ? QVariant() : QVariant(1900 + i % 90)});
+    t.Commit();
+    return db;
+}
+
+std::vector<int> idsInOrder(Recordset& rs) {
+    std::vector<int> ids;
+    if (rs.BOF() && rs.EOF())
+        return ids;
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext())
+        ids.push_back(rs.Fields("id").Value().toInt());
+    return ids;
+}
+
+} // namespace
+
+// A dynaset holds the rows, in the order, that the same clauses select as a query: ties
+// included, and whatever way its positions are reached.
+TEST(DaoDynaset, HoldsTheRowsOfTheSameQueryInItsOrder) {
+    Database db = repeatedTitlesDb();
+    struct Case {
+        const char* clauses;
+        QVariantList params;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"ORDER BY titolo ASC", {}},
+        {"WHERE id > ? ORDER BY titolo DESC", {100}},
+        {"WHERE titolo LIKE ? ORDER BY anno ASC", {"*4*"}},
+        {"WHERE anno IS NULL ORDER BY titolo DESC LIMIT ?", {700}},
+        {"WHERE titolo = ?", {"nessuno"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clauses);
+        auto query = db.OpenRecordset("SELECT * FROM " + table() + " " + c.clauses, c.params);
+        auto dyn = db.OpenDynaset(kTable, c.clauses, c.params);
+        ASSERT_EQ(dyn->FieldCount(), query->FieldCount());
+        for (int i = 0; i < dyn->FieldCount(); ++i) {
+            EXPECT_EQ(dyn->Fields(i).Name(), query->Fields(i).Name());
+            EXPECT_EQ(dyn->Fields(i).Type(), query->Fields(i).Type());
+        }
+        const std::vector<int> expected = idsInOrder(*query);
+        const int n = int(expected.size());
+        // Jumps first, before the dynaset has listed all its rows.
+        for (int at : {n - 1, 0, 1500, 200, 129, n / 2}) {
+            if (at < 0 || at >= n)
+                continue;
+            dyn->setAbsolutePosition(at);
+            query->setAbsolutePosition(at);
+            EXPECT_EQ(dyn->AbsolutePosition(), at);
+            EXPECT_EQ(dyn->Fields("id").Value(), query->Fields("id").Value()) << "at " << at;
+            EXPECT_EQ(dyn->Fields("anno").Value(), query->Fields("anno").Value()) << "at " << at;
+            const qint64 mark = dyn->Bookmark();
+            dyn->MoveFirst();
+            dyn->setBookmark(mark);
+            EXPECT_EQ(dyn->AbsolutePosition(), at);
+        }
+        EXPECT_EQ(idsInOrder(*dyn), expected);
+        EXPECT_EQ(dyn->RecordCount(), n);
+        if (n > 0) {
+            std::vector<int> backwards;
+            for (dyn->MoveLast(); !dyn->BOF(); dyn->MovePrevious())
+                backwards.push_back(dyn->Fields("id").Value().toInt());
+            EXPECT_EQ(std::vector<int>(backwards.rbegin(), backwards.rend()), expected);
+            for (const char* t : {"7", "49"}) {
+                dyn->FindFirst("titolo", t);
+                query->FindFirst("titolo", t);
+                EXPECT_EQ(dyn->NoMatch(), query->NoMatch());
+                if (!query->NoMatch())
+                    EXPECT_EQ(dyn->AbsolutePosition(), query->AbsolutePosition());
+                dyn->FindLast("titolo", t);
+                query->FindLast("titolo", t);
+                if (!query->NoMatch())
+                    EXPECT_EQ(dyn->AbsolutePosition(), query->AbsolutePosition());
+            }
+        } else {
+            EXPECT_TRUE(dyn->BOF() && dyn->EOF());
+        }
+        auto clone = dyn->Clone();
+        EXPECT_EQ(idsInOrder(*clone), expected);
+    }
+}
+
+// Its rows are listed when it opens and read when reached: a row changed since shows the
+// change, a row deleted since reads as deleted in its place, a row added since is not in it.
+TEST(DaoDynaset, RowsShowWhatTheyHoldWhenReached) {
+    Database db = largeDb();
+    auto rs = db.OpenDynaset(kTable, "ORDER BY id DESC");
+    EXPECT_EQ(rs->Fields("id").Value().toInt(), kRows);
+    auto clone = rs->Clone();
+    db.Execute("UPDATE " + table() + " SET titolo = 'cambiato' WHERE id IN (3000, 10)");
+    db.Execute("DELETE FROM " + table() + " WHERE id IN (2999, 5)");
+    addTitles(db, {"nuovo"});
+    ASSERT_EQ(rs->RecordCount(), kRows);
+    EXPECT_EQ(title(*rs), "cambiato");
+    rs->MoveNext();
+    EXPECT_EQ(errorOf([&] { idOf(*rs); }), err::RecordDeleted);
+    rs->MoveNext();
+    EXPECT_EQ(idOf(*rs), 2998);
+    clone->setAbsolutePosition(kRows - 10);
+    EXPECT_EQ(title(*clone), "cambiato");
+    clone->MoveNext();
+    clone->MoveNext();
+    clone->MoveNext();
+    clone->MoveNext();
+    clone->MoveNext();
+    EXPECT_EQ(clone->AbsolutePosition(), kRows - 5);
+    EXPECT_EQ(errorOf([&] { idOf(*clone); }), err::RecordDeleted);
+    clone->MoveLast();
+    EXPECT_EQ(idOf(*clone), 1);
+    EXPECT_EQ(errorOf([&] { rs->Edit(); }), err::NotUpdatable);
+    EXPECT_EQ(errorOf([&] { rs->AddNew(); }), err::NotUpdatable);
+    EXPECT_EQ(errorOf([&] { db.OpenDynaset("Assente", ""); }), err::TableNotFound);
+    EXPECT_NE(errorOf([&] { db.OpenDynaset(kTable, "WHERE"); }), 0);
+    EXPECT_EQ(errorOf([&] { db.OpenDynaset(kTable, "; DELETE FROM " + table()); }),
+              err::SyntaxError);
+    EXPECT_EQ(db.CountRows(kTable), kRows - 1);
+    // Still listing its rows when the database closes: it goes with it.
+    auto pending = db.OpenDynaset(kTable, "ORDER BY titolo");
+    db.Close();
+    EXPECT_EQ(errorOf([&] { pending->MoveLast(); }), err::ObjectClosed);
+}
