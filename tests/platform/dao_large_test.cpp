@@ -452,12 +452,14 @@ TEST(DaoDynaset, HoldsTheRowsOfTheSameQueryInItsOrder) {
                 dyn->FindFirst("titolo", t);
                 query->FindFirst("titolo", t);
                 EXPECT_EQ(dyn->NoMatch(), query->NoMatch());
-                if (!query->NoMatch())
+                if (!query->NoMatch()) {
                     EXPECT_EQ(dyn->AbsolutePosition(), query->AbsolutePosition());
+                }
                 dyn->FindLast("titolo", t);
                 query->FindLast("titolo", t);
-                if (!query->NoMatch())
+                if (!query->NoMatch()) {
                     EXPECT_EQ(dyn->AbsolutePosition(), query->AbsolutePosition());
+                }
             }
         } else {
             EXPECT_TRUE(dyn->BOF() && dyn->EOF());
