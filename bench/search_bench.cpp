@@ -1,8 +1,8 @@
 // Searching 100,000 and 1,000,000 films: the builder and the record layer against the same
 // SQL stepped through the bare SQLite C API (with the layer's LIKE and collation registered),
-// the first page of the result grid against the engine's first row, and the grid shown over
-// a whole result. Targets: layer / bare API <= 1.2 with every row read; first grid page /
-// engine's first row <= 1.2; grid / query <= 2.
+// the first page of the result grid against the engine's first row, the grid shown over
+// a whole result, and a whole result read row by row. Targets: layer / bare API <= 1.2 with every
+// row read; first grid page / engine's first row <= 1.2; grid / query <= 2.
 
 #include "core/collezioni.h"
 #include "core/databaseutente.h"
@@ -183,6 +183,25 @@ void BM_PrimaRigaApiC(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PrimaRigaApiC)->Apply(dimensioni)->Unit(benchmark::kMillisecond);
+
+// Every value of every found row read in order, as an export of the result reads them:
+// range 0 through the rows kept whole by a query, range 1 through the search's own result,
+// which reads each row by its id when it is reached.
+void BM_LetturaCompleta(benchmark::State& state) {
+    profilo(state.range(1));
+    const SqlParametrico q = caso(1);
+    for (auto _ : state) {
+        auto rs = state.range(0) ? EseguiRicerca(DatabaseCorrente, q)
+                                 : DatabaseCorrente.OpenRecordset(q.sql, q.valori);
+        for (; !rs->EOF(); rs->MoveNext())
+            for (int c = 0; c < rs->FieldCount(); ++c)
+                benchmark::DoNotOptimize(rs->Fields(c).Value());
+    }
+}
+BENCHMARK(BM_LetturaCompleta)
+    ->ArgsProduct({{0, 1}, {100000}})
+    ->ArgNames({"ricerca", "righe"})
+    ->Unit(benchmark::kMillisecond);
 
 // The grid over the 100,000-row result: the model, the view, the columns sized to their
 // contents and the first page painted.

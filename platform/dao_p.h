@@ -313,7 +313,7 @@ struct Recordset::Impl {
         int size = 1;
     } window;
     QString rangeSql; // table: row id and all columns of a range of row ids
-    QString pointSql; // keyed: row id and all columns of one row
+    QString pointSql; // keyed: row id and all columns of the rows of a batch of ids
 
     int editMode = dbEditNone;
     qint64 editKey = 0;

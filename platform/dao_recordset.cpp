@@ -21,6 +21,7 @@ constexpr qint64 kAfterAll = std::numeric_limits<qint64>::max();
 // How long rows read ahead are trusted, and how many are read at most in one go.
 constexpr qint64 kWindowLifetimeMs = 1000;
 constexpr int kWindowMax = 256;
+constexpr int kIdsPerRead = 32; // a dynaset's rows read by one statement
 // Rows of a query read when it is opened; the rest as they are needed.
 constexpr qint64 kRowsAtOpen = 128;
 
@@ -193,8 +194,11 @@ std::unique_ptr<Recordset::Impl> openKeyed(const std::shared_ptr<Connection>& co
     QStringList cols;
     for (const FieldDef& f : d->defs)
         cols << QuoteName(f.Name);
-    d->pointSql =
-        QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid = ?1").arg(cols.join(", "), table);
+    QStringList marks;
+    for (int i = 1; i <= kIdsPerRead; ++i)
+        marks << QStringLiteral("?%1").arg(i);
+    d->pointSql = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
+                      .arg(cols.join(", "), table, marks.join(", "));
     std::shared_ptr<Stream> ids;
     {
         // Sorting ids instead of whole rows is also what makes a large ordered result fast.
@@ -379,15 +383,23 @@ void Recordset::Impl::readWindow(qint64 first, qint64 last) {
     window.last = last;
     packedKey = -1;
     if (keyed) {
-        // The rows lie anywhere in the table: each is read by its id.
+        // The rows lie anywhere in the table: they are read by their ids, a batch of ids
+        // per statement (the spare places take Null, which matches no row).
         qint32 next = 0;
-        for (size_t j = 0; j < window.keys.size(); ++j) {
+        for (size_t from = 0; from < window.keys.size(); from += kIdsPerRead) {
             Stmt s(*conn, pointSql);
-            s.bind(1, window.keys[j]);
-            if (!s.step())
-                continue; // deleted since the dynaset was opened
-            window.rows.append(s.get(), 1);
-            window.rowOf[j] = next++;
+            for (int j = 0; j < kIdsPerRead; ++j) {
+                const size_t k = from + size_t(j);
+                s.bind(j + 1, k < window.keys.size() ? QVariant(window.keys[k]) : QVariant());
+            }
+            while (s.step()) {
+                const qint64 rowid = s.int64(0);
+                const auto at = std::lower_bound(window.keys.begin(), window.keys.end(), rowid);
+                if (at == window.keys.end() || *at != rowid)
+                    continue;
+                window.rows.append(s.get(), 1);
+                window.rowOf[size_t(at - window.keys.begin())] = next++;
+            }
         }
         window.generation = conn->generation;
         window.readAtMs = coarseMs();
