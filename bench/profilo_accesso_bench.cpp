@@ -3,8 +3,8 @@
 // 100,000 and 1,000,000 records. One iteration is the login window's OK click (the key
 // derived and the profile opened), the main window made and shown with the entry window on
 // its summary page (which counts every collection), the books page chosen, and the events
-// processed until record 1 has been painted on that page ("1" in the record bar and the
-// first book's title in its box).
+// processed until record 1 has been painted on that page ("1" in the record bar, the first
+// book's title in its box, "Record 1 di N" in the status bar).
 //
 // The process's own start (launch, libraries, the application object, the login window
 // shown) is not in the figure: the login window is up and the password typed before the
@@ -13,7 +13,7 @@
 // process keeps once made (Qt's fonts and style, the operating system's file cache) stays
 // warm, and an untimed login per run makes that so for the first iteration too.
 //
-// `bench_profilo_accesso_bench --open-once FILE` runs one login to record 1 in a process of
+// `bench_profilo_accesso_bench --open-once FILE BOOKS` runs one login to record 1 in a process of
 // its own and prints its peak memory and that login's time; the benchmark starts itself
 // that way for the peak_MiB and fresh_ms counters (the latter with every first-use cost of
 // a fresh process in it).
@@ -41,12 +41,14 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -57,7 +59,7 @@ namespace {
 
 const QString kPassword = QStringLiteral("chiave");
 
-// The title every fixture gives its first book, checked on the page.
+// The title of book n; the first one's is what the page must show.
 QString titolo(int n) {
     static const QString titoli[] = {
         QStringLiteral("La casa sul lago"),      QStringLiteral("Il viaggio d'inverno"),
@@ -168,6 +170,11 @@ public:
         m_login->Combo1->setCurrentIndex(voce);
         m_login->txtPass->setText(kPassword);
         m_login->show();
+        // The login window fully drawn, as the user sees it before clicking.
+        const QDeadlineTimer scadenza(60000);
+        while (!(m_login->windowHandle() && m_login->windowHandle()->isExposed()) &&
+               !scadenza.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QCoreApplication::processEvents();
     }
 
@@ -181,12 +188,13 @@ public:
         m_login.reset();
         frmUtenti::MostraFinestraPrincipale = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         InizializzaPercorsi(); // nobody logged in
     }
 
-    // From the OK click to record 1 painted on the books page; false with the reason in
-    // errore() when the program showed a box or did not get there.
-    bool Entra() {
+    // From the OK click to record 1 of `righe` painted on the books page; false with the
+    // reason in errore() when the program showed a box or did not get there.
+    bool Entra(int righe) {
         if (!m_errore.isEmpty())
             return false;
         dialogs::ScriptGuard script;
@@ -202,8 +210,10 @@ public:
         if (!casella)
             return fallito(script, "the books page has no title box");
         const QString atteso = titolo(0);
+        const QString stato = QStringLiteral("Record 1 di %1").arg(righe);
         Dipinto dipinto(casella->testo() ? casella->testo()->viewport() : casella->widget(), [&] {
-            return f.txtRecord->text() == QLatin1String("1") && casella->Text() == atteso;
+            return f.txtRecord->text() == QLatin1String("1") && casella->Text() == atteso &&
+                   m_principale->TestoPannello(1) == stato;
         });
         f.setTab(colLibri);
         const QDeadlineTimer scadenza(120000);
@@ -233,13 +243,14 @@ private:
 };
 
 // One login in a process of its own: its peak memory in MiB and the login's time in ms.
-std::pair<double, double> processoNuovo(const QString& path) {
+std::pair<double, double> processoNuovo(const QString& path, int righe) {
     QProcess p;
     // A runtime folder of its own: this process holds the program's single-copy lock.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), PercorsoProgramma + QStringLiteral("run-figlio"));
     p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-once"), path});
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--open-once"), path, QString::number(righe)});
     p.waitForFinished(300000);
     const QStringList parti =
         QString::fromUtf8(p.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
@@ -249,7 +260,8 @@ std::pair<double, double> processoNuovo(const QString& path) {
 }
 
 void BM_AccessoProfiloProtetto(benchmark::State& state) {
-    const QString path = profilo(static_cast<int>(state.range(0)));
+    const int righe = static_cast<int>(state.range(0));
+    const QString path = profilo(righe);
     if (path.isEmpty()) {
         state.SkipWithError("the profile could not be made");
         return;
@@ -257,7 +269,7 @@ void BM_AccessoProfiloProtetto(benchmark::State& state) {
     {
         // Untimed: what the process makes once (fonts, style, the saved window size).
         Accesso primo(path);
-        if (!primo.Entra()) {
+        if (!primo.Entra(righe)) {
             state.SkipWithError(qPrintable(primo.errore()));
             return;
         }
@@ -266,7 +278,7 @@ void BM_AccessoProfiloProtetto(benchmark::State& state) {
         state.PauseTiming();
         std::optional<Accesso> accesso(std::in_place, path);
         state.ResumeTiming();
-        const bool ok = accesso->Entra();
+        const bool ok = accesso->Entra(righe);
         state.PauseTiming();
         const QString errore = accesso->errore();
         accesso.reset();
@@ -276,7 +288,9 @@ void BM_AccessoProfiloProtetto(benchmark::State& state) {
             break;
         }
     }
-    const auto [picco, ms] = processoNuovo(path);
+    const auto [picco, ms] = processoNuovo(path, righe);
+    if (picco <= 0.0)
+        state.SkipWithError("the login in a process of its own did not reach record 1");
     state.counters["peak_MiB"] = picco;
     state.counters["fresh_ms"] = ms;
     state.counters["file_MiB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
@@ -293,7 +307,7 @@ BENCHMARK(BM_AccessoProfiloProtetto)
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    const bool unaVolta = argc == 3 && std::strcmp(argv[1], "--open-once") == 0;
+    const bool unaVolta = argc == 4 && std::strcmp(argv[1], "--open-once") == 0;
     // The settings and profiles of a folder of our own, never the user's; the child started
     // for the memory figure uses its parent's, with the profile already made there. Static,
     // so that it goes after the program's single-copy lock, which lives in it.
@@ -317,7 +331,7 @@ int main(int argc, char** argv) {
         {
             Accesso accesso(QString::fromLocal8Bit(argv[2]));
             tempo.start();
-            if (!accesso.Entra()) {
+            if (!accesso.Entra(std::atoi(argv[3]))) {
                 std::fprintf(stderr, "%s\n", qPrintable(accesso.errore()));
                 return 1;
             }
