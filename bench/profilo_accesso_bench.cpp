@@ -13,10 +13,11 @@
 // process keeps once made (Qt's fonts and style, the operating system's file cache) stays
 // warm, and an untimed login per run makes that so for the first iteration too.
 //
-// `bench_profilo_accesso_bench --open-once FILE BOOKS` runs one login to record 1 in a process of
-// its own and prints its peak memory and that login's time; the benchmark starts itself
-// that way for the peak_MiB and fresh_ms counters (the latter with every first-use cost of
-// a fresh process in it).
+// `bench_profilo_accesso_bench --open-once FILE BOOKS` runs one login to record 1 in a
+// process of its own and prints its peak memory and that login's time; the benchmark starts
+// itself that way for the peak_MiB and fresh_ms counters (the latter with every first-use
+// cost of a fresh process in it) and for launch_ms: from the launch to record 1 painted, the
+// login window shown and the password typed at once, as a user starting the program waits.
 
 #include "core/collezioni.h"
 #include "core/databaseutente.h"
@@ -242,21 +243,41 @@ private:
     std::unique_ptr<frm1> m_principale;
 };
 
-// One login in a process of its own: its peak memory in MiB and the login's time in ms.
-std::pair<double, double> processoNuovo(const QString& path, int righe) {
+// One login in a process of its own: its peak memory in MiB, the login's time in ms, and
+// the time from the launch to record 1 on screen (the password typed at once).
+struct ProcessoNuovo {
+    double piccoMiB = 0;
+    double accessoMs = 0;
+    double avvioMs = 0;
+};
+
+ProcessoNuovo processoNuovo(const QString& path, int righe) {
     QProcess p;
     // A runtime folder of its own: this process holds the program's single-copy lock.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), PercorsoProgramma + QStringLiteral("run-figlio"));
     p.setProcessEnvironment(env);
+    QElapsedTimer avvio;
+    avvio.start();
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--open-once"), path, QString::number(righe)});
+    // The child writes a line as soon as record 1 is painted, before it tears down.
+    ProcessoNuovo esito;
+    QByteArray uscita;
+    const QDeadlineTimer scadenza(300000);
+    while (!uscita.contains('\n') && !scadenza.hasExpired() && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(1000);
+        uscita += p.readAllStandardOutput();
+    }
+    esito.avvioMs = double(avvio.nsecsElapsed()) / 1e6;
     p.waitForFinished(300000);
-    const QStringList parti =
-        QString::fromUtf8(p.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
-    if (parti.size() != 2)
-        return {0.0, 0.0};
-    return {parti[0].toDouble(), parti[1].toDouble()};
+    uscita += p.readAllStandardOutput();
+    const QStringList parti = QString::fromUtf8(uscita).simplified().split(QLatin1Char(' '));
+    if (parti.size() != 3 || parti[0] != QLatin1String("pronto"))
+        return {};
+    esito.piccoMiB = parti[1].toDouble();
+    esito.accessoMs = parti[2].toDouble();
+    return esito;
 }
 
 void BM_AccessoProfiloProtetto(benchmark::State& state) {
@@ -288,11 +309,12 @@ void BM_AccessoProfiloProtetto(benchmark::State& state) {
             break;
         }
     }
-    const auto [picco, ms] = processoNuovo(path, righe);
-    if (picco <= 0.0)
+    const ProcessoNuovo nuovo = processoNuovo(path, righe);
+    if (nuovo.piccoMiB <= 0.0)
         state.SkipWithError("the login in a process of its own did not reach record 1");
-    state.counters["peak_MiB"] = picco;
-    state.counters["fresh_ms"] = ms;
+    state.counters["peak_MiB"] = nuovo.piccoMiB;
+    state.counters["fresh_ms"] = nuovo.accessoMs;
+    state.counters["launch_ms"] = nuovo.avvioMs;
     state.counters["file_MiB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
 }
 
@@ -336,10 +358,11 @@ int main(int argc, char** argv) {
                 return 1;
             }
             ms = double(tempo.nsecsElapsed()) / 1e6;
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            std::printf("pronto %.1f %.1f\n", double(usage.ru_maxrss) / 1024.0, ms);
+            std::fflush(stdout);
         }
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        std::printf("%.1f %.1f\n", double(usage.ru_maxrss) / 1024.0, ms);
         return 0;
     }
     benchmark::Initialize(&argc, argv);
