@@ -54,21 +54,38 @@ bool looksLikeQuery(const QString& text) {
     return t.startsWith('(');
 }
 
-std::unique_ptr<Recordset::Impl> openTable(const std::shared_ptr<Connection>& conn,
-                                           const QString& storedName) {
-    Connection& c = *conn;
+// A recordset over every column of a stored table; `columns` gets their quoted names.
+std::unique_ptr<Recordset::Impl> overTable(const std::shared_ptr<Connection>& conn,
+                                           const QString& storedName, QString& columns) {
     auto d = std::make_unique<Recordset::Impl>();
     d->conn = conn;
     d->name = storedName;
-    d->isTable = true;
-    d->defs = c.tableDef(storedName).Fields;
-    const QString table = QuoteName(storedName);
+    d->defs = conn->tableDef(storedName).Fields;
     QStringList cols;
     for (const FieldDef& f : d->defs)
         cols << QuoteName(f.Name);
+    columns = cols.join(", ");
+    return d;
+}
+
+// Like the engine's: a new recordset stands on its first row, if it has one.
+void toFirstRow(Recordset::Impl& d) {
+    if (d.has(0))
+        d.setRow(0);
+    else
+        d.setBeforeStart();
+}
+
+std::unique_ptr<Recordset::Impl> openTable(const std::shared_ptr<Connection>& conn,
+                                           const QString& storedName) {
+    Connection& c = *conn;
+    QString cols;
+    auto d = overTable(conn, storedName, cols);
+    d->isTable = true;
+    const QString table = QuoteName(storedName);
     d->rangeSql = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2 "
                                  "ORDER BY rowid")
-                      .arg(cols.join(", "), table);
+                      .arg(cols, table);
     d->keyset = std::make_shared<Keyset>();
     // The counter is the row id; its index lists and counts the ids without reading the
     // rows. A file made before the index existed gets it on first use when it can be written.
@@ -88,10 +105,7 @@ std::unique_ptr<Recordset::Impl> openTable(const std::shared_ptr<Connection>& co
         }
     }
     d->keyset->openTable(c, storedName, counter, indexed);
-    if (d->has(0))
-        d->setRow(0);
-    else
-        d->setBeforeStart();
+    toFirstRow(*d);
     return d;
 }
 
@@ -173,10 +187,7 @@ std::unique_ptr<Recordset::Impl> openQuery(const std::shared_ptr<Connection>& co
     }
     d->keyset = std::make_shared<Keyset>();
     d->keyset->stream = std::move(rows);
-    if (d->has(0))
-        d->setRow(0);
-    else
-        d->setBeforeStart();
+    toFirstRow(*d);
     return d;
 }
 
@@ -184,21 +195,16 @@ std::unique_ptr<Recordset::Impl> openKeyed(const std::shared_ptr<Connection>& co
                                            const QString& storedName, const QString& clauses,
                                            const QVariantList& params) {
     Connection& c = *conn;
-    auto d = std::make_unique<Recordset::Impl>();
-    d->conn = conn;
-    d->name = storedName;
+    QString cols;
+    auto d = overTable(conn, storedName, cols);
     d->isTable = false;
     d->keyed = true;
-    d->defs = c.tableDef(storedName).Fields;
     const QString table = QuoteName(storedName);
-    QStringList cols;
-    for (const FieldDef& f : d->defs)
-        cols << QuoteName(f.Name);
     QStringList marks;
     for (int i = 1; i <= kIdsPerRead; ++i)
         marks << QStringLiteral("?%1").arg(i);
     d->pointSql = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
-                      .arg(cols.join(", "), table, marks.join(", "));
+                      .arg(cols, table, marks.join(", "));
     std::shared_ptr<Stream> ids;
     {
         // Sorting ids instead of whole rows is also what makes a large ordered result fast.
@@ -213,10 +219,7 @@ std::unique_ptr<Recordset::Impl> openKeyed(const std::shared_ptr<Connection>& co
     ids->reach(kRowsAtOpen - 1);
     d->keyset = std::make_shared<Keyset>();
     d->keyset->stream = std::move(ids);
-    if (d->has(0))
-        d->setRow(0);
-    else
-        d->setBeforeStart();
+    toFirstRow(*d);
     return d;
 }
 
