@@ -514,8 +514,9 @@ void Recordset::Impl::find(const QString& column, const QVariant& value, bool fo
     } else {
         qint64 i = forward ? (from == kBeforeAll ? 0 : from + 1)
                            : (from == kAfterAll ? count() - 1 : from - 1);
-        const QString one = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                                .arg(QuoteName(f.Name), QuoteName(name));
+        const QString one = keyed ? QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                                        .arg(QuoteName(f.Name), QuoteName(name))
+                                  : QString();
         for (; i >= 0 && has(i); i += forward ? 1 : -1) {
             QVariant stored;
             if (keyed) {
