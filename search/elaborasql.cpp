@@ -69,7 +69,12 @@ Estremi giorno(const QString& testo) {
     const std::optional<QDateTime> d = DataDaTesto(testo);
     if (!d)
         return {};
-    return {*d, d->time() == QTime(0, 0) ? d->addDays(1) : d->addSecs(1), false, true};
+    const QDateTime dopo = d->time() == QTime(0, 0) ? d->addDays(1) : d->addSecs(1);
+    // Past the last day a date can hold, the bound's stored text ("10000-…") would sort
+    // before every date: the day's last second, included, ends it instead.
+    if (dopo.date().year() > 9999)
+        return {*d, dopo.addSecs(-1), true, true};
+    return {*d, dopo, false, true};
 }
 
 QString col(const QString& colonna) {

@@ -111,7 +111,13 @@ const std::vector<Caso> casi = {
      colCartoline,
      {{"data", "15/03/2001<>20/03/2001"}},
      {"Italia", "Francia"}},
-    {"after a day", colCartoline, {{"data", ">20/03/2001"}}, {"Spagna"}},
+    {"after a day", colCartoline, {{"data", ">20/03/2001"}}, {"Spagna", "Grecia"}},
+    {"the last day a date can hold", colCartoline, {{"data", "31/12/9999"}}, {"Grecia"}},
+    {"from a day to the last one",
+     colCartoline,
+     {{"data", "01/04/2001<>31/12/9999"}},
+     {"Spagna", "Grecia"}},
+    {"after the last day", colCartoline, {{"data", ">31/12/9999"}}, {}},
     {"before a day", colCartoline, {{"data", "<20/03/2001"}}, {"Italia"}},
     {"no such date fails", colCartoline, {{"data", "32/13/2001"}}, {}, true},
     {"first rows in descending order",
@@ -164,6 +170,7 @@ protected:
         aggiungi(colCartoline, {{"paese", "Italia"}, {"data", dt(2001, 3, 15)}});
         aggiungi(colCartoline, {{"paese", "Francia"}, {"data", dt(2001, 3, 20, 10, 30)}});
         aggiungi(colCartoline, {{"paese", "Spagna"}, {"data", dt(2001, 4, 1)}});
+        aggiungi(colCartoline, {{"paese", "Grecia"}, {"data", dt(9999, 12, 31, 18, 45)}});
         aggiungi(colMonete, {{"paese", "Italia"}, {"valore_legale", 3.5}});
         aggiungi(colMonete, {{"paese", "Francia"}, {"valore_legale", 2.0}});
         aggiungi(colMonete, {{"paese", "Spagna"}, {"valore_legale", 10.0}});
