@@ -39,13 +39,8 @@ int errorOf(const QString& path, const QString& password) {
 // Starts this test program as a child that creates the profile, and returns once it is
 // about to begin.
 void startCreation(QProcess& child, const QString& path) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kChildVariable, path);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=ProfiloFiglio.DISABLED_Crea")});
-    ASSERT_TRUE(child.waitForStarted(testenv::kAttesa));
+    ASSERT_TRUE(
+        testenv::avviaFiglio(child, "ProfiloFiglio.DISABLED_Crea", {{kChildVariable, path}}));
     // A child built with the sanitizers on a busy machine may stay silent for seconds.
     const QByteArray out = testenv::attendiUscita(child, kStarted);
     ASSERT_TRUE(out.contains(kStarted)) << out.toStdString();

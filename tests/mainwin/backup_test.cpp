@@ -369,17 +369,11 @@ TEST_F(Backup, KilledAtRandomPointsLeavesAProfileThatOpensWhole) {
     for (int giro = 0; giro < 12; ++giro) {
         SCOPED_TRACE(giro);
         QProcess figlio;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(
-            kVariabileFiglio,
+        const QString lavoro =
             QStringList{PercorsoProgramma, a + "mario.dat.bak", b + "mario.dat.bak", copie}.join(
-                '|'));
-        figlio.setProcessEnvironment(env);
-        figlio.start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_also_run_disabled_tests"),
-             QStringLiteral("--gtest_filter=RipristinoFiglio.DISABLED_RipristinaSenzaFine")});
-        ASSERT_TRUE(figlio.waitForStarted(testenv::kAttesa));
+                '|');
+        ASSERT_TRUE(testenv::avviaFiglio(figlio, "RipristinoFiglio.DISABLED_RipristinaSenzaFine",
+                                         {{kVariabileFiglio, lavoro}}));
         const QByteArray uscita = testenv::attendiUscita(figlio, kAvviato);
         ASSERT_TRUE(uscita.contains(kAvviato)) << uscita.toStdString();
         // Anywhere in the first few backups and restores, whose steps take milliseconds

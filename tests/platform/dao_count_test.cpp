@@ -145,15 +145,9 @@ TEST(DaoCount, KilledWriterLeavesCountsExact) {
     { fixtureDb("segreta"); }
     for (int round = 0; round < 4; ++round) {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kChildMode, "batches");
-        env.insert(kChildFile, filePath());
-        child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(
-            QCoreApplication::applicationFilePath(),
-            {"--gtest_also_run_disabled_tests", "--gtest_filter=DaoCountWriter.DISABLED_Run"});
-        ASSERT_TRUE(child.waitForStarted(testenv::kAttesa));
+        ASSERT_TRUE(testenv::avviaFiglio(child, "DaoCountWriter.DISABLED_Run",
+                                         {{kChildMode, "batches"}, {kChildFile, filePath()}}));
         // Once its first batch is in, the writer is killed at a random moment of the next.
         const QByteArray out = testenv::attendiUscita(child, kWriting);
         ASSERT_TRUE(out.contains(kWriting)) << out.toStdString();

@@ -70,14 +70,10 @@ QString longValue(int i) {
 // Starts this test program again, running only the writer below against this test's store.
 std::unique_ptr<QProcess> startWriter(const QString& mode) {
     auto p = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kChildMode, mode);
-    env.insert(kChildConfig, qEnvironmentVariable("XDG_CONFIG_HOME"));
-    p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(QCoreApplication::applicationFilePath(),
-             {"--gtest_also_run_disabled_tests", "--gtest_filter=RegistryWriter.DISABLED_Run"});
-    EXPECT_TRUE(p->waitForStarted(testenv::kAttesa));
+    EXPECT_TRUE(testenv::avviaFiglio(
+        *p, "RegistryWriter.DISABLED_Run",
+        {{kChildMode, mode}, {kChildConfig, qEnvironmentVariable("XDG_CONFIG_HOME")}}));
     return p;
 }
 

@@ -230,16 +230,11 @@ TEST_F(Backup, KilledAtRandomPointsLeavesADatabaseThatOpens) {
     for (int giro = 0; giro < 12; ++giro) {
         SCOPED_TRACE(giro);
         QProcess figlio;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kFiglioPlus, QStringList{testenv::programFolder(), testenv::root() + "/a.dat",
-                                            testenv::root() + "/b.dat"}
-                                    .join('|'));
-        figlio.setProcessEnvironment(env);
-        figlio.start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_also_run_disabled_tests"),
-             QStringLiteral("--gtest_filter=RipristinoPlusFiglio.DISABLED_RipristinaSenzaFine")});
-        ASSERT_TRUE(figlio.waitForStarted(testenv::kAttesa));
+        const QString lavoro = QStringList{testenv::programFolder(), testenv::root() + "/a.dat",
+                                           testenv::root() + "/b.dat"}
+                                   .join('|');
+        ASSERT_TRUE(testenv::avviaFiglio(
+            figlio, "RipristinoPlusFiglio.DISABLED_RipristinaSenzaFine", {{kFiglioPlus, lavoro}}));
         const QByteArray uscita = testenv::attendiUscita(figlio, kAvviatoPlus);
         ASSERT_TRUE(uscita.contains(kAvviatoPlus)) << uscita.toStdString();
         // Anywhere in the first few backups and restores, whose steps take milliseconds

@@ -2,6 +2,7 @@
 
 #include "support/testenv.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,18 @@ QByteArray attendiUscita(QProcess& p, const QByteArray& segno, int millisecondi)
         letto += p.readAllStandardOutput();
     }
     return letto;
+}
+
+bool avviaFiglio(QProcess& p, const QString& test,
+                 const std::vector<std::pair<QString, QString>>& variabili) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [nome, valore] : variabili)
+        env.insert(nome, valore);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_also_run_disabled_tests"),
+             QStringLiteral("--gtest_filter=") + test});
+    return p.waitForStarted(kAttesa);
 }
 
 ServerFtp::ServerFtp(const QString& utente, const QString& password, const QStringList& opzioni)

@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 class QProcess;
 
 namespace testenv {
@@ -24,5 +27,9 @@ inline constexpr int kAttesa = 60000;
 // Reads the process's standard output until it holds the mark, the process ends or the
 // deadline passes, and returns what was read (check it for the mark).
 QByteArray attendiUscita(QProcess& p, const QByteArray& segno, int millisecondi = kAttesa);
+// Starts this test program again as a child that runs only the disabled test `test`
+// ("Suite.DISABLED_Name"), with the variables added to its environment; true once started.
+bool avviaFiglio(QProcess& p, const QString& test,
+                 const std::vector<std::pair<QString, QString>>& variabili);
 
 } // namespace testenv
