@@ -49,13 +49,6 @@ protected:
         EXPECT_TRUE(principale);
         return *principale;
     }
-    QStringList titoliMenu() const {
-        QStringList out;
-        for (QAction* a : principale->menuBar()->actions())
-            if (a->menu() && a->isVisible())
-                out << a->text();
-        return out;
-    }
     dialogs::ScriptGuard script;
     ModaliScriptati modali;
     std::unique_ptr<frmMAIN> principale;
@@ -132,7 +125,8 @@ TEST_F(Avvio, MainWindowMenusAndTheManagerInside) {
     EXPECT_EQ(m.List1->item(1)->text(), "Figurine");
     EXPECT_EQ(m.Idtabella, -1);
     // While the manager is active its menus stand in the frame's bar.
-    EXPECT_EQ(titoliMenu(), QStringList({"&File", "Collezione", "Campi", "Finestra", "&?"}));
+    EXPECT_EQ(TitoliMenu(*principale),
+              QStringList({"&File", "Collezione", "Campi", "Finestra", "&?"}));
     EXPECT_EQ(w.mnuTileV->text(), "Affianca in Verticale");
     EXPECT_EQ(w.mnuAbout->text(), "Informazioni su...");
 
@@ -295,7 +289,7 @@ TEST_F(Avvio, TheRecordWindowOpensInTheFrameWithItsMenusOnRecordOne) {
     ASSERT_EQ(r->Text1.size(), 2u);
     EXPECT_EQ(w.Mdi()->activeSubWindow()->widget(), r);
     // Its own "File" stands in for the frame's: never two menus of the same caption.
-    EXPECT_EQ(titoliMenu(), QStringList({"File", "Opzioni", "Finestra", "&?"}));
+    EXPECT_EQ(TitoliMenu(*principale), QStringList({"File", "Opzioni", "Finestra", "&?"}));
     // Opening again replaces the window; "Esci" closes it.
     m.mnuInserisciRecord->trigger();
     EXPECT_EQ(w.Mdi()->subWindowList().size(), 2);

@@ -10,7 +10,11 @@
 #include <QDate>
 #include <QString>
 
+#include <QAction>
 #include <QDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -91,3 +95,12 @@ protected:
         return rs->Fields(0).Value().toInt();
     }
 };
+
+// The titles of the menus the window shows, in order.
+inline QStringList TitoliMenu(const QMainWindow& finestra) {
+    QStringList out;
+    for (QAction* a : finestra.menuBar()->actions())
+        if (a->menu() && a->isVisible())
+            out << a->text();
+    return out;
+}

@@ -72,13 +72,6 @@ protected:
         m.List1_Click();
         return *principale;
     }
-    QStringList titoliMenu() const {
-        QStringList out;
-        for (QAction* a : principale->menuBar()->actions())
-            if (a->menu() && a->isVisible())
-                out << a->text();
-        return out;
-    }
     static QStringList inVista(QWidget* figlia) {
         auto* s = figlia ? qobject_cast<QMdiSubWindow*>(figlia->parentWidget()) : nullptr;
         return s ? FuoriVista(s) : QStringList{QStringLiteral("no child window")};
@@ -171,13 +164,13 @@ TEST_F(VistaPlus, EveryWindowOpensInViewAndTheMenuBarNamesEachMenuOnce) {
         vistaprova::Schermata(QString::fromLatin1(c.nome));
         EXPECT_TRUE(fuori.isEmpty()) << fuori.join('\n').toStdString();
         if (!c.menu.isEmpty()) {
-            EXPECT_EQ(titoliMenu(), c.menu);
+            EXPECT_EQ(TitoliMenu(*principale), c.menu);
         }
         QStringList senzaTasti;
-        for (QString t : titoliMenu())
+        for (QString t : TitoliMenu(*principale))
             senzaTasti << t.remove('&').toLower();
         senzaTasti.removeDuplicates();
-        EXPECT_EQ(senzaTasti.size(), titoliMenu().size());
+        EXPECT_EQ(senzaTasti.size(), TitoliMenu(*principale).size());
         TearDown();
         QFile::remove(testenv::programFolder() + "/personalizza.pls");
     }
