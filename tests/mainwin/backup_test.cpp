@@ -20,18 +20,6 @@
 
 namespace {
 
-// A copy of a file with `quanti` bytes turned over from its middle on: pages the engine
-// reads as damaged, in a file that still opens.
-QString danneggiato(const QString& sorgente, const QString& relativo, int quanti) {
-    QFile f(sorgente);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray dati = f.readAll();
-    for (qsizetype i = dati.size() / 2; i < std::min(dati.size(), dati.size() / 2 + quanti); ++i)
-        dati[i] = char(~dati[i]);
-    return testenv::writeFile(relativo, dati);
-}
-
 // Bytes with no structure at all, as cipher text looks.
 QByteArray casuali(int quanti) {
     QByteArray dati(quanti, Qt::Uninitialized);
@@ -169,9 +157,9 @@ TEST_F(Backup, RestoreRefusesWhatWouldWeakenOrDamageTheProfile) {
     const QString semplice = testenv::root() + "/semplice/mario.dat.bak";
     QDir().mkpath(testenv::root() + "/semplice");
     ASSERT_TRUE(CreaDatabaseUtente(semplice, QString()));
-    const QString rotto = danneggiato(buono, "rotto/mario.dat.bak", 8192);
+    const QString rotto = testenv::copiaDanneggiata(buono, "rotto/mario.dat.bak", 8192);
     const QString rumore = testenv::writeFile("rumore/luigi.dat.bak", casuali(16384));
-    const QString luigiRotto = danneggiato(buono, "rotto/luigi.dat.bak", 8192);
+    const QString luigiRotto = testenv::copiaDanneggiata(buono, "rotto/luigi.dat.bak", 8192);
     struct Caso {
         const char* nome;
         QString file;

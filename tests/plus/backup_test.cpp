@@ -118,16 +118,6 @@ TEST_F(Backup, ABackupWithoutCollectionsAsksForANewOne) {
 
 namespace {
 
-QString danneggiatoPlus(const QString& sorgente, const QString& relativo, int quanti) {
-    QFile f(sorgente);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray dati = f.readAll();
-    for (qsizetype i = dati.size() / 2; i < std::min(dati.size(), dati.size() / 2 + quanti); ++i)
-        dati[i] = char(~dati[i]);
-    return testenv::writeFile(relativo, dati);
-}
-
 // A database with the add-on's three table names but columns of its own.
 void tabelleOmonime(const QString& percorso, const QString& password) {
     dao::Database db = dao::DBEngine::CreateDatabase(
@@ -170,7 +160,7 @@ TEST_F(Backup, OnlyAWholeCollectionsDatabaseIsRestored) {
     m.mnuBackup_Click();
     tabelleOmonime(file("senzachiave.dat"), QString());
     tabelleOmonime(file("altrecolonne.dat"), PasswordDatabase());
-    const QString rotto = danneggiatoPlus(file("buono.dat"), "program/rotto.dat", 8192);
+    const QString rotto = testenv::copiaDanneggiata(file("buono.dat"), "program/rotto.dat", 8192);
     // A copy of the right database without its key is refused too: no restore may leave
     // the collections readable by anyone.
     {

@@ -20,6 +20,9 @@ QString programFolder();
 QString builtProgramFolder();
 // Writes a file under the test's folder (parents created) and returns its path.
 QString writeFile(const QString& relativePath, const QByteArray& content);
+// A copy of a file under the test's folder with `quanti` bytes turned over from its middle
+// on: pages the engine reads as damaged, in a file that still opens ("" if unreadable).
+QString copiaDanneggiata(const QString& sorgente, const QString& relativo, int quanti);
 
 // The generous deadline of every wait for an event in the tests: a loaded machine may take
 // many seconds for what takes milliseconds on a quiet one.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -53,6 +54,16 @@ QString writeFile(const QString& relativePath, const QByteArray& content) {
         return {};
     f.write(content);
     return path;
+}
+
+QString copiaDanneggiata(const QString& sorgente, const QString& relativo, int quanti) {
+    QFile f(sorgente);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray dati = f.readAll();
+    for (qsizetype i = dati.size() / 2; i < std::min(dati.size(), dati.size() / 2 + quanti); ++i)
+        dati[i] = char(~dati[i]);
+    return writeFile(relativo, dati);
 }
 
 } // namespace testenv
