@@ -436,7 +436,13 @@ TEST_F(Backup, ThroughASymbolicLinkTheFileItLeadsToIsRestoredAndTheLinkStays) {
 
     // A backup onto the file the link leads to would take it away from under the program.
     EXPECT_THROW(SalvaBackup(reale), dao::DaoError);
+    // A backup reads the file the link leads to.
     SalvaBackup(file("dopo.dat"));
+    {
+        dao::Database db = dao::DBEngine::OpenDatabase(file("dopo.dat"), false, true,
+                                                       StringaConnessione(PasswordDatabase()));
+        EXPECT_EQ(db.CountRows("collezioni"), 2);
+    }
     RipristinaBackup(file("copia.dat"));
     EXPECT_EQ(collezioni(), QStringList({"Monete"}));
     EXPECT_EQ(ContaRecord(c), 1);
