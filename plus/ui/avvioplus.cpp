@@ -36,14 +36,14 @@ std::unique_ptr<frmMAIN> Main(bool altraCopiaInEsecuzione) {
     if (altraCopiaInEsecuzione)
         return nullptr;
     try {
-        const QStringList conservati = RecuperaRipristinoCollezioni();
+        // Told before anything else can fail: the next start would not find it to tell.
+        avvisaConservati(RecuperaRipristinoCollezioni());
         InizializzaAmbiente();
         auto principale = std::make_unique<frmMAIN>();
         principale->MDIForm_Load();
         Form1* manager = principale->Manager();
         CaricaListaCollezioni(manager->List1);
         principale->show();
-        avvisaConservati(conservati);
         if (manager->List1->count() == 0)
             manager->mnuNewCollection_Click();
         return principale;
