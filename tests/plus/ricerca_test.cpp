@@ -3,6 +3,7 @@
 #include "plus/ui/form1.h"
 #include "plus/ui/frmfind.h"
 #include "plus/ui/frmrecord.h"
+#include "plus/ui/nuovocampo.h"
 #include "plus_fixture.h"
 
 #include <QCheckBox>
@@ -104,4 +105,48 @@ TEST_F(Ricerca, ADoubleClickOpensTheRecordAndOpeningAgainReplacesTheWindow) {
     // The record window's own search opens on its collection.
     r->mnuTrova->trigger();
     EXPECT_EQ(FinestraRicercaCaricata()->CurrTabella, c);
+}
+
+TEST_F(Ricerca, TheFieldListFollowsTheFieldsOfTheCollectionKeepingTheChoice) {
+    m->mnuEseguiRicerca->trigger();
+    frmFind& f = *FinestraRicercaCaricata();
+    f.Combo1->setCurrentIndex(1); // cognome
+    auto nomi = [&] {
+        QStringList out;
+        for (int i = 0; i < f.Combo1->count(); ++i)
+            out << f.Combo1->itemText(i);
+        return out;
+    };
+    // Renamed in the manager's grid: listed by its new name, still the chosen one.
+    m->List2->setCurrentRow(1);
+    m->mnuPermettiModifichePropCampi->setChecked(true);
+    for (int i = 0; i < m->Lv1->topLevelItemCount(); ++i)
+        if (m->Lv1->topLevelItem(i)->text(1) == "nome")
+            m->Lv1->topLevelItem(i)->setText(0, "famiglia");
+    EXPECT_EQ(nomi(), QStringList({"citta", "famiglia"}));
+    EXPECT_EQ(f.Combo1->currentText(), "famiglia");
+    EXPECT_EQ(trovati("Rossi", true), QStringList({"Rossi#1"}));
+
+    // A field added meanwhile is offered; the chosen one stays chosen.
+    modali.risposte.push_back([](QDialog& d) {
+        dynamic_cast<FrmScegliCampi&>(d).cmdSCEGLI_Click();
+        return d.result();
+    });
+    modali.risposte.push_back([](QDialog& d) {
+        auto& p = dynamic_cast<frmProprietaControllo&>(d);
+        p.Lv1->topLevelItem(0)->setText(0, "nome");
+        p.cmdSCEGLI_Click();
+        return d.result();
+    });
+    script->inputAnswers = {QStringLiteral("Mario")};
+    m->mnuNewCampo_Click();
+    EXPECT_EQ(nomi(), QStringList({"citta", "famiglia", "nome"}));
+    EXPECT_EQ(f.Combo1->currentText(), "famiglia");
+
+    // The chosen field deleted: the first one is chosen.
+    script->msgAnswers = {dialogs::vbYes};
+    m->List2->setCurrentRow(1);
+    m->mnuElliminaCampo_Click();
+    EXPECT_EQ(nomi(), QStringList({"citta", "nome"}));
+    EXPECT_EQ(f.Combo1->currentText(), "citta");
 }
