@@ -38,20 +38,6 @@ protected:
         auto rs = DatabaseCollezioni.OpenRecordset("select * from campi where id=?", {valore});
         return rs->Fields(nome).Value();
     }
-    // Works the chooser (option i, 1 to 7) and the property dialog through `lavora`.
-    void nuovoCampo(int opzione, const std::function<void(frmProprietaControllo&)>& lavora) {
-        modali.risposte.push_back([opzione](QDialog& d) {
-            auto& s = dynamic_cast<FrmScegliCampi&>(d);
-            s.Option[opzione - 1]->setChecked(true);
-            s.cmdSCEGLI_Click();
-            return d.result();
-        });
-        modali.risposte.push_back([lavora](QDialog& d) {
-            auto& p = dynamic_cast<frmProprietaControllo&>(d);
-            lavora(p);
-            return d.result();
-        });
-    }
     dialogs::ScriptGuard script;
     std::unique_ptr<Form1> m;
     qint32 c = 0, valore = 0;

@@ -7,7 +7,6 @@
 #include "plus/ui/frmanteprima.h"
 #include "plus/ui/frmfind.h"
 #include "plus/ui/frmrecord.h"
-#include "plus/ui/nuovocampo.h"
 #include "plus/ui/valorirecord.h"
 #include "plus_fixture.h"
 
@@ -506,17 +505,8 @@ public: // the case table below works on it
                 m->Lv1->topLevelItem(i)->setText(0, valore);
     }
     // A text field added through the manager, the value given to the existing records.
-    void nuovoCampo(const QString& nome, const QString& valore) {
-        modali.risposte.push_back([](QDialog& d) {
-            dynamic_cast<FrmScegliCampi&>(d).cmdSCEGLI_Click();
-            return d.result();
-        });
-        modali.risposte.push_back([nome](QDialog& d) {
-            auto& p = dynamic_cast<frmProprietaControllo&>(d);
-            p.Lv1->topLevelItem(0)->setText(0, nome);
-            p.cmdSCEGLI_Click();
-            return d.result();
-        });
+    void nuovoCampoConValore(const QString& nome, const QString& valore) {
+        nuovoCampoTesto(nome);
         script->inputAnswers.push_back(valore);
         m->mnuNewCampo_Click();
     }
@@ -546,8 +536,8 @@ TEST_F(DischiNelGestore, AChangeOfTheFieldsWhileEditingWritesOnlyWhatTheUserChan
         const char* artista;
     } casi[] = {
         {"field added with a value for the existing records", true,
-         [](DischiNelGestore& t) { t.nuovoCampo("etichetta", "Columbia"); }, "Sketches of Spain",
-         "Miles Davis"},
+         [](DischiNelGestore& t) { t.nuovoCampoConValore("etichetta", "Columbia"); },
+         "Sketches of Spain", "Miles Davis"},
         {"titolo's kind set to checkbox", false,
          [](DischiNelGestore& t) { t.proprieta(t.titolo, "tipo", "checkbox"); }, "Kind of Blue",
          "Gil Evans"},

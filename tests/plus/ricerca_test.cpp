@@ -3,7 +3,6 @@
 #include "plus/ui/form1.h"
 #include "plus/ui/frmfind.h"
 #include "plus/ui/frmrecord.h"
-#include "plus/ui/nuovocampo.h"
 #include "plus_fixture.h"
 
 #include <QCheckBox>
@@ -128,16 +127,7 @@ TEST_F(Ricerca, TheFieldListFollowsTheFieldsOfTheCollectionKeepingTheChoice) {
     EXPECT_EQ(trovati("Rossi", true), QStringList({"Rossi#1"}));
 
     // A field added meanwhile is offered; the chosen one stays chosen.
-    modali.risposte.push_back([](QDialog& d) {
-        dynamic_cast<FrmScegliCampi&>(d).cmdSCEGLI_Click();
-        return d.result();
-    });
-    modali.risposte.push_back([](QDialog& d) {
-        auto& p = dynamic_cast<frmProprietaControllo&>(d);
-        p.Lv1->topLevelItem(0)->setText(0, "nome");
-        p.cmdSCEGLI_Click();
-        return d.result();
-    });
+    nuovoCampoTesto("nome");
     script->inputAnswers = {QStringLiteral("Mario")};
     m->mnuNewCampo_Click();
     EXPECT_EQ(nomi(), QStringList({"citta", "famiglia", "nome"}));
