@@ -118,8 +118,8 @@ inline constexpr qsizetype PaddingNuovo = 1024;
 // description), and the field's new frame takes the first one's place, or comes last. Every
 // other frame keeps its bytes and its place. The result is padded to `spazio` bytes when it
 // fits, else it gets PaddingNuovo bytes of padding; an extended header and a footer are
-// left out. Empty when TagLib would read no tag there (a size it does not take) or the bytes
-// end before the size says.
+// left out. Empty when TagLib would read no tag there (a size it does not take), for a version
+// before 2.2, or when the bytes end before the size says.
 QByteArray TagV2Modificato(const QByteArray& tag, const std::vector<TestoCampoV2>& testi,
                            qsizetype spazio);
 // The header of an ID3v2.3 tag without frames, for TagV2Modificato to fill.

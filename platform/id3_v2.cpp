@@ -527,10 +527,12 @@ QByteArray TagV2Modificato(const QByteArray& tag, const std::vector<TestoCampoV2
                            qsizetype spazio) {
     if (tag.size() < DimensioneIntestazione || !tag.startsWith("ID3"))
         return {};
-    // Frames are read and written in the layout the reader (and TagLib) takes for the
-    // version: 2.2 below 3, 2.4 above 4.
+    // Frames are written in the layout the reader (and TagLib) takes for the version: 2.4
+    // above 4. Below 2.2 TagLib gives frames their stored ids, which name no field here.
     const int versione = static_cast<uchar>(tag.at(3));
     const auto flag = static_cast<uchar>(tag.at(5));
+    if (versione < 2)
+        return {};
     for (int i = 6; i < 10; ++i)
         if (static_cast<uchar>(tag.at(i)) >= 0x80)
             return {};
