@@ -79,7 +79,8 @@ public:
     // fails leaves the file as it was.
     Esito Save(Campi campi);
     // After a save: the fields that the block holds only cut, since the file's ID3v2 tag
-    // could not be changed (a header no reader takes, a tag reaching into the ID3v1 block).
+    // could not be changed (a header TagLib does not take, a version before 2.2, a tag that
+    // reaches into the ID3v1 block).
     Campi CampiTagliati;
 
     // 0 no tag, 1 ID3v1 only, 2 ID3v2 only, 3 both.
