@@ -133,7 +133,8 @@ QString ElencoOmessi(const QString& intestazione, const QStringList& percorsi,
     for (qsizetype i = 0; i < std::min(percorsi.size(), Elencati); ++i)
         testo += QStringLiteral("\r") + percorsi[i];
     if (percorsi.size() > Elencati)
-        testo += QStringLiteral("\r... e %1 %2.").arg(altri, QString::number(percorsi.size() - Elencati));
+        testo += QStringLiteral("\r... e %1 %2.")
+                     .arg(altri, QString::number(percorsi.size() - Elencati));
     return testo;
 }
 

@@ -117,7 +117,9 @@ TEST(PubblicazioneTraIDocumenti, TheServerReceivesExactlyTheSitesFiles) {
     ASSERT_TRUE(server.avviato());
     const QString documenti = testenv::root() + "/Documenti";
     testenv::writeFile("Documenti/dichiarazione_redditi_2025.pdf", "%PDF-1.7 redditi");
-    testenv::writeFile("Documenti/contratto_affitto.docx", QByteArray("PK\x03\x04" "affitto", 11));
+    testenv::writeFile("Documenti/contratto_affitto.docx", QByteArray("PK\x03\x04"
+                                                                      "affitto",
+                                                                      11));
     testenv::writeFile("Documenti/password_banca.txt", "banca: 12345");
     testenv::writeFile("Documenti/foto.jpg", "la foto dell'utente");
     // An MP3 without a tag: noise-like bytes in whole kilobytes.
@@ -162,10 +164,10 @@ TEST(PubblicazioneTraIDocumenti, TheServerReceivesExactlyTheSitesFiles) {
     FormFTP::Scarica();
 
     QStringList stati;
-    EXPECT_EQ(Pubblica({server.indirizzo(), QStringLiteral("mario"), QStringLiteral("segreta"),
-                        {}, {}},
-                       documenti, [&](const QString& s) { stati << s; }),
-              EsitoPubblicazione::Completata);
+    EXPECT_EQ(
+        Pubblica({server.indirizzo(), QStringLiteral("mario"), QStringLiteral("segreta"), {}, {}},
+                 documenti, [&](const QString& s) { stati << s; }),
+        EsitoPubblicazione::Completata);
     QStringList stor;
     for (const QString& n : attesi)
         stor << "STOR " + n;
@@ -184,10 +186,10 @@ TEST(PubblicazioneSenzaSito, NothingIsSentFromAFolderWithoutASite) {
     ASSERT_TRUE(server.avviato());
     testenv::writeFile("Documenti/password_banca.txt", "banca: 12345");
     QStringList stati;
-    EXPECT_EQ(Pubblica({server.indirizzo(), QStringLiteral("mario"), QStringLiteral("segreta"),
-                        {}, {}},
-                       testenv::root() + "/Documenti", [&](const QString& s) { stati << s; }),
-              EsitoPubblicazione::NessunSito);
+    EXPECT_EQ(
+        Pubblica({server.indirizzo(), QStringLiteral("mario"), QStringLiteral("segreta"), {}, {}},
+                 testenv::root() + "/Documenti", [&](const QString& s) { stati << s; }),
+        EsitoPubblicazione::NessunSito);
     EXPECT_EQ(stati, QStringList{TestoNessunSito});
     EXPECT_TRUE(server.comandi().filter(QRegularExpression("^STOR ")).isEmpty());
     FileUtenteCorrente.clear();

@@ -170,17 +170,21 @@ TEST(Sito, ItsListNamesTheFilesOfTheSiteAlone) {
     } casi[] = {
         // The picture an earlier export of the site wrote is still the site's when kept.
         {"the same site again, pictures kept", sito, {}, false, EsitoEsportazione::Ok, tutto},
-        {"nothing to export leaves the site as it was", sito, {}, true,
-         EsitoEsportazione::NessunRecord, tutto},
+        {"nothing to export leaves the site as it was",
+         sito,
+         {},
+         true,
+         EsitoEsportazione::NessunRecord,
+         tutto},
         // The user's own file of a picture's name is kept and stays out of the site.
-        {"the user's own picture of that name",
-         testenv::root() + "/documenti",
-         "mia",
-         false,
-         EsitoEsportazione::Ok,
-         QStringList{"1.htm", "2.htm", "3.htm", "indice.html"}},
+        {"the user's own picture of that name", testenv::root() + "/documenti", "mia", false,
+         EsitoEsportazione::Ok, QStringList{"1.htm", "2.htm", "3.htm", "indice.html"}},
         // A folder where the index cannot be written: a half-written site lists nothing.
-        {"index that cannot be written", sito, {}, false, EsitoEsportazione::ErroreScrittura,
+        {"index that cannot be written",
+         sito,
+         {},
+         false,
+         EsitoEsportazione::ErroreScrittura,
          std::nullopt},
     };
     Archivio vuoto(colFilm);
