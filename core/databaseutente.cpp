@@ -153,7 +153,7 @@ namespace {
 QString conservaComeBackup(const QString& catalogo, const QString& profilo) {
     constexpr int Tentativi = 1000;
     for (int n = 0; n < Tentativi; ++n) {
-        const QString nome =
+        QString nome =
             profilo + (n == 0 ? QStringLiteral(".bak") : QStringLiteral(".bak.%1").arg(n));
         if (!QFileInfo::exists(nome) && !QFileInfo(nome).isSymLink() &&
             QFile::rename(catalogo, nome))
@@ -173,13 +173,14 @@ QString recupera(const QString& file, bool conserva) {
         // is whole, old or restored. An older version moved the file aside first: stopped
         // there, it left the file missing (it comes back from its previous copy), and a
         // login in between may have made a new, empty profile under the name.
-        if (!QFileInfo::exists(file))
+        const bool presente = QFileInfo::exists(file);
+        const bool diverso = presente && !stessoContenuto(file, precedente);
+        if (!presente)
             QFile::rename(precedente, file);
-        else if (stessoContenuto(file, precedente))
-            QFile::remove(precedente);
-        else if (conserva)
+        else if (diverso && conserva)
             conservato = conservaComeBackup(precedente, file);
-        else if (QFileInfo::exists(copia) && !QFileInfo::exists(file + QStringLiteral(".bak")))
+        else if (diverso && QFileInfo::exists(copia) &&
+                 !QFileInfo::exists(file + QStringLiteral(".bak")))
             QFile::rename(precedente, file + QStringLiteral(".bak"));
         else
             QFile::remove(precedente);
