@@ -99,7 +99,8 @@ bool IndiceComePagina(const QString& fileIndice, qint64 pagine) {
     return numero && k >= 1 && k <= pagine && QString::number(k) + QLatin1String(".htm") == nome;
 }
 
-EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs) {
+EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs,
+                                  QStringList* immaginiNonDelSito) {
     if (IndiceComePagina(sito.FileIndice, rs.RecordCount()))
         return EsitoEsportazione::NomeIndiceOccupato;
     const QDir cartella = QFileInfo(sito.FileIndice).absoluteDir();
@@ -195,6 +196,9 @@ EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs) {
                     const QString nome = nomeImmagine(valore);
                     if (copiaImmagine(sito, valore, cartella.filePath(nome), delSito))
                         delSitoOra(nome);
+                    else if (immaginiNonDelSito && QFileInfo::exists(cartella.filePath(nome)) &&
+                             !immaginiNonDelSito->contains(nome))
+                        immaginiNonDelSito->append(nome);
                     p += QByteArrayView("<img src=\"");
                     PercorsoComeIndirizzo(p, nome.toUtf8());
                     p += QByteArrayView("\" alt=\"");

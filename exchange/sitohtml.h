@@ -36,8 +36,11 @@ bool IndiceComePagina(const QString& fileIndice, qint64 pagine);
 // Writes the site of every record of the set and leaves the set on the record it was on.
 // A picture that cannot be copied is passed over (its page still names it). An index named
 // like one of the pages writes nothing (NomeIndiceOccupato). The names of the files the site
-// is made of are listed beside the index (ElencoSito) once it is complete.
-EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs);
+// is made of are listed beside the index (ElencoSito) once it is complete. Given a list, it
+// gets the pictures the pages name that are files of the user's kept in the folder at the
+// user's answer: no part of the site, so never published.
+EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs,
+                                  QStringList* immaginiNonDelSito = nullptr);
 
 // The hidden list, in a site's folder, of the files its last export wrote there (index,
 // pages, pictures): a site usually shares its folder with the user's own files, and

@@ -141,6 +141,18 @@ void frm1::PubblicaCollezioneSuFTP(QString& cartella) {
 
 namespace {
 
+// Pictures the user kept in the folder in place of the records' ones are named: the pages
+// show them, but they are no part of the site and never go up with it.
+void segnalaImmaginiNonDelSito(const QStringList& nomi) {
+    if (!nomi.isEmpty())
+        MsgBox(ElencoOmessi(QStringLiteral("Immagini lasciate com'erano nella cartella, %1: le "
+                                           "pagine le mostrano, ma non sono state scritte "
+                                           "dall'esportazione e non verranno pubblicate.")
+                                .arg(nomi.size()),
+                            nomi),
+               vbOKOnly | vbInformation, QStringLiteral("Informazione..."));
+}
+
 SitoHtml sitoConDomande(int indice, const QString& file) {
     SitoHtml sito;
     sito.Indice = indice;
@@ -173,12 +185,14 @@ void frm1::EsportaCollezioneHtmlPlus(int indice, const QString& file) {
     SitoHtml sito = sitoConDomande(indice, file);
     sito.Ambito = AmbitoEsportazione::Collezione;
     sito.NomeCollezione = frmInserimento::Istanza().TabCaption(indice);
-    if (const EsitoEsportazione esito = EsportaSitoHtml(sito, *rs);
+    QStringList nonDelSito;
+    if (const EsitoEsportazione esito = EsportaSitoHtml(sito, *rs, &nonDelSito);
         esito != EsitoEsportazione::Ok) {
         segnalaEsportazione(esito, file);
         return;
     }
     SBAR(1, QStringLiteral("Esportazione Collezione Terminata"));
+    segnalaImmaginiNonDelSito(nonDelSito);
     const int risposta =
         MsgBox(QStringLiteral("Esportazione Collezione Terminata!\rDesideri pubblicarla su "
                               "Internet?\rSceglindi SI potrai impostare i parametri che ti "
@@ -200,10 +214,14 @@ void frm1::EsportaRicercaHtmlPlus(int indice, const QString& file) {
     }
     SitoHtml sito = sitoConDomande(indice, file);
     sito.Ambito = AmbitoEsportazione::Ricerca;
-    if (const EsitoEsportazione esito = EsportaSitoHtml(sito, *rs); esito != EsitoEsportazione::Ok)
+    QStringList nonDelSito;
+    if (const EsitoEsportazione esito = EsportaSitoHtml(sito, *rs, &nonDelSito);
+        esito != EsitoEsportazione::Ok) {
         segnalaEsportazione(esito, file);
-    else
-        SBAR(1, QStringLiteral("Esportazione Ricerca Terminata"));
+        return;
+    }
+    SBAR(1, QStringLiteral("Esportazione Ricerca Terminata"));
+    segnalaImmaginiNonDelSito(nonDelSito);
 }
 
 void frm1::mnuUploadFTP_Click() {

@@ -150,8 +150,10 @@ TEST(PubblicazioneTraIDocumenti, TheServerReceivesExactlyTheSitesFiles) {
         chieste << QFileInfo(d).fileName();
         return false; // the user keeps the photo
     };
-    ASSERT_EQ(EsportaSitoHtml(sito, *rs), EsitoEsportazione::Ok);
+    QStringList nonDelSito;
+    ASSERT_EQ(EsportaSitoHtml(sito, *rs, &nonDelSito), EsitoEsportazione::Ok);
     EXPECT_EQ(chieste, QStringList{"foto.jpg"});
+    EXPECT_EQ(nonDelSito, QStringList{"foto.jpg"}) << "the user is told it stays out";
     const QStringList attesi = {"1.htm", "2.htm", "indice.htm", "locandina.jpg"};
     EXPECT_EQ(ElencoSito(documenti), attesi);
 

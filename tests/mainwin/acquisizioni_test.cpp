@@ -297,6 +297,10 @@ TEST_F(Acquisizioni, PublishingAfterASiteExportSendsOnlyTheSitesFiles) {
             rs->Fields(1) = QString::fromLatin1(titolo);
             rs->Update();
         }
+        rs->MoveFirst();
+        rs->Edit();
+        rs->Fields(QStringLiteral("immagine")) = testenv::writeFile("foto/foto.jpg", "copertina");
+        rs->Update();
     }
     frmInserimento& entry = *frmInserimento::Caricato();
     entry.setTabVisible(colLibri, true);
@@ -308,16 +312,23 @@ TEST_F(Acquisizioni, PublishingAfterASiteExportSendsOnlyTheSitesFiles) {
         const char* nome;
         QString percorso;
         std::function<void()> riempi;
+        QStringList sito;
+        std::vector<int> risposte; // to the questions before publishing's
     } cartelle[] = {
-        {"the user's documents", documenti,
+        // Among them a photo of the user's under the book's picture's name, kept.
+        {"the user's documents",
+         documenti,
          [&] {
              for (const char* f : {"dichiarazione_redditi_2025.pdf", "contratto_affitto.docx",
-                                   "password_banca.txt"})
+                                   "password_banca.txt", "foto.jpg"})
                  testenv::writeFile(documenti.mid(testenv::root().size() + 1) + "/" + f, "privato");
-         }},
+         },
+         {"1.htm", "2.htm", "indice.htm"},
+         {vbCancel, vbOK}},
         // Beside the open profile: another, protected one, a backup pair, the add-on's
         // database and one of its backups.
-        {"the program folder", PercorsoProgramma.chopped(1),
+        {"the program folder",
+         PercorsoProgramma.chopped(1),
          [&] {
              ASSERT_TRUE(
                  CreaDatabaseUtente(PercorsoProgramma + "Anna.dat", QStringLiteral("segreta")));
@@ -326,7 +337,9 @@ TEST_F(Acquisizioni, PublishingAfterASiteExportSendsOnlyTheSitesFiles) {
              testenv::writeFile("program/Anna.dat.reg", "Windows Registry Editor Version 5.00\r\n");
              ASSERT_TRUE(CreaDatabaseUtente(PercorsoProgramma + "personalizza.pls",
                                             QStringLiteral("KwNoTe53")));
-         }},
+         },
+         {"1.htm", "2.htm", "foto.jpg", "indice.htm"},
+         {}},
     };
     for (const Cartella& c : cartelle) {
         SCOPED_TRACE(c.nome);
@@ -334,6 +347,7 @@ TEST_F(Acquisizioni, PublishingAfterASiteExportSendsOnlyTheSitesFiles) {
         const QStringList altri = QDir(c.percorso).entryList(QDir::Files);
         script->fileAnswers.push_back(c.percorso + "/indice.htm");
         script->filterAnswers.push_back(1);
+        script->msgAnswers.insert(script->msgAnswers.end(), c.risposte.begin(), c.risposte.end());
         script->msgAnswers.push_back(vbYes);
         QStringList elencati;
         FormFTP::MostraModaleScript = [&](FormFTP& f) {
@@ -348,14 +362,24 @@ TEST_F(Acquisizioni, PublishingAfterASiteExportSendsOnlyTheSitesFiles) {
         // The first export's dialog starts in the documents folder, the next one where the
         // last export went.
         EXPECT_EQ(script->last("file")->File.InitialFolder, documenti);
-        const QStringList sito = {"1.htm", "2.htm", "indice.htm"};
-        EXPECT_EQ(elencati, sito) << "the window lists the site's files alone";
-        EXPECT_EQ(server.comandi().filter(QRegularExpression("^STOR ")).mid(inviati),
-                  (QStringList{"STOR 1.htm", "STOR 2.htm", "STOR indice.htm"}));
+        EXPECT_EQ(elencati, c.sito) << "the window lists the site's files alone";
+        QStringList stor;
+        for (const QString& f : c.sito)
+            stor << "STOR " + f;
+        EXPECT_EQ(server.comandi().filter(QRegularExpression("^STOR ")).mid(inviati), stor);
         for (const QString& f : altri)
             EXPECT_FALSE(QFile::exists(server.radice() + "/" + f)) << f.toStdString();
         EXPECT_EQ(w->TestoPannello(1), QStringLiteral("Upload Sito Web Completato."));
-        EXPECT_EQ(script->count("msgbox"), messaggi + 1) << "the publishing question alone";
+        EXPECT_EQ(script->count("msgbox"), messaggi + 1 + int(c.risposte.size()));
+        if (!c.risposte.empty()) {
+            // The photo kept in the book picture's place is named as staying out.
+            const auto& mostrati = script->shown;
+            const auto detto = std::find_if(mostrati.begin(), mostrati.end(), [](const auto& m) {
+                return m.Prompt.startsWith("Immagini lasciate com'erano nella cartella, 1:");
+            });
+            ASSERT_NE(detto, mostrati.end());
+            EXPECT_TRUE(detto->Prompt.endsWith("\rfoto.jpg"));
+        }
     }
 }
 
