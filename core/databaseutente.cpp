@@ -148,23 +148,43 @@ bool RinominaSopra(const QString& da, const QString& a) {
 
 namespace {
 
-// Renames a catalogue to the first free backup name beside the profile ("<profile>.bak",
-// "<profile>.bak.1", ...); a rename never replaces a file. "" when none could be taken.
-QString conservaComeBackup(const QString& catalogo, const QString& profilo) {
+std::filesystem::path percorsoFs(const QString& p) {
+    return QFile::encodeName(p).toStdString();
+}
+
+} // namespace
+
+bool NomeOccupato(const QString& percorso) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(percorsoFs(percorso), ec).type() !=
+           std::filesystem::file_type::not_found;
+}
+
+bool RinominaSenzaSostituire(const QString& da, const QString& a) {
+    std::error_code ec;
+    std::filesystem::create_hard_link(percorsoFs(da), percorsoFs(a), ec);
+    if (!ec) {
+        std::filesystem::remove(percorsoFs(da), ec);
+        return true;
+    }
+    if (NomeOccupato(a))
+        return false;
+    std::filesystem::rename(percorsoFs(da), percorsoFs(a), ec);
+    return !ec;
+}
+
+QString ConservaComeBackup(const QString& file, const QString& principale) {
     constexpr int Tentativi = 1000;
     for (int n = 0; n < Tentativi; ++n) {
         QString nome =
-            profilo + (n == 0 ? QStringLiteral(".bak") : QStringLiteral(".bak.%1").arg(n));
-        if (!QFileInfo::exists(nome) && !QFileInfo(nome).isSymLink() &&
-            QFile::rename(catalogo, nome))
+            principale + (n == 0 ? QStringLiteral(".bak") : QStringLiteral(".bak.%1").arg(n));
+        if (!NomeOccupato(nome) && RinominaSenzaSostituire(file, nome))
             return nome;
     }
     return {};
 }
 
-// What a restore stopped half-way left beside the file, put right. A previous copy that
-// differs from the file in its place is kept as a backup when `conserva` is set.
-QString recupera(const QString& file, bool conserva) {
+QString RecuperaRipristinoInterrotto(const QString& file) {
     const QString precedente = FilePrecedenteRipristino(file);
     const QString copia = FileCopiaRipristino(file);
     QString conservato;
@@ -172,36 +192,20 @@ QString recupera(const QString& file, bool conserva) {
         // The restored copy is renamed over the file in one step, so a file that is there
         // is whole, old or restored. An older version moved the file aside first: stopped
         // there, it left the file missing (it comes back from its previous copy), and a
-        // login in between may have made a new, empty profile under the name.
-        const bool presente = QFileInfo::exists(file);
-        const bool diverso = presente && !stessoContenuto(file, precedente);
-        if (!presente)
+        // start in between may have made a new, empty file under the name. Whatever is in
+        // the file's place, a previous copy that differs from it is never deleted: it stays
+        // as a backup under a free name; where that fails it stays for the next start.
+        if (!QFileInfo::exists(file))
             QFile::rename(precedente, file);
-        else if (diverso && conserva)
-            conservato = conservaComeBackup(precedente, file);
-        else if (diverso && QFileInfo::exists(copia) &&
-                 !QFileInfo::exists(file + QStringLiteral(".bak")))
-            QFile::rename(precedente, file + QStringLiteral(".bak"));
-        else
+        else if (stessoContenuto(file, precedente))
             QFile::remove(precedente);
+        else
+            conservato = ConservaComeBackup(precedente, file);
     }
     // The copy of the backup being restored: the backup itself is still where it was.
     QFile::remove(copia);
     QFile::remove(copia + QStringLiteral("-journal"));
     return conservato;
-}
-
-} // namespace
-
-void RecuperaRipristinoInterrotto(const QString& file) {
-    recupera(file, false);
-}
-
-QString RecuperaRipristinoProfilo(const QString& file) {
-    // Whatever is in the profile's place, a catalogue that differs from it is never
-    // deleted: it stays as a backup under a free name, and the user is told. Where that
-    // fails it stays where it is, for the next start.
-    return recupera(file, true);
 }
 
 QStringList RecuperaRipristiniInterrotti(const QString& cartella) {
@@ -213,7 +217,7 @@ QStringList RecuperaRipristiniInterrotti(const QString& cartella) {
     for (const QString& f : lasciati) {
         const QString suffisso = f.endsWith(SuffissoCopia) ? SuffissoCopia : SuffissoPrecedente;
         const QString conservato =
-            RecuperaRipristinoProfilo(dir.filePath(f.mid(1).chopped(suffisso.size())));
+            RecuperaRipristinoInterrotto(dir.filePath(f.mid(1).chopped(suffisso.size())));
         if (!conservato.isEmpty())
             conservati << QFileInfo(conservato).fileName();
     }

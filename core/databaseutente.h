@@ -54,16 +54,22 @@ bool ConservaPrecedente(const QString& file);
 // Renames the file over the target in one step, replacing it.
 bool RinominaSopra(const QString& da, const QString& a);
 
+// Whether anything stands under the name, a symbolic link leading nowhere included.
+bool NomeOccupato(const QString& percorso);
+// Gives the file a new name without ever replacing what stands there: a second link and
+// the old name removed, or, where the file system has no links, a rename to a free name.
+bool RinominaSenzaSostituire(const QString& da, const QString& a);
+// Keeps a file set aside under the first free name of "<principale>.bak",
+// "<principale>.bak.1", ... (a database is never deleted to make room); "" when none
+// could be given.
+QString ConservaComeBackup(const QString& file, const QString& principale);
 // Puts right what a restore of the file stopped half-way (a crash, a kill) left beside
 // it: a file that is missing while its previous copy is there gets it back; the copy of
-// the backup being restored goes, and so does a previous copy (kept as "<file>.bak" only
-// where an older version's restore left one beside a new file and that name is free). Run
-// at start, before the file is opened.
-void RecuperaRipristinoInterrotto(const QString& file);
-// The same for a profile, which never loses a catalogue: a previous copy that differs from
-// the file in its place is kept as a backup beside it ("<file>.bak", or "<file>.bak.1", ...
-// where that is taken) and its path returned ("" when none was kept).
-QString RecuperaRipristinoProfilo(const QString& file);
+// the backup being restored goes. A previous copy that differs from the file in its place
+// is never deleted: it is kept as a backup beside it ("<file>.bak", or "<file>.bak.1", ...
+// where that is taken) and its path returned ("" when none was kept). Run at start, before
+// the file is opened.
+QString RecuperaRipristinoInterrotto(const QString& file);
 // The same for every profile ("*.dat") of the folder, before the profiles are listed; the
 // names of the backups kept.
 QStringList RecuperaRipristiniInterrotti(const QString& cartella);

@@ -48,17 +48,6 @@ QString percorsoDatabase() {
     return PercorsoProgramma + NomeDatabaseCollezioni;
 }
 
-std::filesystem::path percorsoFs(const QString& p) {
-    return QFile::encodeName(p).toStdString();
-}
-
-// Whether anything stands under the name, a symbolic link leading nowhere included.
-bool occupato(const QString& p) {
-    std::error_code ec;
-    return std::filesystem::symlink_status(percorsoFs(p), ec).type() !=
-           std::filesystem::file_type::not_found;
-}
-
 // The file a name leads to: the database's name may be a symbolic link (into a synced
 // folder, say), and a restore must replace the file there, not the link.
 QString fileReale(const QString& percorso) {
@@ -66,33 +55,6 @@ QString fileReale(const QString& percorso) {
     for (int salti = 0; salti < 40 && QFileInfo(p).isSymLink(); ++salti)
         p = QFileInfo(p).symLinkTarget();
     return p;
-}
-
-// Gives the file a new name without ever replacing what stands there: a second link and
-// the old name removed, or, where the file system has no links, a rename to a free name.
-bool rinominaSenzaSostituire(const QString& da, const QString& a) {
-    std::error_code ec;
-    std::filesystem::create_hard_link(percorsoFs(da), percorsoFs(a), ec);
-    if (!ec) {
-        std::filesystem::remove(percorsoFs(da), ec);
-        return true;
-    }
-    if (occupato(a))
-        return false;
-    std::filesystem::rename(percorsoFs(da), percorsoFs(a), ec);
-    return !ec;
-}
-
-// Keeps a database found set aside under the first free name of "<database>.bak",
-// "<database>.bak.1", ...; the name it has now when none could be given.
-QString conservaDaParte(const QString& file, const QString& database) {
-    for (int i = 0; i < 1000; ++i) {
-        const QString nome =
-            database + QStringLiteral(".bak") + (i == 0 ? QString() : QStringLiteral(".%1").arg(i));
-        if (!occupato(nome))
-            return rinominaSenzaSostituire(file, nome) ? nome : file;
-    }
-    return file;
 }
 
 // Copies the chosen backup beside the database, readable and writable by its owner alone
@@ -216,14 +178,20 @@ QStringList RecuperaRipristinoCollezioni() {
     // there; a start since then made a new, empty database under the name, which may hold
     // new work by now. Neither is thrown away.
     const QString vecchio = database + QStringLiteral(".old");
-    if (occupato(vecchio) && (occupato(database) || !rinominaSenzaSostituire(vecchio, database)))
-        conservati << conservaDaParte(vecchio, database);
+    if (NomeOccupato(vecchio) &&
+        (NomeOccupato(database) || !RinominaSenzaSostituire(vecchio, database))) {
+        const QString conservato = ConservaComeBackup(vecchio, database);
+        conservati << (conservato.isEmpty() ? vecchio : conservato);
+    }
     // That version's copy of the chosen backup: the backup itself is still where it was.
     QFile::remove(database + QStringLiteral(".restore"));
     // This version restores into the file a symbolic link leads to and leaves its copies
     // there; earlier ones left them beside the link.
-    RecuperaRipristinoInterrotto(database);
+    QStringList file{database};
     if (const QString reale = fileReale(database); reale != database)
-        RecuperaRipristinoInterrotto(reale);
+        file << reale;
+    for (const QString& f : file)
+        if (const QString conservato = RecuperaRipristinoInterrotto(f); !conservato.isEmpty())
+            conservati << conservato;
     return conservati;
 }

@@ -492,6 +492,9 @@ TEST_F(Backup, KilledAtRandomPointsLeavesAProfileThatOpensWhole) {
             const qint64 n = db.CountRows("Canzoni");
             EXPECT_TRUE(n == 1 || n == 2) << n;
         }
+        // Each round checks the backups its own kill left.
+        for (const QString& f : conservati)
+            QFile::remove(PercorsoProgramma + f);
     }
     // The next backup clears whatever temporaries the kills left.
     DatabaseCorrente = ApriDatabaseUtente(profilo, "segreta");

@@ -514,4 +514,15 @@ TEST_F(Backup, ADatabaseAnOlderRestoreSetAsideIsKeptBesideANewOneAndTheStartSays
     principale = Main(false);
     ASSERT_TRUE(principale);
     EXPECT_TRUE(script->shown.empty());
+    principale.reset();
+
+    // A restore killed after its copy took the database's place left the database it
+    // replaced beside it: that is kept too, under the next free name.
+    ASSERT_TRUE(QFile::copy(db, FilePrecedenteRipristino(db)));
+    InizializzaAmbiente();
+    CreaCollezione("Dopo", "");
+    ChiudiDatabase();
+    EXPECT_EQ(RecuperaRipristinoCollezioni(), QStringList{db + ".bak.2"});
+    EXPECT_FALSE(QFileInfo::exists(FilePrecedenteRipristino(db)));
+    EXPECT_EQ(VerificaBackup(db + ".bak.2"), "");
 }
