@@ -438,9 +438,10 @@ void SovrapponiFinestre(QMdiArea* area) {
     int passo = 0;
     for (const QMdiSubWindow* s : finestre) {
         IngombroFinestra g = ingombro(s);
-        // Its own size, unless something left it too small to be used.
+        // Large enough for its controls again after a tiling, larger where the user made it
+        // so; a size too small to be used is dropped.
         if (s->width() >= g.minima.width() && s->height() >= g.minima.height())
-            g.propria = s->size();
+            g.propria = g.propria.expandedTo(s->size());
         ingombri.push_back(g);
         // One title bar further on each time, so that every title stays in sight.
         passo = std::max(passo, s->widget() ? s->widget()->geometry().top() : 0);

@@ -80,7 +80,7 @@ std::vector<QRect> DisposizioneSovrapposta(const QRect& area,
 
 // The arrangements of the Window menu, applied to an MDI area's visible, not minimised
 // children: tiled (see DisposizioneAffiancata) or cascaded, in the order they lie one over
-// the other, the active one on top.
+// the other, the active one on top, each at the larger of its natural and its present size.
 void AffiancaFinestre(QMdiArea* area, bool fiancoAFianco);
 void SovrapponiFinestre(QMdiArea* area);
 

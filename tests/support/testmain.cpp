@@ -70,8 +70,9 @@ QString copiaDanneggiata(const QString& sorgente, const QString& relativo, int q
 
 int main(int argc, char** argv) {
     // Windows are checked on the screen size they are made for: 1280 x 1024, the first
-    // screen. A second one of 1024 x 768, far off to the side so that no window lands on it
-    // by chance, is there for tests that move a window onto a smaller screen. A run asked
+    // screen, the primary one (Qt takes the first by name). A second one of 1024 x 768, far
+    // off to the side so that no window lands on it by chance, is there for tests that put
+    // a window on a smaller screen. A run asked
     // for on a real X server (to look at the windows) keeps its own screens.
     QTemporaryDir schermo;
     QFile configurazione(schermo.path() + "/schermo.json");
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
         configurazione.write(R"({"screens": [{"name": "prova", "x": 0, "y": 0, "width": 1280,
                                  "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96,
                                  "dpr": 1},
-                                {"name": "piccolo", "x": 8000, "y": 0, "width": 1024,
+                                {"name": "ridotto", "x": 8000, "y": 0, "width": 1024,
                                  "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96,
                                  "dpr": 1}]})");
         configurazione.close();
