@@ -60,8 +60,8 @@ void mostra(frmInserimento& f, int indice, dao::Recordset& rs, const Legame& l, 
 // The position box and the status bar: "Record 3 di 10".
 void mostraPosizione(frmInserimento& f, const dao::Recordset& rs) {
     f.txtRecord->setText(QString::number(rs.AbsolutePosition() + 1));
-    const QString stato = QStringLiteral("Record ") + f.txtRecord->text() +
-                          QStringLiteral(" di ") + QString::number(rs.RecordCount());
+    const QString stato = QStringLiteral("Record ") + f.txtRecord->text() + QStringLiteral(" di ") +
+                          QString::number(rs.RecordCount());
     if (frmInserimento::SBAR)
         frmInserimento::SBAR(1, stato);
 }

@@ -17,7 +17,7 @@ namespace {
 class IconeFile : public QFileIconProvider {
 public:
     QString type(const QFileInfo& info) const override {
-        const QString tipo = QFileIconProvider::type(info);
+        QString tipo = QFileIconProvider::type(info);
         for (const char* parola : {"Folder", "Drive", "Shortcut", "Unknown"})
             if (tipo == QLatin1String(parola))
                 return QCoreApplication::translate("QFileDialog", parola);

@@ -4,10 +4,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -372,11 +372,11 @@ std::vector<QRect> DisposizioneAffiancata(const QRect& area,
         for (int w : larghezze) {
             // Where the area is too small for any grid, the window stays inside it anyway.
             const int h = altezze[size_t(r)];
-            const QRect girato(dentro(x, w, 0, spazio.width()), dentro(y, h, 0, spazio.height()),
-                               w, h);
-            const QRect g = fiancoAFianco ? girato
-                                          : QRect(girato.y(), girato.x(), girato.height(),
-                                                  girato.width());
+            const QRect girato(dentro(x, w, 0, spazio.width()), dentro(y, h, 0, spazio.height()), w,
+                               h);
+            const QRect g = fiancoAFianco
+                                ? girato
+                                : QRect(girato.y(), girato.x(), girato.height(), girato.width());
             rettangoli.push_back(g.translated(area.topLeft()));
             x += w;
         }

@@ -49,7 +49,7 @@ constexpr int kAltezzaAperta = 7500;   // twips: the grid shown
 constexpr int kTitolo = 28;            // pixels of a frame's title bar and borders
 constexpr int kLarghezza = 600;
 constexpr int kCimaGriglia = 248;
-constexpr int kFondoCampi = 240;     // bottom of the two frames
+constexpr int kFondoCampi = 240; // bottom of the two frames
 constexpr int kAltezzaStato = 24;
 constexpr int kRigheMinime = 100; // pixels of the grid kept in sight, when it shows
 

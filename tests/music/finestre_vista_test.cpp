@@ -290,12 +290,12 @@ TEST_F(FinestreInVista, ArrangementsKeepEveryOpenWindowUsable) {
                 }
                 EXPECT_TRUE(difetti.isEmpty()) << difetti.join('\n').toStdString();
                 if (figlie == 4)
-                    w.grab().save(QStringLiteral("%1/%2 %3x%4.png")
-                                      .arg(qEnvironmentVariable("VELMORA_SCREENSHOTS",
-                                                                testenv::root()),
-                                           QString::fromLatin1(d.nome))
-                                      .arg(dimensione.width())
-                                      .arg(dimensione.height()));
+                    w.grab().save(
+                        QStringLiteral("%1/%2 %3x%4.png")
+                            .arg(qEnvironmentVariable("VELMORA_SCREENSHOTS", testenv::root()),
+                                 QString::fromLatin1(d.nome))
+                            .arg(dimensione.width())
+                            .arg(dimensione.height()));
             }
             ScaricaFinestra(frmFind::Caricato());
             frmInserimento::Scarica();

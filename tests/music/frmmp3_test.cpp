@@ -184,8 +184,7 @@ TEST_F(FinestraMp3, TheCountFollowsAnImportIntoAnExistingCollection) {
     e.setTab(colCanzoni);
     ASSERT_EQ(stato[1], "Record 1 di 1");
     e.Casella(colCanzoni, 0)->setText(QStringLiteral("In modifica"));
-    w->ListMP3_OLEDragDrop(
-        {cartella + "/a.mp3", cartella + "/b.MP3", cartella + "/uno/c.mp3"});
+    w->ListMP3_OLEDragDrop({cartella + "/a.mp3", cartella + "/b.MP3", cartella + "/uno/c.mp3"});
     w->cmdOK_Click();
     EXPECT_EQ(stato[1], "Record 1 di 4");
     EXPECT_EQ(e.txtRecord->text(), "1");

@@ -68,8 +68,7 @@ TEST(Disposizione, TilesShareTheAreaWithoutCoveringOneAnother) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        const std::vector<QRect> r =
-            DisposizioneAffiancata(c.area, c.finestre, c.fiancoAFianco);
+        const std::vector<QRect> r = DisposizioneAffiancata(c.area, c.finestre, c.fiancoAFianco);
         ASSERT_EQ(r.size(), c.finestre.size());
         long coperta = 0;
         for (size_t i = 0; i < r.size(); ++i) {
@@ -122,8 +121,7 @@ TEST(Disposizione, ACascadeKeepsOwnSizesAndEveryTitleInSight) {
          {QRect(0, 0, 608, 228), QRect(28, 28, 600, 400)}},
         {"steps shorten where the area cannot hold the last window at its minimum",
          QRect(0, 0, 400, 300),
-         {finestra({600, 400}), finestra({600, 400}), finestra({600, 400}),
-          finestra({600, 400})},
+         {finestra({600, 400}), finestra({600, 400}), finestra({600, 400}), finestra({600, 400})},
          {QRect(0, 0, 400, 300), QRect(24, 24, 376, 276), QRect(48, 48, 352, 252),
           QRect(72, 72, 328, 228)}},
     };
