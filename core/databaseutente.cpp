@@ -1,5 +1,7 @@
 #include "core/databaseutente.h"
 
+#include "core/collezioni.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,6 +62,38 @@ bool DatabaseIntegro(dao::Database& db) {
     }
 }
 
+bool StrutturaProfilo(dao::Database& db) {
+    try {
+        bool colonne = false;
+        const std::unique_ptr<dao::Recordset> oggetti =
+            db.OpenRecordset(QStringLiteral("SELECT type, name FROM sqlite_master"));
+        for (; !oggetti->EOF(); oggetti->MoveNext()) {
+            const QString tipo = oggetti->Fields(0).Value().toString();
+            // A profile never holds views or triggers: code that would run on every save.
+            if (tipo != QLatin1String("table") && tipo != QLatin1String("index"))
+                return false;
+            if (tipo == QLatin1String("table") &&
+                oggetti->Fields(1).Value().toString().compare(QLatin1String("MSysColumns"),
+                                                              Qt::CaseInsensitive) == 0)
+                colonne = true;
+        }
+        if (!colonne)
+            return false;
+        for (const dao::TableDef& t : db.TableDefs()) {
+            const std::vector<dao::FieldDef>& attese = SchemaCollezione(IndiceDaNome(t.Name));
+            if (attese.empty() || t.Fields.size() != attese.size())
+                return false;
+            for (std::size_t i = 0; i < attese.size(); ++i)
+                if (t.Fields[i].Name.compare(attese[i].Name, Qt::CaseInsensitive) != 0 ||
+                    t.Fields[i].Type != attese[i].Type)
+                    return false;
+        }
+        return true;
+    } catch (const dao::DaoError&) {
+        return false;
+    }
+}
+
 namespace {
 
 const QString SuffissoCopia = QStringLiteral(".ripristino");
@@ -112,35 +146,92 @@ bool RinominaSopra(const QString& da, const QString& a) {
     return !ec;
 }
 
-void RecuperaRipristinoInterrotto(const QString& file) {
+namespace {
+
+// Renames a catalogue to the first free backup name beside the profile ("<profile>.bak",
+// "<profile>.bak.1", ...); a rename never replaces a file. "" when none could be taken.
+QString conservaComeBackup(const QString& catalogo, const QString& profilo) {
+    constexpr int Tentativi = 1000;
+    for (int n = 0; n < Tentativi; ++n) {
+        QString nome =
+            profilo + (n == 0 ? QStringLiteral(".bak") : QStringLiteral(".bak.%1").arg(n));
+        if (!QFileInfo::exists(nome) && !QFileInfo(nome).isSymLink() &&
+            QFile::rename(catalogo, nome))
+            return nome;
+    }
+    return {};
+}
+
+// What a restore stopped half-way left beside the file, put right. A previous copy that
+// differs from the file in its place is kept as a backup when `conserva` is set.
+QString recupera(const QString& file, bool conserva) {
     const QString precedente = FilePrecedenteRipristino(file);
     const QString copia = FileCopiaRipristino(file);
+    QString conservato;
     if (QFileInfo::exists(precedente)) {
         // The restored copy is renamed over the file in one step, so a file that is there
-        // is whole, old or restored, and its previous copy can go. An older version moved
-        // the file aside first: stopped there, it left the file missing (it comes back
-        // from its previous copy), and its login then made a new, empty profile under the
-        // name, while the copy it was restoring stayed beside it. The previous catalogue
-        // then stays, as a backup the user can restore.
-        if (!QFileInfo::exists(file))
+        // is whole, old or restored. An older version moved the file aside first: stopped
+        // there, it left the file missing (it comes back from its previous copy), and a
+        // login in between may have made a new, empty profile under the name.
+        const bool presente = QFileInfo::exists(file);
+        const bool diverso = presente && !stessoContenuto(file, precedente);
+        if (!presente)
             QFile::rename(precedente, file);
-        else if (QFileInfo::exists(copia) && !stessoContenuto(file, precedente) &&
+        else if (diverso && conserva)
+            conservato = conservaComeBackup(precedente, file);
+        else if (diverso && QFileInfo::exists(copia) &&
                  !QFileInfo::exists(file + QStringLiteral(".bak")))
             QFile::rename(precedente, file + QStringLiteral(".bak"));
         else
             QFile::remove(precedente);
     }
+    // The copy of the backup being restored: the backup itself is still where it was.
     QFile::remove(copia);
     QFile::remove(copia + QStringLiteral("-journal"));
+    return conservato;
 }
 
-void RecuperaRipristiniInterrotti(const QString& cartella) {
+} // namespace
+
+void RecuperaRipristinoInterrotto(const QString& file) {
+    recupera(file, false);
+}
+
+QString RecuperaRipristinoProfilo(const QString& file) {
+    // Whatever is in the profile's place, a catalogue that differs from it is never
+    // deleted: it stays as a backup under a free name, and the user is told. Where that
+    // fails it stays where it is, for the next start.
+    return recupera(file, true);
+}
+
+QStringList RecuperaRipristiniInterrotti(const QString& cartella) {
     QDir dir(cartella);
     const QStringList lasciati = dir.entryList(
         {QStringLiteral(".*.dat") + SuffissoPrecedente, QStringLiteral(".*.dat") + SuffissoCopia},
         QDir::Files | QDir::Hidden | QDir::System);
+    QStringList conservati;
     for (const QString& f : lasciati) {
         const QString suffisso = f.endsWith(SuffissoCopia) ? SuffissoCopia : SuffissoPrecedente;
-        RecuperaRipristinoInterrotto(dir.filePath(f.mid(1).chopped(suffisso.size())));
+        const QString conservato =
+            RecuperaRipristinoProfilo(dir.filePath(f.mid(1).chopped(suffisso.size())));
+        if (!conservato.isEmpty())
+            conservati << QFileInfo(conservato).fileName();
     }
+    return conservati;
+}
+
+QString MessaggioCataloghiConservati(const QStringList& conservati, const QString& cartella) {
+    if (conservati.isEmpty())
+        return {};
+    QString testo =
+        QStringLiteral(
+            "Un ripristino di backup era stato interrotto. Il catalogo che c'era prima del "
+            "ripristino non è stato cancellato: è conservato come backup nella cartella del "
+            "programma (%1):")
+            .arg(QDir::toNativeSeparators(cartella));
+    for (const QString& f : conservati)
+        testo += QStringLiteral("\r%1: %2").arg(NomeUtenteDaFile(f), f);
+    testo += QStringLiteral("\rPer riaverlo accedi come quell'utente, usa Restore e scegli quel "
+                            "file: prenderà il posto del catalogo attuale.");
+    return testo;
 }

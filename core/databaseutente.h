@@ -5,6 +5,7 @@
 #include "platform/dao.h"
 
 #include <QString>
+#include <QStringList>
 
 // The locale part of every connect text.
 inline const QString LocaleConnessione = QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0");
@@ -35,6 +36,12 @@ bool FileSenzaChiave(const QString& path);
 // anything wrong or cannot read a page.
 bool DatabaseIntegro(dao::Database& db);
 
+// Whether an open database is laid out as a profile: the engine's table of column kinds
+// that every profile gets at creation, and no tables but collection tables, each with
+// exactly its own columns in order (a profile without collections yet holds none). Another
+// program's database, even one that opens, is no profile: every save into it would fail.
+bool StrutturaProfilo(dao::Database& db);
+
 // The hidden files a restore keeps beside a profile while it replaces it: the checked copy
 // of the backup that is renamed over the profile, and a link to (or copy of) the profile
 // it replaces, kept until the restored file has opened.
@@ -48,8 +55,17 @@ bool ConservaPrecedente(const QString& file);
 bool RinominaSopra(const QString& da, const QString& a);
 
 // Puts right what a restore of the file stopped half-way (a crash, a kill) left beside
-// it: a file that is missing while its previous copy is there gets it back; the leftover
-// copies go. Run at start, before the file is opened.
+// it: a file that is missing while its previous copy is there gets it back; the copy of
+// the backup being restored goes, and so does a previous copy (kept as "<file>.bak" only
+// where an older version's restore left one beside a new file and that name is free). Run
+// at start, before the file is opened.
 void RecuperaRipristinoInterrotto(const QString& file);
-// The same for every profile ("*.dat") of the folder, before the profiles are listed.
-void RecuperaRipristiniInterrotti(const QString& cartella);
+// The same for a profile, which never loses a catalogue: a previous copy that differs from
+// the file in its place is kept as a backup beside it ("<file>.bak", or "<file>.bak.1", ...
+// where that is taken) and its path returned ("" when none was kept).
+QString RecuperaRipristinoProfilo(const QString& file);
+// The same for every profile ("*.dat") of the folder, before the profiles are listed; the
+// names of the backups kept.
+QStringList RecuperaRipristiniInterrotti(const QString& cartella);
+// What the user is told of those backups at login ("" when none was kept).
+QString MessaggioCataloghiConservati(const QStringList& conservati, const QString& cartella);

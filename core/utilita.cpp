@@ -126,13 +126,15 @@ qint16 ParolaBassa(qint32 valore) {
     return static_cast<qint16>(static_cast<quint16>(static_cast<quint32>(valore) & 0xFFFFu));
 }
 
-QString ElencoOmessi(const QString& intestazione, const QStringList& percorsi) {
+QString ElencoOmessi(const QString& intestazione, const QStringList& percorsi,
+                     const QString& altri) {
     constexpr qsizetype Elencati = 5;
     QString testo = intestazione;
     for (qsizetype i = 0; i < std::min(percorsi.size(), Elencati); ++i)
         testo += QStringLiteral("\r") + percorsi[i];
     if (percorsi.size() > Elencati)
-        testo += QStringLiteral("\r... e altre %1.").arg(percorsi.size() - Elencati);
+        testo += QStringLiteral("\r... e %1 %2.")
+                     .arg(altri, QString::number(percorsi.size() - Elencati));
     return testo;
 }
 

@@ -26,8 +26,9 @@ QString FormattaDurata(const QString& secondi);
 QString TestoSiNo(bool si);
 
 // A message that names what a command left out: the heading, then the first five paths one
-// a line, then "... e altre N." for the rest.
-QString ElencoOmessi(const QString& intestazione, const QStringList& percorsi);
+// a line, then "... e altre N." for the rest ("altri" where the things left out are files).
+QString ElencoOmessi(const QString& intestazione, const QStringList& percorsi,
+                     const QString& altri = QStringLiteral("altre"));
 
 // File bytes as text: UTF-8 when valid, otherwise Windows-1252 (files made on Windows).
 QString DecodificaTestoFile(const QByteArray& dati);

@@ -1,6 +1,7 @@
 #include "exchange/pubblicazione.h"
 
 #include "core/impostazioni.h"
+#include "exchange/sitohtml.h"
 #include "platform/inet_ftp.h"
 #include "platform/secrets.h"
 
@@ -104,28 +105,39 @@ bool FilePrivato(const QString& percorso) {
     return contenutoDatabase(percorso);
 }
 
-QStringList FileDaPubblicare(const QString& cartella) {
-    if (cartella.isEmpty())
-        return {};
+std::optional<FileDelSito> FileDaPubblicareIn(const QString& cartella) {
+    const std::optional<QStringList> elenco = ElencoSito(cartella);
+    if (!elenco)
+        return std::nullopt;
     const QDir dir(cartella);
-    QStringList nomi = dir.entryList(QDir::Files, QDir::Name);
-    nomi.removeIf([&](const QString& n) { return FilePrivato(dir.filePath(n)); });
-    return nomi;
+    FileDelSito f;
+    for (const QString& nome : *elenco) {
+        const QString percorso = dir.filePath(nome);
+        if (!QFileInfo(percorso).isFile())
+            f.Mancanti << nome;
+        else if (FilePrivato(percorso))
+            f.Privati << nome;
+        else
+            f.DaInviare << nome;
+    }
+    return f;
 }
 
-QStringList FileEsclusiDallaPubblicazione(const QString& cartella) {
-    if (cartella.isEmpty())
-        return {};
-    const QDir dir(cartella);
-    QStringList nomi = dir.entryList(QDir::Files, QDir::Name);
-    nomi.removeIf([&](const QString& n) { return !FilePrivato(dir.filePath(n)); });
-    return nomi;
+QStringList FileDaPubblicare(const QString& cartella) {
+    const std::optional<FileDelSito> f = FileDaPubblicareIn(cartella);
+    return f ? f->DaInviare : QStringList();
 }
 
 EsitoPubblicazione Pubblica(const ImpostazioniFTP& impostazioni, const QString& cartella,
                             const std::function<void(const QString&)>& stato) {
     if (g_inCorso)
         return EsitoPubblicazione::GiaInCorso;
+    const std::optional<FileDelSito> sito = FileDaPubblicareIn(cartella);
+    if (!sito) {
+        if (stato)
+            stato(TestoNessunSito);
+        return EsitoPubblicazione::NessunSito;
+    }
     inet::Ftp ftp;
     g_inCorso = &ftp;
     struct Libera {
@@ -144,21 +156,32 @@ EsitoPubblicazione Pubblica(const ImpostazioniFTP& impostazioni, const QString& 
     // file is sent, also when the folder is empty.
     if (ftp.ChangeDir(impostazioni.cartellaRemota) != inet::FtpResult::Complete)
         return fine(EsitoPubblicazione::Errore, TestoErroreFTP);
-    const QStringList esclusi = FileEsclusiDallaPubblicazione(cartella);
-    if (stato)
-        for (const QString& nome : esclusi)
+    if (stato) {
+        for (const QString& nome : sito->Privati)
             stato(QStringLiteral("Non pubblicato (file privato): ") + nome);
+        for (const QString& nome : sito->Mancanti)
+            stato(QStringLiteral("Non pubblicato (file non trovato): ") + nome);
+    }
     const QDir dir(cartella);
-    for (const QString& nome : FileDaPubblicare(cartella)) {
+    for (const QString& nome : sito->DaInviare) {
         if (stato)
             stato(QStringLiteral("Uploadando file: ") + nome);
         if (ftp.Put(dir.filePath(nome), nome) != inet::FtpResult::Complete)
             return fine(EsitoPubblicazione::Errore, TestoErroreFTP);
     }
-    QString completato = QStringLiteral("Upload Sito Web Completato.");
-    if (!esclusi.isEmpty())
-        completato += QStringLiteral(" Non pubblicati %1 file privati.").arg(esclusi.size());
-    return fine(EsitoPubblicazione::Completata, completato);
+    if (sito->Privati.isEmpty() && sito->Mancanti.isEmpty())
+        return fine(EsitoPubblicazione::Completata, TestoCompletato);
+    const qsizetype tutti = sito->DaInviare.size() + sito->Privati.size() + sito->Mancanti.size();
+    QString testo = QStringLiteral("Upload Sito Web non completo: inviati %1 file su %2")
+                        .arg(sito->DaInviare.size())
+                        .arg(tutti);
+    if (const qsizetype n = sito->Privati.size(); n > 0)
+        testo += n == 1 ? QStringLiteral(", 1 file privato non pubblicato")
+                        : QStringLiteral(", %1 file privati non pubblicati").arg(n);
+    if (const qsizetype n = sito->Mancanti.size(); n > 0)
+        testo += n == 1 ? QStringLiteral(", 1 file non trovato")
+                        : QStringLiteral(", %1 file non trovati").arg(n);
+    return fine(EsitoPubblicazione::Incompleta, testo + QStringLiteral("."));
 }
 
 bool PubblicazioneInCorso() {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace inet {
 class Ftp;
@@ -27,30 +28,44 @@ ImpostazioniFTP LeggiImpostazioniFTP();
 // False when the password could not be kept.
 bool SalvaImpostazioniFTP(const ImpostazioniFTP& impostazioni);
 
-// The files of one folder that a publishing sends: plain files, no hidden ones, no
-// subfolders, sorted by name, and none of the files the program keeps private.
+// What a publishing of a folder does with the files that the folder's last site export
+// wrote there (its list, ElencoSito): nothing else of the folder is ever sent or listed,
+// whatever else the user keeps there.
+struct FileDelSito {
+    QStringList DaInviare; // sent, in name order
+    QStringList Privati;   // the site's files that are private all the same: never sent
+    QStringList Mancanti;  // listed but no longer a file in the folder
+};
+// Nothing when no site was exported into the folder.
+std::optional<FileDelSito> FileDaPubblicareIn(const QString& cartella);
+// The files a publishing of the folder sends (none when it holds no site).
 QStringList FileDaPubblicare(const QString& cartella);
-// The plain files of the folder that a publishing leaves out because they are private:
-// profiles and other databases (by name or by content), backups, settings files and
-// exports of settings, whatever folder they are in.
-QStringList FileEsclusiDallaPubblicazione(const QString& cartella);
-// Whether the file is one of those.
+// Whether the file is one the program keeps private: profiles and other databases (by name
+// or by content), backups, settings files and exports of settings. A second guard: such a
+// file is left out even when a site export put it in the folder (a record's picture field
+// naming a profile).
 bool FilePrivato(const QString& percorso);
 
 enum class EsitoPubblicazione {
-    Completata, // every file went up
+    Completata, // every file of the site went up
+    Incompleta, // the rest went up; private or missing files of the site did not
     Errore,     // a command failed; the files after it were not sent
     GiaInCorso, // another publishing is running; nothing was done
+    NessunSito, // no site was exported into the folder; nothing was done
 };
 
 inline const QString TestoErroreFTP = QStringLiteral("Errore di connessione al server FTP");
+inline const QString TestoCompletato = QStringLiteral("Upload Sito Web Completato.");
+inline const QString TestoNessunSito =
+    QStringLiteral("Nessun sito esportato in questa cartella: niente da pubblicare.");
 
-// Sends every file of the folder into the remote folder, reporting progress through
-// `stato` ("Uploadando file: ..." before each file, then "Upload Sito Web Completato." or
-// the connection error). Every command is checked: a refused login, a missing remote
-// folder, a failed upload or a missing server address ends it with the error text.
-// Each private file left out is reported first ("Non pubblicato (file privato): ...") and
-// counted in the closing text.
+// Sends the files of the folder's site (FileDaPubblicareIn) into the remote folder,
+// reporting progress through `stato` ("Uploadando file: ..." before each file, then the
+// closing text or the connection error). Every command is checked: a refused login, a
+// missing remote folder, a failed upload or a missing server address ends it with the
+// error text. Each file of the site left out is reported first ("Non pubblicato (file
+// privato): ...", "Non pubblicato (file non trovato): ...") and counted in the closing
+// text, which says "Completato" only when every file of the site went up.
 EsitoPubblicazione Pubblica(const ImpostazioniFTP& impostazioni, const QString& cartella,
                             const std::function<void(const QString&)>& stato);
 bool PubblicazioneInCorso();

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,21 +21,38 @@ QString nomeImmagine(const QString& percorso) {
     return percorso.mid(barra + 1);
 }
 
+// The first line of a site's list of files: a list of another kind, or of a later format,
+// lists nothing.
+constexpr QByteArrayView IntestazioneElenco = "Velmora: file del sito esportato (1)";
+
+// A name a site's list may hold: a plain, visible file directly in the folder. A line break
+// in a name would make two lines of the list, and so name another file.
+bool nomeDelSito(const QString& nome) {
+    if (nome.isEmpty() || nome.startsWith(QLatin1Char('.')) || nome.contains(QLatin1Char('/')))
+        return false;
+    return std::none_of(nome.begin(), nome.end(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
 // Copies a record's picture beside the pages, asking before replacing one already there.
-void copiaImmagine(const SitoHtml& sito, const QString& sorgente, const QString& destinazione) {
+// True when the file of that name in the folder is now the site's picture: copied, the
+// record's own file, or kept at the user's answer when an export of this site wrote it. A
+// file of the user's that only shares the name is kept and stays out of the site.
+bool copiaImmagine(const SitoHtml& sito, const QString& sorgente, const QString& destinazione,
+                   const QSet<QString>& delSito) {
     const QFileInfo da(sorgente), a(destinazione);
     if (a.exists() && !a.isHidden()) {
         if (da.exists() && da.canonicalFilePath() == a.canonicalFilePath())
-            return; // the picture already lives in the site's folder
+            return true; // the picture already lives in the site's folder
+        const bool nostra = delSito.contains(a.fileName());
         if (!sito.SovrascriviImmagine || !sito.SovrascriviImmagine(destinazione))
-            return;
+            return nostra;
         QFile copia(sorgente);
         if (!copia.open(QIODevice::ReadOnly))
-            return; // a missing source leaves the picture there as it is
-        ScriviFileIntero(destinazione, copia.readAll());
-        return;
+            return nostra; // a missing source leaves the picture there as it is
+        return ScriviFileIntero(destinazione, copia.readAll()) || nostra;
     }
-    QFile::copy(sorgente, destinazione);
+    return QFile::copy(sorgente, destinazione);
 }
 
 } // namespace
@@ -79,13 +99,36 @@ bool IndiceComePagina(const QString& fileIndice, qint64 pagine) {
     return numero && k >= 1 && k <= pagine && QString::number(k) + QLatin1String(".htm") == nome;
 }
 
-EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs) {
+EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs,
+                                  QStringList* immaginiNonDelSito) {
     if (IndiceComePagina(sito.FileIndice, rs.RecordCount()))
         return EsitoEsportazione::NomeIndiceOccupato;
     const QDir cartella = QFileInfo(sito.FileIndice).absoluteDir();
     const bool ricerca = sito.Ambito == AmbitoEsportazione::Ricerca;
     const std::vector<ColonnaEsportata> colonne = ColonneEsportate(rs);
     const std::vector<QByteArray> inizi = InizioRigheHtml(colonne);
+
+    // What the site is made of, for its list. A picture that an earlier export of the site
+    // put here is still the site's when the user keeps it.
+    const QStringList primo = ElencoSito(cartella.absolutePath()).value_or(QStringList());
+    QSet<QString> delSito(primo.begin(), primo.end());
+    QStringList scritti;
+    QSet<QString> giaScritti;
+    const auto delSitoOra = [&](const QString& nome) {
+        if (!giaScritti.contains(nome)) {
+            giaScritti.insert(nome);
+            scritti << nome;
+        }
+        delSito.insert(nome);
+    };
+    // The earlier list goes with the first change to the folder: a site left half-written
+    // by a failure has no list, so nothing of it is published.
+    bool iniziato = false;
+    const auto inizia = [&] {
+        if (!iniziato)
+            QFile::remove(cartella.filePath(NomeElencoSito));
+        iniziato = true;
+    };
 
     TestoEsportato indice;
     if (ricerca) {
@@ -112,10 +155,13 @@ EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs) {
             const QString nomePagina = QString::number(k) + QStringLiteral(".htm");
             const QString pagina = cartella.filePath(nomePagina);
             if (QFileInfo::exists(pagina)) {
-                if (!sito.SovrascriviPagina || !sito.SovrascriviPagina(pagina) ||
-                    !QFile::remove(pagina))
+                if (!sito.SovrascriviPagina || !sito.SovrascriviPagina(pagina))
                     return; // the record is skipped; its number stays unused
+                inizia();
+                if (!QFile::remove(pagina))
+                    return;
             }
+            inizia();
             if (ricerca) {
                 indice += QByteArrayView("<a href=\"");
                 indice += nomePagina;
@@ -148,7 +194,11 @@ EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs) {
                 const QString valore = TestoValore(rs, colonne[c], sito.Indice);
                 if (colonne[c].Ruolo == ColonnaEsportata::Tipo::Immagine && !valore.isEmpty()) {
                     const QString nome = nomeImmagine(valore);
-                    copiaImmagine(sito, valore, cartella.filePath(nome));
+                    if (copiaImmagine(sito, valore, cartella.filePath(nome), delSito))
+                        delSitoOra(nome);
+                    else if (immaginiNonDelSito && QFileInfo::exists(cartella.filePath(nome)) &&
+                             !immaginiNonDelSito->contains(nome))
+                        immaginiNonDelSito->append(nome);
                     p += QByteArrayView("<img src=\"");
                     PercorsoComeIndirizzo(p, nome.toUtf8());
                     p += QByteArrayView("\" alt=\"");
@@ -165,7 +215,9 @@ EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs) {
                 p += QByteArrayView("\r\n");
             }
             p += QByteArrayView("</body>\r\n");
-            if (!ScriviFileIntero(pagina, std::move(p).dati()))
+            if (ScriviFileIntero(pagina, std::move(p).dati()))
+                delSitoOra(nomePagina);
+            else
                 scritto = false;
         });
     } catch (const dao::DaoError& e) {
@@ -173,7 +225,38 @@ EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs) {
                                                        : EsitoEsportazione::ErroreLettura;
     }
     indice += QByteArrayView("</td></tr></table></center><br>\r\n");
+    inizia();
     if (!ScriviFileIntero(sito.FileIndice, std::move(indice).dati()) || !scritto)
         return EsitoEsportazione::ErroreScrittura;
+    delSitoOra(QFileInfo(sito.FileIndice).fileName());
+    if (!ScriviElencoSito(cartella.absolutePath(), scritti))
+        return EsitoEsportazione::ErroreScrittura;
     return EsitoEsportazione::Ok;
+}
+
+std::optional<QStringList> ElencoSito(const QString& cartella) {
+    QFile f(QDir(cartella).filePath(NomeElencoSito));
+    if (cartella.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> righe = f.readAll().split('\n');
+    if (righe.isEmpty() || righe.front() != IntestazioneElenco)
+        return std::nullopt;
+    QSet<QString> nomi;
+    for (qsizetype i = 1; i < righe.size(); ++i) {
+        const QString nome = QString::fromUtf8(righe[i]);
+        if (nomeDelSito(nome))
+            nomi.insert(nome);
+    }
+    QStringList ordinati(nomi.begin(), nomi.end());
+    std::sort(ordinati.begin(), ordinati.end());
+    return ordinati;
+}
+
+bool ScriviElencoSito(const QString& cartella, const QStringList& nomi) {
+    QByteArray testo(IntestazioneElenco.data(), IntestazioneElenco.size());
+    for (const QString& nome : nomi)
+        if (nomeDelSito(nome))
+            testo += '\n' + nome.toUtf8();
+    testo += '\n';
+    return ScriviFileIntero(QDir(cartella).filePath(NomeElencoSito), testo);
 }

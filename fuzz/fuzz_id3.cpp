@@ -65,6 +65,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
+    // An edit of a tag that reads keeps the bytes after it and reads back with the new
+    // title and without the old comment.
+    if (v2.inizio == 0 && !v2.rifiutato && (tag.HaveTag() & 2) && dati.size() >= 10 &&
+        dati.at(3) >= 2) {
+        const qint64 lunghezza = id3::LunghezzaTagV2(dati.left(10));
+        if (lunghezza >= 0 && lunghezza <= dati.size()) {
+            const QByteArray vecchio = dati.left(static_cast<qsizetype>(lunghezza));
+            const QByteArray nuovo = id3::TagV2Modificato(
+                vecchio,
+                {{id3::Campo::Titolo, QStringLiteral("Fuzz")}, {id3::Campo::Commento, QString()}},
+                vecchio.size());
+            verifica(!nuovo.isEmpty(), "a tag that reads can be edited");
+            verifica(id3::LunghezzaTagV2(nuovo.left(10)) == nuovo.size(),
+                     "the edited tag spans its bytes");
+            id3::TagMp3 letto;
+            letto.ReadBytes(nuovo + dati.mid(vecchio.size()));
+            verifica((letto.HaveTag() & 2) && letto.CommentFrame().isEmpty(), "edit reads back");
+            bool titolo = false;
+            for (int i = 1; i <= letto.TextFrameNum(); ++i)
+                if (letto.TextFrameName(i) == QLatin1String("TIT2"))
+                    titolo = letto.TextFrame(i) == QLatin1String("Fuzz");
+            verifica(titolo, "the new title is the tag's title");
+        }
+    }
+
     const VistaTag vista = VistaDaTag(tag);
     verifica(vista.durata.contains(QLatin1Char(':')), "duration text");
     const CanzoneMp3 c = ValoriCanzone(tag, QStringLiteral("/m/brano.mp3"), false, 2026);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -22,18 +23,19 @@ void contaRighe(dao::Database& db) {
         db.CountRows(t.Name);
 }
 
-// Every page checked by the engine, then every table's rows counted.
+// Every page checked by the engine, the layout a profile's, then every table's rows counted.
 bool verifica(dao::Database& db) {
-    if (!DatabaseIntegro(db))
+    if (!DatabaseIntegro(db) || !StrutturaProfilo(db))
         return false;
     contaRighe(db);
     return true;
 }
 
 // Whether the copy of a backup may become the profile: it must open with the login
-// password and be whole. A protected profile is never replaced by a file without a key,
-// and a new profile must open with the login password too (or, for a user without one,
-// be a database without a key): a file under an unknown key cannot be told from noise.
+// password, be whole and be laid out as a profile. A protected profile is never replaced
+// by a file without a key, and a new profile must open with the login password too (or,
+// for a user without one, be a database without a key): a file under an unknown key cannot
+// be told from noise, so the user is told it is one or the other.
 std::optional<EsitoRipristino> controllaCopia(const QString& file, const QString& password,
                                               bool profiloCorrente) {
     if (profiloCorrente && !password.isEmpty() && FileSenzaChiave(file))
@@ -47,8 +49,9 @@ std::optional<EsitoRipristino> controllaCopia(const QString& file, const QString
             return EsitoRipristino::Danneggiato;
         return std::nullopt;
     } catch (const dao::DaoError& e) {
-        if (e.Number() == dao::err::NotValidPassword && profiloCorrente)
-            return EsitoRipristino::PasswordDiversa;
+        if (e.Number() == dao::err::NotValidPassword)
+            return profiloCorrente ? EsitoRipristino::PasswordDiversa
+                                   : EsitoRipristino::ChiaveSconosciuta;
         return EsitoRipristino::Danneggiato;
     }
 }
@@ -112,14 +115,20 @@ QString MessaggioBackup(const RisultatoBackup& r) {
 RisultatoRipristino RipristinaBackup(const QString& scelto, const QString& cartella,
                                      const QString& fileCorrente, const QString& password,
                                      dao::Database& db, const ChiusuraProfilo& chiudi) {
-    const QString nomeFile = QFileInfo(scelto).fileName();
+    // A catalogue that the start-up kept aside under a numbered name ("mario.dat.bak.1")
+    // restores as "mario.dat.bak" would.
+    static const QRegularExpression numerata(QStringLiteral("\\.bak\\.[0-9]+$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch numero = numerata.match(QFileInfo(scelto).fileName());
+    const qsizetype numeroCopia = numero.hasMatch() ? numero.capturedLength() - 4 : 0;
+    const QString nomeFile = QFileInfo(scelto).fileName().chopped(numeroCopia);
     const QString nomeDatabase = nomeFile.chopped(std::min<qsizetype>(4, nomeFile.size()));
     RisultatoRipristino r{EsitoRipristino::NonValido,
                           nomeDatabase.chopped(std::min<qsizetype>(4, nomeDatabase.size()))};
     if (!nomeFile.endsWith(EstensioneBackup, Qt::CaseInsensitive) ||
         nomeFile.size() == EstensioneBackup.size())
         return r;
-    const QString fileReg = scelto.chopped(3) + QStringLiteral("reg");
+    const QString fileReg = scelto.chopped(numeroCopia + 3) + QStringLiteral("reg");
     const QString nomeUtente = NomeUtenteDaFile(nomeDatabase);
     const QString profilo = cartella + nomeDatabase;
     const bool nuovo = !profiloEsiste(cartella, nomeDatabase);
@@ -201,6 +210,14 @@ QString MessaggioRipristino(const RisultatoRipristino& r) {
     case EsitoRipristino::Danneggiato:
         return QStringLiteral("Il file di backup è danneggiato o non è un database di Velmora: "
                               "ripristino annullato.");
+    case EsitoRipristino::ChiaveSconosciuta:
+        return QStringLiteral("Il file di backup è danneggiato, oppure è stato fatto con una "
+                              "password diversa da quella di accesso: ripristino annullato.\r"
+                              "Se è il backup di %1 protetto dalla sua password, per "
+                              "ripristinarlo riavvia Velmora, accedi come %1 con quella password "
+                              "(se %1 non è nell'elenco, aggiungilo con NUOVO) e ripeti il "
+                              "ripristino.")
+            .arg(r.NomeUtente);
     case EsitoRipristino::ErroreCopia:
         return QStringLiteral("Impossibile copiare il file di backup: ripristino annullato.");
     case EsitoRipristino::ErroreRiapertura:

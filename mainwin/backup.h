@@ -27,7 +27,10 @@ enum class EsitoRipristino {
     NonValido,       // the name does not end in ".dat.bak"
     AltroUtente,     // another user's profile is in the way: nothing done
     PasswordDiversa, // the backup does not open with the login password: nothing done
-    Danneggiato,     // the backup is no readable database: nothing done
+    Danneggiato,     // the backup is no readable database, or not a profile: nothing done
+    // A new profile's backup under a key other than the login password's, or noise: the
+    // two cannot be told apart. Nothing done.
+    ChiaveSconosciuta,
     ErroreCopia,     // the backup could not be copied in: nothing changed
     ErroreRiapertura // the restored file would not open: the previous one was put back
 };

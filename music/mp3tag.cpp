@@ -22,14 +22,20 @@ bool primoFrame(const id3::TagMp3& tag, QLatin1String id, QString& testo) {
     return false;
 }
 
+// Whether a non-empty ID3v1 field holds only what a save of the ID3v2 text left of it.
+bool tagliatoDa(const QString& v1, const QString& testo, int larghezza) {
+    const QString campo = SenzaBlanchiFinali(v1);
+    return !campo.isEmpty() && !testo.isEmpty() &&
+           SenzaBlanchiFinali(id3::ComeId3v1(testo, larghezza)) == campo;
+}
+
 } // namespace
 
 QString CampoId3v1(const QString& v1, const id3::TagMp3& tag, QLatin1String id, int larghezza) {
-    QString campo = SenzaBlanchiFinali(v1);
     QString testo;
-    if (campo.isEmpty() || !primoFrame(tag, id, testo) || testo == campo)
-        return campo;
-    return SenzaBlanchiFinali(id3::ComeId3v1(testo, larghezza)) == campo ? testo : campo;
+    if (primoFrame(tag, id, testo) && tagliatoDa(v1, testo, larghezza))
+        return testo;
+    return SenzaBlanchiFinali(v1);
 }
 
 VistaTag VistaDaTag(const id3::TagMp3& tag) {
@@ -43,14 +49,22 @@ VistaTag VistaDaTag(const id3::TagMp3& tag) {
         v.album = CampoId3v1(tag.Album, tag, QLatin1String("talb"), 30);
         v.artista = CampoId3v1(tag.Artist, tag, QLatin1String("tpe1"), 30);
         v.titolo = CampoId3v1(tag.Song, tag, QLatin1String("tit2"), 30);
-        v.commento = tag.Comment;
+        // The comment as stored, or the frame's whole text where the block holds its cut.
+        v.commento = tagliatoDa(tag.Comment, tag.CommentFrame(), tag.Track != 0 ? 28 : 30)
+                         ? tag.CommentFrame()
+                         : tag.Comment;
         v.genere = tag.Genre.trimmed();
         v.traccia = QString::number(tag.Track);
         // Beside frames, a block without a track number leaves the track to them ("3/12",
-        // or none): a save of a file with frames only then shows what it showed.
+        // or none): a save of a file with frames only then shows what it showed. A frame
+        // whose number is the block's shows as written ("3/12" beside 3).
         QString traccia;
+        const bool frameTraccia = tipo == 3 && primoFrame(tag, QLatin1String("trck"), traccia);
         if (tipo == 3 && tag.Track == 0)
-            v.traccia = primoFrame(tag, QLatin1String("trck"), traccia) ? traccia : QString();
+            v.traccia = frameTraccia ? traccia : QString();
+        else if (frameTraccia &&
+                 traccia.section(QLatin1Char('/'), 0, 0).trimmed().toInt() == tag.Track)
+            v.traccia = traccia;
     }
     if (tipo == 3) {
         // Frames fill only what the ID3v1 tag left empty.
@@ -99,7 +113,7 @@ VistaTag VistaDaTag(const id3::TagMp3& tag) {
             else if (id == QLatin1String("tcon"))
                 v.genere = id3::TagMp3::DecodeTCON(testo);
         }
-        v.commento = tag.Comment;
+        v.commento = tag.CommentFrame();
     }
     return v;
 }

@@ -21,9 +21,10 @@ QString SenzaBlanchiFinali(const QString& s);
 QString CampoId3v1(const QString& v1, const id3::TagMp3& tag, QLatin1String id, int larghezza);
 
 // ID3v1 fields win where the file has that tag (title, artist, album and year trimmed at the
-// end, the comment as stored) unless they only project the frames' text; ID3v2 frames fill
-// what it lacks, or everything in a file with only that tag; encoder, original artist and
-// copyright text come from frames only.
+// end, the comment as stored) unless they only project the frames' text (a track number,
+// the leading number of the track frame); ID3v2 frames fill what it lacks, or everything in
+// a file with only that tag; encoder, original artist and copyright text come from frames
+// only.
 VistaTag VistaDaTag(const id3::TagMp3& tag);
 
 // Seconds as minutes (at least two digits) and seconds: 215 gives "03:35".

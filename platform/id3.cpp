@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 
+#include <taglib/commentsframe.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
@@ -168,6 +170,39 @@ QString leggiCampo(const QByteArray& blocco, int da, int larghezza) {
     if (nul >= 0)
         b.truncate(nul);
     return testo::Decodifica(b);
+}
+
+// The fields of an ID3v1 block as a reader gets them.
+struct CampiV1 {
+    QString titolo, artista, album, anno, commento;
+    qint16 traccia = 0;
+    quint8 genere = 255;
+};
+
+CampiV1 leggiBlocco(const QByteArray& b) {
+    CampiV1 v;
+    v.titolo = leggiCampo(b, 3, 30);
+    v.artista = leggiCampo(b, 33, 30);
+    v.album = leggiCampo(b, 63, 30);
+    v.anno = leggiCampo(b, 93, 4);
+    const bool v11 = b.at(125) == '\0' && b.at(126) != '\0';
+    v.commento = leggiCampo(b, 97, v11 ? 28 : 30);
+    v.traccia = v11 ? static_cast<qint16>(static_cast<quint8>(b.at(126))) : qint16{0};
+    v.genere = static_cast<quint8>(b.at(127));
+    return v;
+}
+
+QString senzaBlanchiFinali(const QString& s) {
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+
+// Puts the text into a field of a block already written, in place of what it held.
+void sostituisciCampo(QByteArray& blocco, int da, int larghezza, const QString& testo) {
+    blocco.replace(da, larghezza, QByteArray(larghezza, '\0'));
+    campo(blocco, da, larghezza, testo);
 }
 
 // A TCON frame in the older text form: the genre numbers in parentheses, then a name. A
@@ -367,9 +402,10 @@ void TagMp3::azzera() {
     Copyright = Original = false;
     MPEGVersion = Layer = Bitrate = 0;
     Frequency = 0;
+    TrackText.clear();
     m_v1 = m_v2 = false;
-    m_byteGenere = -1;
     m_frame.clear();
+    m_commento.clear();
 }
 
 Esito TagMp3::Read() {
@@ -408,16 +444,15 @@ Esito TagMp3::leggiTag(TagLib::IOStream& flusso) {
         const QByteArray b(v.data(), static_cast<qsizetype>(v.size()));
         if (b.size() == DimensioneBlocco && b.startsWith("TAG")) {
             m_v1 = true;
-            Song = leggiCampo(b, 3, 30);
-            Artist = leggiCampo(b, 33, 30);
-            Album = leggiCampo(b, 63, 30);
-            Year = leggiCampo(b, 93, 4);
-            const bool v11 = b.at(125) == '\0' && b.at(126) != '\0';
-            Comment = leggiCampo(b, 97, v11 ? 28 : 30);
-            Track = v11 ? static_cast<qint16>(static_cast<quint8>(b.at(126))) : qint16{0};
-            m_byteGenere = static_cast<quint8>(b.at(127));
+            const CampiV1 campi = leggiBlocco(b);
+            Song = campi.titolo;
+            Artist = campi.artista;
+            Album = campi.album;
+            Year = campi.anno;
+            Comment = campi.commento;
+            Track = campi.traccia;
             Genre =
-                m_byteGenere < GeneriId3v1().size() ? GeneriId3v1().at(m_byteGenere) : QString();
+                campi.genere < GeneriId3v1().size() ? GeneriId3v1().at(campi.genere) : QString();
         }
     }
 
@@ -433,7 +468,15 @@ Esito TagMp3::leggiTag(TagLib::IOStream& flusso) {
 
     if (f.hasID3v2Tag() && !v2.rifiutato) {
         m_v2 = true;
+        bool commento = false;
         for (const TagLib::ID3v2::Frame* fr : f.ID3v2Tag()->frameList()) {
+            if (const auto* c = dynamic_cast<const TagLib::ID3v2::CommentsFrame*>(fr)) {
+                if (!commento && c->description().isEmpty()) {
+                    m_commento = daTagLib(c->text());
+                    commento = true;
+                }
+                continue;
+            }
             const auto* t = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(fr);
             if (!t || dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(fr))
                 continue;
@@ -458,46 +501,218 @@ Esito TagMp3::leggiTag(TagLib::IOStream& flusso) {
     return Esito::Ok;
 }
 
-Esito TagMp3::Save() {
+namespace {
+
+constexpr Campi TuttiICampi = Campo::Titolo | Campo::Artista | Campo::Album | Campo::Anno |
+                              Campo::Commento | Campo::Traccia | Campo::Genere;
+
+quint8 tracciaV1(const TagMp3& t) {
+    return t.Track > 0 && t.Track <= 255 ? static_cast<quint8>(t.Track) : 0;
+}
+
+// What the ID3v2 track frame gets: the text given, else the number; none for track 0.
+QString tracciaV2(const TagMp3& t) {
+    const QString testo = t.TrackText.trimmed();
+    if (testo.isEmpty())
+        return t.Track > 0 ? QString::number(t.Track) : QString();
+    bool numero = false;
+    return testo.toInt(&numero) == 0 && numero ? QString() : testo;
+}
+
+std::vector<TestoCampoV2> testiV2(const TagMp3& t, Campi campi) {
+    const std::pair<Campo, QString> testi[] = {
+        {Campo::Titolo, t.Song},
+        {Campo::Artista, t.Artist},
+        {Campo::Album, t.Album},
+        {Campo::Anno, t.Year},
+        {Campo::Commento, t.Comment},
+        {Campo::Traccia, tracciaV2(t)},
+        {Campo::Genere, GeneriId3v1().contains(t.Genre) ? t.Genre : QString()},
+    };
+    std::vector<TestoCampoV2> out;
+    for (const auto& [campo, testo] : testi)
+        if (campi.testFlag(campo))
+            out.push_back({campo, testo});
+    return out;
+}
+
+// An ID3v1 block already in the file with the fields of `campi` written over it; the other
+// bytes stay.
+QByteArray bloccoModificato(QByteArray b, const TagMp3& t, Campi campi) {
+    if (campi.testFlag(Campo::Titolo))
+        sostituisciCampo(b, 3, 30, t.Song);
+    if (campi.testFlag(Campo::Artista))
+        sostituisciCampo(b, 33, 30, t.Artist);
+    if (campi.testFlag(Campo::Album))
+        sostituisciCampo(b, 63, 30, t.Album);
+    if (campi.testFlag(Campo::Anno))
+        sostituisciCampo(b, 93, 4, t.Year);
+    if (campi.testFlag(Campo::Traccia)) {
+        if (const quint8 traccia = tracciaV1(t)) {
+            b[125] = '\0';
+            b[126] = static_cast<char>(traccia);
+        } else if (b.at(125) == '\0') {
+            b[126] = '\0';
+        }
+    }
+    if (campi.testFlag(Campo::Commento))
+        sostituisciCampo(b, 97, b.at(125) == '\0' && b.at(126) != '\0' ? 28 : 30, t.Comment);
+    if (campi.testFlag(Campo::Genere))
+        b[127] = static_cast<char>(NumeroGenere(t.Genre));
+    return b;
+}
+
+// The fields of `campi` that the block does not give back as the tag holds them.
+Campi nonResi(const QByteArray& blocco, const TagMp3& t, Campi campi) {
+    const CampiV1 v = leggiBlocco(blocco);
+    const auto diverso = [](const QString& a, const QString& b) {
+        return senzaBlanchiFinali(a) != senzaBlanchiFinali(b);
+    };
+    const QString traccia = tracciaV2(t);
+    bool numero = false;
+    const int n = traccia.toInt(&numero);
+    const bool tracciaResa = traccia.isEmpty() ? v.traccia == 0 : numero && n == v.traccia;
+    const std::pair<Campo, bool> persi[] = {
+        {Campo::Titolo, diverso(v.titolo, t.Song)}, {Campo::Artista, diverso(v.artista, t.Artist)},
+        {Campo::Album, diverso(v.album, t.Album)},  {Campo::Anno, diverso(v.anno, t.Year)},
+        {Campo::Commento, v.commento != t.Comment}, {Campo::Traccia, !tracciaResa},
+    };
+    Campi out;
+    for (const auto& [campo, perso] : persi)
+        if (perso && campi.testFlag(campo))
+            out |= campo;
+    return out;
+}
+
+// The bytes of the ID3v2 tag at `inizio`, as far as its header says it reaches; empty when
+// the header cannot be read or the tag would reach into the ID3v1 block.
+QByteArray tagNelFile(QFile& f, qint64 inizio, qint64 fineAudio) {
+    if (!f.seek(inizio))
+        return {};
+    const QByteArray testa = f.read(10);
+    const qint64 lunghezza = LunghezzaTagV2(testa);
+    if (lunghezza < 0 || inizio + lunghezza > fineAudio)
+        return {};
+    const QByteArray resto = f.read(lunghezza - testa.size());
+    return resto.size() == lunghezza - testa.size() ? testa + resto : QByteArray();
+}
+
+struct Pezzo {
+    qint64 da;
+    QByteArray vecchi, nuovi;
+};
+
+// Writes each piece over the bytes it replaces; a write that fails puts back the bytes and
+// the length the file had. Unbuffered, so that a write the disk refuses is known at once.
+bool scriviSulPosto(QFile& f, qint64 lunghezza, const std::vector<Pezzo>& pezzi) {
+    std::vector<const Pezzo*> scritti;
+    for (const Pezzo& p : pezzi) {
+        if (p.nuovi.isEmpty() || p.nuovi == p.vecchi)
+            continue;
+        scritti.push_back(&p);
+        if (!f.seek(p.da) || f.write(p.nuovi) != p.nuovi.size()) {
+            for (const Pezzo* s : scritti)
+                if (!s->vecchi.isEmpty() && f.seek(s->da))
+                    f.write(s->vecchi);
+            f.resize(lunghezza);
+            return false;
+        }
+    }
+    f.close();
+    return f.error() == QFileDevice::NoError;
+}
+
+// The file written anew beside itself and then put in its place: what comes before the
+// ID3v2 tag, the new tag, the audio, the ID3v1 block. Until the new file is whole the old
+// one is not touched.
+bool riscrivi(QFile& f, qint64 inizioTag, qint64 vecchioTag, const QByteArray& tag,
+              qint64 fineAudio, const QByteArray& blocco) {
+    // Unbuffered: a buffered write cut short by a full disk could still be committed.
+    QSaveFile nuovo(f.fileName());
+    if (!nuovo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const auto copia = [&](qint64 da, qint64 a) {
+        if (!f.seek(da))
+            return false;
+        for (qint64 resta = a - da; resta > 0;) {
+            const QByteArray b = f.read(std::min<qint64>(resta, qint64{1} << 20));
+            if (b.isEmpty() || nuovo.write(b) != b.size())
+                return false;
+            resta -= b.size();
+        }
+        return true;
+    };
+    if (!copia(0, inizioTag) || nuovo.write(tag) != tag.size() ||
+        !copia(inizioTag + vecchioTag, fineAudio) || nuovo.write(blocco) != blocco.size())
+        return false; // the half-written copy is dropped
+    f.close();
+    return nuovo.commit();
+}
+
+} // namespace
+
+Esito TagMp3::Save(Campi campi) {
+    CampiTagliati = {};
     if (Filename.isEmpty())
         return Esito::NessunFile;
     if (!QFileInfo(Filename).isFile())
         return Esito::NonTrovato;
-    // Unbuffered, so that a write the disk refuses half-way is known at once and undone.
     QFile f(Filename);
     if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return Esito::NonScrivibile;
     const qint64 lunghezza = f.size();
-    qint64 dove = lunghezza;
-    QByteArray vecchio;
-    if (dove >= DimensioneBlocco) {
-        if (!f.seek(dove - DimensioneBlocco))
+    qint64 fineAudio = lunghezza;
+    QByteArray vecchioV1;
+    if (lunghezza >= DimensioneBlocco) {
+        if (!f.seek(lunghezza - DimensioneBlocco))
             return Esito::NonScrivibile;
-        vecchio = f.read(DimensioneBlocco);
-        if (vecchio.startsWith("TAG"))
-            dove -= DimensioneBlocco;
+        vecchioV1 = f.read(DimensioneBlocco);
+        if (vecchioV1.size() == DimensioneBlocco && vecchioV1.startsWith("TAG"))
+            fineAudio -= DimensioneBlocco;
         else
-            vecchio.clear();
+            vecchioV1.clear();
     }
-    const quint8 traccia = Track > 0 && Track <= 255 ? static_cast<quint8>(Track) : 0;
-    // A name of the table gives its number; otherwise a byte the table does not name (a
-    // later extension) stays as it was stored.
-    quint8 genere = NumeroGenere(Genre);
-    if (genere == 255 && m_byteGenere >= GeneriId3v1().size())
-        genere = static_cast<quint8>(m_byteGenere);
-    const QByteArray blocco = BloccoId3v1(Song, Artist, Album, Year, Comment, traccia, genere);
-    if (!f.seek(dove) || f.write(blocco) != blocco.size()) {
-        // Back to the bytes and the length the file had.
-        if (!vecchio.isEmpty() && f.seek(dove))
-            f.write(vecchio);
-        f.resize(lunghezza);
+    const QByteArray nuovoV1 =
+        vecchioV1.isEmpty()
+            ? BloccoId3v1(Song, Artist, Album, Year, Comment, tracciaV1(*this), NumeroGenere(Genre))
+            : bloccoModificato(vecchioV1, *this, campi);
+
+    // A track number written where a long comment ended cuts the comment: it then goes to
+    // the ID3v2 tag whole, as an edited one would.
+    Campi perV2 = campi;
+    if (!vecchioV1.isEmpty() && leggiBlocco(nuovoV1).commento != leggiBlocco(vecchioV1).commento)
+        perV2 |= Campo::Commento;
+    const Campi soloV2 = nonResi(nuovoV1, *this, perV2);
+
+    qint64 inizioTag = 0;
+    QByteArray vecchioTag, nuovoTag;
+    if (perV2) {
+        long posizione = -1;
+        if (FlussoLettura flusso(Filename); flusso.stato() == FlussoLettura::Stato::Aperto)
+            posizione = PosizioneTagV2(flusso);
+        if (posizione >= 0) {
+            inizioTag = posizione;
+            vecchioTag = tagNelFile(f, posizione, fineAudio);
+            nuovoTag = TagV2Modificato(vecchioTag, testiV2(*this, perV2), vecchioTag.size());
+            if (nuovoTag.isEmpty())
+                CampiTagliati = soloV2;
+        } else if (soloV2) {
+            // What the block cannot hold gets a tag of its own, with every field beside it.
+            nuovoTag = TagV2Modificato(TagV2Vuoto(), testiV2(*this, TuttiICampi), 0);
+        }
+    }
+
+    const bool scritto =
+        nuovoTag.isEmpty() || nuovoTag.size() == vecchioTag.size()
+            ? scriviSulPosto(f, lunghezza,
+                             {{inizioTag, vecchioTag, nuovoTag}, {fineAudio, vecchioV1, nuovoV1}})
+            : riscrivi(f, inizioTag, vecchioTag.size(), nuovoTag, fineAudio, nuovoV1);
+    if (!scritto) {
+        CampiTagliati = {};
         return Esito::NonScrivibile;
     }
-    f.close();
-    if (f.error() != QFileDevice::NoError)
-        return Esito::NonScrivibile;
     m_v1 = true;
-    m_byteGenere = genere;
+    m_v2 = m_v2 || !nuovoTag.isEmpty();
     return Esito::Ok;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // Tags and stream values of MP3 files. The ID3v1 block is read and written here byte by
 // byte (its fields keep their blanks as stored); ID3v2 frames and the MPEG stream values
-// come from TagLib. A save writes only the 128-byte ID3v1 block: every other byte of the
-// file, an ID3v2 tag included, stays as it was.
+// come from TagLib. A save writes the fields the user changed into the ID3v1 block and into
+// the ID3v2 frames that hold them, frame by frame: every other frame and the audio keep
+// their bytes.
 
 #include <QByteArray>
+#include <QFlags>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +41,19 @@ QByteArray BloccoId3v1(const QString& titolo, const QString& artista, const QStr
 // Windows-1252 ("?" for what it lacks), cut to the field.
 QString ComeId3v1(const QString& testo, int larghezza);
 
+// The fields a save writes; the others keep what the file holds.
+enum class Campo : unsigned {
+    Titolo = 0x01,
+    Artista = 0x02,
+    Album = 0x04,
+    Anno = 0x08,
+    Commento = 0x10,
+    Traccia = 0x20,
+    Genere = 0x40,
+};
+Q_DECLARE_FLAGS(Campi, Campo)
+Q_DECLARE_OPERATORS_FOR_FLAGS(Campi)
+
 // One ID3v2 text frame as the file holds it: its four-letter id and its text.
 struct FrameTesto {
     QString Id;
@@ -46,7 +61,7 @@ struct FrameTesto {
 };
 
 // The tag of one file: set Filename, Read, then read the members; they describe that file
-// until the next Read. Save writes the ID3v1 members back.
+// until the next Read. Save writes the members of the fields asked for back.
 class TagMp3 {
 public:
     QString Filename;
@@ -55,10 +70,18 @@ public:
     Esito Read();
     // The same from a file's bytes already in memory (Filename is not used).
     Esito ReadBytes(const QByteArray& dati);
-    // Writes Song, Artist, Album, Comment, Genre, Year and Track as the file's ID3v1.1
-    // block, replacing the one at its end or appending one. A write that fails leaves the
-    // file with the bytes and the length it had.
-    Esito Save();
+    // Writes the members of `campi` into the file's ID3v1.1 block (appended when there is
+    // none, then made of every member) and into the frames of its ID3v2 tag, replacing every
+    // frame that gave the field; the other fields keep their bytes in both tags. A file
+    // without an ID3v2 tag gets one (version 2.3, in front of the audio) only when a field's
+    // text does not come back whole from the block: longer than its width, characters
+    // outside Windows-1252, a track such as 3/12. The audio bytes never change; a write that
+    // fails leaves the file as it was.
+    Esito Save(Campi campi);
+    // After a save: the fields that the block holds only cut, since the file's ID3v2 tag
+    // could not be changed (a header TagLib does not take, a version before 2.2, a tag that
+    // reaches into the ID3v1 block).
+    Campi CampiTagliati;
 
     // 0 no tag, 1 ID3v1 only, 2 ID3v2 only, 3 both.
     int HaveTag() const { return (m_v1 ? 1 : 0) + (m_v2 ? 2 : 0); }
@@ -66,9 +89,12 @@ public:
     // ID3v1 fields, as stored up to their first NUL.
     QString Song, Artist, Album, Comment, Year;
     // A name of GeneriId3v1, or "" when the byte names none; writing a name outside the
-    // table stores "no genre", or keeps a stored byte that the table does not name.
+    // table stores "no genre".
     QString Genre;
     qint16 Track = 0;
+    // What a save writes into the ID3v2 track frame ("3/12"); when empty, Track. A track of
+    // 0 removes the frame.
+    QString TrackText;
 
     // Stream values of the first MPEG frame (Length over the whole stream, in seconds).
     qint16 Length = 0;
@@ -86,6 +112,8 @@ public:
     // reads as "TYER".
     QString TextFrameName(int i) const;
     QString TextFrame(int i) const;
+    // The text of the first ID3v2 comment frame without a description; "" when none.
+    QString CommentFrame() const { return m_commento; }
 
     // The genre name of a TCON text: "(17)" or "17" looks up the table, "(17)Name" and any
     // other text give the name written; "(RX)" and "(CR)" give "Remix" and "Cover".
@@ -98,8 +126,8 @@ private:
 
     bool m_v1 = false;
     bool m_v2 = false;
-    int m_byteGenere = -1; // the ID3v1 genre byte as read or written, -1 without the block
     std::vector<FrameTesto> m_frame;
+    QString m_commento;
 };
 
 } // namespace id3

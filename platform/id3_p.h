@@ -4,6 +4,8 @@
 // cached blocks read with pread, so those reads cost no system call. The file is opened
 // once; a file that shrinks while it is read gives short reads, never a fault.
 
+#include "platform/id3.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,6 +13,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace id3 {
 
@@ -92,6 +95,35 @@ struct TagV2Ripulito {
     bool rifiutato = false; // too many frames or chapters too deep: read as no tag
 };
 TagV2Ripulito RipulisciTagV2(TagLib::IOStream& flusso);
+
+// Where TagLib finds the stream's ID3v2 tag: at the start, else the first "ID3" before the
+// first valid MPEG frame; -1 when it finds none.
+long PosizioneTagV2(TagLib::IOStream& flusso);
+
+// The bytes a tag spans by its 10-byte header (a footer included); -1 when TagLib would not
+// read the header's size.
+qint64 LunghezzaTagV2(const QByteArray& testa);
+
+// A field's new text for an ID3v2 tag; an empty text removes the field.
+struct TestoCampoV2 {
+    Campo campo;
+    QString testo;
+};
+
+// The room a tag gets when it outgrows the one it had, so that later edits fit in place.
+inline constexpr qsizetype PaddingNuovo = 1024;
+
+// `tag` (a tag's header and every byte it spans, a footer included) with the fields of
+// `testi` changed: each frame that gives a field goes (of the comments, those without a
+// description), and the field's new frame takes the first one's place, or comes last. Every
+// other frame keeps its bytes and its place. The result is padded to `spazio` bytes when it
+// fits, else it gets PaddingNuovo bytes of padding; an extended header and a footer are
+// left out. Empty when TagLib would read no tag there (a size it does not take), for a version
+// before 2.2, or when the bytes end before the size says.
+QByteArray TagV2Modificato(const QByteArray& tag, const std::vector<TestoCampoV2>& testi,
+                           qsizetype spazio);
+// The header of an ID3v2.3 tag without frames, for TagV2Modificato to fill.
+QByteArray TagV2Vuoto();
 
 // A stream that gives another stream's bytes with those from `da` on replaced by `byte`.
 class FlussoRiscritto : public FlussoSolaLettura {

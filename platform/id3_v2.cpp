@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace id3 {
@@ -55,9 +57,9 @@ bool sincronia(uchar a, uchar b) {
     return a == 0xFF && b != 0xFF && (b & 0xE0) == 0xE0;
 }
 
-// Where TagLib looks for the tag: at the start, else the first "ID3" before the first
-// valid MPEG frame.
-long posizioneTag(TagLib::IOStream& flusso) {
+} // namespace
+
+long PosizioneTagV2(TagLib::IOStream& flusso) {
     FileGrezzo file(&flusso);
     if (!file.isOpen())
         return -1;
@@ -90,6 +92,8 @@ long posizioneTag(TagLib::IOStream& flusso) {
         }
     }
 }
+
+namespace {
 
 quint32 grande(const QByteArray& b, qsizetype da, int n) {
     quint32 v = 0;
@@ -257,11 +261,67 @@ qsizetype espanso(const char* dati, qsizetype n, qsizetype massimo, qsizetype& b
     return r == Z_STREAM_END && totale <= massimo && budget >= 0 ? totale : -1;
 }
 
+// The tag's bytes after its header made ready for the frame walk as TagLib makes them:
+// tags before version 2.4 are unsynchronised as a whole (later ones frame by frame), a
+// footer's size comes off the end. Gives where the frames start, after an extended header.
+qsizetype preparaFrame(QByteArray& dati, int versione, uchar flag) {
+    if ((flag & 0x80) && versione <= 3)
+        dati = risincronizza(dati);
+    qsizetype da = 0;
+    if (flag & 0x40) {
+        // The extended header: its size counts itself in 2.4, not before.
+        if (dati.size() >= 4) {
+            const quint32 n = versione >= 4 ? sincrono(dati, 0) : grande(dati, 0, 4) + 4;
+            da = n <= static_cast<quint32>(dati.size()) ? static_cast<qsizetype>(n) : dati.size();
+        }
+    }
+    if ((flag & 0x10) && dati.size() >= da + DimensioneIntestazione)
+        dati.chop(DimensioneIntestazione);
+    return da;
+}
+
+bool eCommento(const Frame& f) {
+    return f.id == "COMM" || f.id == "COM";
+}
+
+// A comment frame stored plainly: not compressed, encrypted or grouped. Only these are read
+// and told apart by their description.
+bool commentoSemplice(const Frame& f, int versione) {
+    if (versione == 3)
+        return (f.flag & 0xE0) == 0;
+    return versione < 3 || (f.flag & 0x4C) == 0;
+}
+
+// The body of a plainly stored frame: unsynchronised back, without a data length indicator.
+QByteArray corpoSemplice(const QByteArray& dati, const Frame& f, int versione, uchar flagTag) {
+    QByteArray corpo = dati.mid(f.inizio + f.intestazione, f.corpo);
+    if (versione >= 4 && ((flagTag & 0x80) || (f.flag & 0x02)))
+        corpo = risincronizza(corpo);
+    if (versione >= 4 && (f.flag & 0x01))
+        corpo = corpo.mid(4);
+    return corpo;
+}
+
+// Whether a comment body (encoding, language, description, text) has no description.
+bool senzaDescrizione(const QByteArray& corpo) {
+    constexpr qsizetype Descrizione = 4;
+    if (corpo.size() <= Descrizione)
+        return true;
+    const auto codifica = static_cast<uchar>(corpo.at(0));
+    if (codifica != 1 && codifica != 2)
+        return corpo.at(Descrizione) == '\0';
+    qsizetype p = Descrizione;
+    const QByteArray bom = corpo.mid(p, 2);
+    if (bom == "\xFF\xFE" || bom == "\xFE\xFF")
+        p += 2;
+    return p + 2 > corpo.size() || (corpo.at(p) == '\0' && corpo.at(p + 1) == '\0');
+}
+
 } // namespace
 
 TagV2Ripulito RipulisciTagV2(TagLib::IOStream& flusso) {
     TagV2Ripulito out;
-    out.inizio = posizioneTag(flusso);
+    out.inizio = PosizioneTagV2(flusso);
     if (out.inizio < 0)
         return out;
     flusso.seek(out.inizio);
@@ -284,19 +344,7 @@ TagV2Ripulito RipulisciTagV2(TagLib::IOStream& flusso) {
     QByteArray dati(letti.data(), static_cast<qsizetype>(letti.size()));
     const qsizetype spazio = dati.size();
 
-    // Tags before version 2.4 are unsynchronised as a whole, later ones frame by frame.
-    if ((flag & 0x80) && versione <= 3)
-        dati = risincronizza(dati);
-    qsizetype da = 0;
-    if (flag & 0x40) {
-        // The extended header: its size counts itself in 2.4, not before.
-        if (dati.size() >= 4) {
-            const quint32 n = versione >= 4 ? sincrono(dati, 0) : grande(dati, 0, 4) + 4;
-            da = n <= static_cast<quint32>(dati.size()) ? static_cast<qsizetype>(n) : dati.size();
-        }
-    }
-    if ((flag & 0x10) && dati.size() >= da + DimensioneIntestazione)
-        dati.chop(DimensioneIntestazione);
+    qsizetype da = preparaFrame(dati, versione, flag);
 
     QByteArray frame;
     qsizetype budget = EspansoTotaleMassimo;
@@ -313,7 +361,7 @@ TagV2Ripulito RipulisciTagV2(TagLib::IOStream& flusso) {
             }
             continue;
         }
-        if (!f.id.startsWith('T'))
+        if (!f.id.startsWith('T') && !(eCommento(f) && commentoSemplice(f, versione)))
             continue;
         const bool compresso = versione == 3 ? (f.flag & 0x80) : versione >= 4 && (f.flag & 0x08);
         const bool cifrato = versione == 3 ? (f.flag & 0x40) : versione >= 4 && (f.flag & 0x04);
@@ -344,6 +392,215 @@ TagV2Ripulito RipulisciTagV2(TagLib::IOStream& flusso) {
     if (!out.rifiutato)
         out.byte += frame;
     out.byte.append(DimensioneIntestazione + spazio - out.byte.size(), '\0');
+    return out;
+}
+
+namespace {
+
+// 0xFF before a byte a player could take for the rest of a sync (or before 0x00, or at the
+// end) gets a 0x00 after it: the inverse of risincronizza.
+QByteArray desincronizza(const QByteArray& b) {
+    QByteArray out;
+    out.reserve(b.size() + b.size() / 64 + 1);
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        out.append(b.at(i));
+        if (static_cast<uchar>(b.at(i)) != 0xFF)
+            continue;
+        if (i + 1 == b.size() || b.at(i + 1) == '\0' || static_cast<uchar>(b.at(i + 1)) >= 0xE0)
+            out.append('\0');
+    }
+    return out;
+}
+
+// The field a frame gives. TagLib joins a 2.3 tag's year, date and time frames into one
+// date, so all three give the year.
+std::optional<Campo> campoDelFrame(const QByteArray& id) {
+    static const std::pair<const char*, Campo> ids[] = {
+        {"TIT2", Campo::Titolo},  {"TT2", Campo::Titolo},   {"TPE1", Campo::Artista},
+        {"TP1", Campo::Artista},  {"TALB", Campo::Album},   {"TAL", Campo::Album},
+        {"TYER", Campo::Anno},    {"TDRC", Campo::Anno},    {"TDAT", Campo::Anno},
+        {"TIME", Campo::Anno},    {"TYE", Campo::Anno},     {"TDA", Campo::Anno},
+        {"TIM", Campo::Anno},     {"TRCK", Campo::Traccia}, {"TRK", Campo::Traccia},
+        {"TCON", Campo::Genere},  {"TCO", Campo::Genere},   {"COMM", Campo::Commento},
+        {"COM", Campo::Commento},
+    };
+    for (const auto& [nome, campo] : ids)
+        if (id == nome)
+            return campo;
+    return std::nullopt;
+}
+
+// The id of a field's frame in a tag of that version.
+QByteArray idScritto(Campo c, int versione) {
+    const bool breve = versione < 3;
+    switch (c) {
+    case Campo::Titolo:
+        return breve ? "TT2" : "TIT2";
+    case Campo::Artista:
+        return breve ? "TP1" : "TPE1";
+    case Campo::Album:
+        return breve ? "TAL" : "TALB";
+    case Campo::Anno:
+        return breve ? "TYE" : versione == 3 ? "TYER" : "TDRC";
+    case Campo::Traccia:
+        return breve ? "TRK" : "TRCK";
+    case Campo::Genere:
+        return breve ? "TCO" : "TCON";
+    case Campo::Commento:
+        break;
+    }
+    return breve ? "COM" : "COMM";
+}
+
+// A text as a frame of that version stores it: Latin-1 where that holds it (in 2.4, where
+// UTF-8 is the rule, only ASCII), else UTF-16 with its byte order mark, or UTF-8 in 2.4.
+std::pair<char, QByteArray> codificato(const QString& testo, int versione) {
+    const char16_t massimo = versione >= 4 ? 0x7F : 0xFF;
+    if (std::all_of(testo.begin(), testo.end(),
+                    [massimo](QChar c) { return c.unicode() <= massimo; }))
+        return {'\0', testo.toLatin1()};
+    if (versione >= 4)
+        return {'\3', testo.toUtf8()};
+    QByteArray b("\xFF\xFE", 2);
+    b.reserve(2 + testo.size() * 2);
+    for (const QChar c : testo) {
+        b.append(static_cast<char>(c.unicode() & 0xFF));
+        b.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return {'\1', b};
+}
+
+// Sizes the frame header of each version can hold.
+constexpr quint32 CorpoMassimo = 0x00FFFFFF;
+
+QByteArray frameNuovo(const QByteArray& id, const QByteArray& corpo, int versione) {
+    QByteArray b = id;
+    const auto n = static_cast<quint32>(corpo.size());
+    if (versione < 3) {
+        for (int i = 2; i >= 0; --i)
+            b.append(static_cast<char>((n >> (8 * i)) & 0xFF));
+        return b + corpo;
+    }
+    if (versione == 3) {
+        for (int i = 3; i >= 0; --i)
+            b.append(static_cast<char>((n >> (8 * i)) & 0xFF));
+    } else {
+        b.append(4, '\0');
+        scriviSincrono(b, 4, n);
+    }
+    b.append(2, '\0');
+    return b + corpo;
+}
+
+// The frame of a field's text: a text frame, or a comment without a description in
+// `lingua`.
+QByteArray frameDelCampo(const TestoCampoV2& t, int versione, const QByteArray& lingua) {
+    const auto [codifica, testo] = codificato(t.testo, versione);
+    QByteArray corpo(1, codifica);
+    if (t.campo == Campo::Commento) {
+        corpo += lingua;
+        corpo.append(codifica == '\1' ? 2 : 1, '\0'); // the empty description
+    }
+    corpo += testo;
+    if (corpo.size() > static_cast<qsizetype>(CorpoMassimo))
+        return {};
+    return frameNuovo(idScritto(t.campo, versione), corpo, versione);
+}
+
+} // namespace
+
+qint64 LunghezzaTagV2(const QByteArray& testa) {
+    if (testa.size() < DimensioneIntestazione || !testa.startsWith("ID3"))
+        return -1;
+    for (int i = 6; i < 10; ++i)
+        if (static_cast<uchar>(testa.at(i)) >= 0x80)
+            return -1;
+    const bool piede = static_cast<uchar>(testa.at(5)) & 0x10;
+    return DimensioneIntestazione * (piede ? 2 : 1) + sincrono(testa, 6);
+}
+
+QByteArray TagV2Vuoto() {
+    return QByteArray("ID3\3\0\0\0\0\0\0", DimensioneIntestazione);
+}
+
+QByteArray TagV2Modificato(const QByteArray& tag, const std::vector<TestoCampoV2>& testi,
+                           qsizetype spazio) {
+    if (tag.size() < DimensioneIntestazione || !tag.startsWith("ID3"))
+        return {};
+    // Frames are written in the layout the reader (and TagLib) takes for the version: 2.4
+    // above 4. Below 2.2 TagLib gives frames their stored ids, which name no field here.
+    const int versione = static_cast<uchar>(tag.at(3));
+    const auto flag = static_cast<uchar>(tag.at(5));
+    if (versione < 2)
+        return {};
+    for (int i = 6; i < 10; ++i)
+        if (static_cast<uchar>(tag.at(i)) >= 0x80)
+            return {};
+    const quint32 dimensione = sincrono(tag, 6);
+    if (tag.size() < DimensioneIntestazione + static_cast<qsizetype>(dimensione))
+        return {};
+    QByteArray dati = tag.mid(DimensioneIntestazione, dimensione);
+    qsizetype da = preparaFrame(dati, versione, flag);
+
+    const auto testoDi = [&testi](Campo c) -> const TestoCampoV2* {
+        for (const TestoCampoV2& t : testi)
+            if (t.campo == c)
+                return &t;
+        return nullptr;
+    };
+    QByteArray frame;
+    Campi scritti;
+    bool troppoLungo = false;
+    QByteArray lingua;
+    const auto scrivi = [&](const TestoCampoV2& t) {
+        scritti |= t.campo;
+        if (t.testo.isEmpty())
+            return;
+        const QByteArray nuovo = frameDelCampo(t, versione, lingua.isEmpty() ? "XXX" : lingua);
+        troppoLungo = troppoLungo || nuovo.isEmpty();
+        frame += nuovo;
+    };
+    Frame f;
+    for (; leggiFrame(dati, da, dati.size(), versione, f); da += f.intestazione + f.corpo) {
+        std::optional<Campo> c = campoDelFrame(f.id);
+        QByteArray corpo;
+        if (c == Campo::Commento) {
+            // Comments with a description (or stored in a way not read) belong to others.
+            if (commentoSemplice(f, versione))
+                corpo = corpoSemplice(dati, f, versione, flag);
+            if (!commentoSemplice(f, versione) || !senzaDescrizione(corpo))
+                c.reset();
+        }
+        const TestoCampoV2* t = c ? testoDi(*c) : nullptr;
+        if (!t) {
+            frame += dati.mid(f.inizio, f.intestazione + f.corpo);
+            continue;
+        }
+        if (c == Campo::Commento && lingua.isEmpty() && corpo.size() >= 4)
+            lingua = corpo.mid(1, 3);
+        if (!scritti.testFlag(*c))
+            scrivi(*t);
+    }
+    for (const TestoCampoV2& t : testi)
+        if (!scritti.testFlag(t.campo))
+            scrivi(t);
+    if (troppoLungo)
+        return {};
+
+    if (versione <= 3 && (flag & 0x80))
+        frame = desincronizza(frame);
+    const qsizetype padding = DimensioneIntestazione + frame.size() <= spazio
+                                  ? spazio - DimensioneIntestazione - frame.size()
+                                  : PaddingNuovo;
+    const qsizetype corpoTag = frame.size() + padding;
+    if (corpoTag > 0x0FFFFFFF)
+        return {};
+    QByteArray out = tag.left(DimensioneIntestazione);
+    out[5] = static_cast<char>(flag & ~0x50); // no extended header, no footer
+    scriviSincrono(out, 6, static_cast<quint32>(corpoTag));
+    out.reserve(DimensioneIntestazione + corpoTag);
+    out += frame;
+    out.append(padding, '\0');
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "core/statologin.h"
 #include "platform/dao.h"
 #include "plus/ambiente.h"
+#include "plus/fileesterno.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +48,109 @@ QString percorsoDatabase() {
     return PercorsoProgramma + NomeDatabaseCollezioni;
 }
 
+std::filesystem::path percorsoFs(const QString& p) {
+    return QFile::encodeName(p).toStdString();
+}
+
+// Whether anything stands under the name, a symbolic link leading nowhere included.
+bool occupato(const QString& p) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(percorsoFs(p), ec).type() !=
+           std::filesystem::file_type::not_found;
+}
+
+// The file a name leads to: the database's name may be a symbolic link (into a synced
+// folder, say), and a restore must replace the file there, not the link.
+QString fileReale(const QString& percorso) {
+    QString p = percorso;
+    for (int salti = 0; salti < 40 && QFileInfo(p).isSymLink(); ++salti)
+        p = QFileInfo(p).symLinkTarget();
+    return p;
+}
+
+// Gives the file a new name without ever replacing what stands there: a second link and
+// the old name removed, or, where the file system has no links, a rename to a free name.
+bool rinominaSenzaSostituire(const QString& da, const QString& a) {
+    std::error_code ec;
+    std::filesystem::create_hard_link(percorsoFs(da), percorsoFs(a), ec);
+    if (!ec) {
+        std::filesystem::remove(percorsoFs(da), ec);
+        return true;
+    }
+    if (occupato(a))
+        return false;
+    std::filesystem::rename(percorsoFs(da), percorsoFs(a), ec);
+    return !ec;
+}
+
+// Keeps a database found set aside under the first free name of "<database>.bak",
+// "<database>.bak.1", ...; the name it has now when none could be given.
+QString conservaDaParte(const QString& file, const QString& database) {
+    for (int i = 0; i < 1000; ++i) {
+        const QString nome =
+            database + QStringLiteral(".bak") + (i == 0 ? QString() : QStringLiteral(".%1").arg(i));
+        if (!occupato(nome))
+            return rinominaSenzaSostituire(file, nome) ? nome : file;
+    }
+    return file;
+}
+
+// Copies the chosen backup beside the database, readable and writable by its owner alone
+// (a backup from a read-only medium must not make a read-only database) and on the disk
+// before it is renamed over anything; the message when it cannot. A FIFO, a device or a
+// folder is refused before anything waits on it.
+QString copiaAccanto(const QString& percorso, const QString& copia) {
+    const FileEsterno sorgente = ApriFileEsterno(percorso);
+    if (!sorgente.file)
+        return sorgente.errore;
+    QFile::remove(copia);
+    QFile destinazione(copia);
+    bool ok = destinazione.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                                QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    while (ok) {
+        const QByteArray blocco = sorgente.file->read(qint64(1) << 20);
+        if (blocco.isEmpty()) {
+            ok = sorgente.file->error() == QFileDevice::NoError;
+            break;
+        }
+        ok = destinazione.write(blocco) == blocco.size();
+    }
+    ok = ok && destinazione.flush() && ::fsync(destinazione.handle()) == 0;
+    destinazione.close();
+    if (!ok) {
+        QFile::remove(copia);
+        return QStringLiteral("Impossibile copiare il file %1.").arg(percorso);
+    }
+    return {};
+}
+
+// Why the file cannot stand in for the collections database; `nome` is the name of the
+// file the user chose, which the messages show (the file checked may be its copy).
+QString verificaCopia(const QString& file, const QString& nome) {
+    // The collections database is kept under its key: a file without one would leave the
+    // collections readable by anyone.
+    if (!PasswordDatabase().isEmpty() && FileSenzaChiave(file))
+        return QStringLiteral("Il file %1 non è protetto dalla password del database: "
+                              "ripristinarlo lascerebbe le collezioni leggibili da chiunque.")
+            .arg(nome);
+    try {
+        dao::Database db =
+            dao::DBEngine::OpenDatabase(file, false, true, StringaConnessione(PasswordDatabase()));
+        if (!schemaCollezioni(db))
+            return QStringLiteral("Il file %1 non è un backup delle collezioni.").arg(nome);
+        if (!DatabaseIntegro(db))
+            return QStringLiteral("Il file %1 è danneggiato.").arg(nome);
+    } catch (const dao::DaoError&) {
+        // A file made under another key reads as noise, as a damaged one does: the engine
+        // cannot tell them apart, so the message names both.
+        return QStringLiteral("Il file di backup %1 è danneggiato o non è un database delle "
+                              "collezioni, oppure è stato creato con un'altra password del "
+                              "database.")
+            .arg(nome);
+    }
+    return {};
+}
+
 } // namespace
 
 void SalvaBackup(const QString& percorso) {
@@ -59,38 +165,22 @@ void SalvaBackup(const QString& percorso) {
 }
 
 QString VerificaBackup(const QString& percorso) {
-    QString nonBackup = QStringLiteral("Il file %1 non è un backup delle collezioni.")
-                            .arg(QFileInfo(percorso).fileName());
-    // The collections database is kept under its key: a file without one would leave the
-    // collections readable by anyone.
-    if (!PasswordDatabase().isEmpty() && FileSenzaChiave(percorso))
-        return nonBackup;
-    try {
-        dao::Database db = dao::DBEngine::OpenDatabase(percorso, false, true,
-                                                       StringaConnessione(PasswordDatabase()));
-        if (!schemaCollezioni(db))
-            return nonBackup;
-        if (!DatabaseIntegro(db))
-            return QStringLiteral("Il file %1 è danneggiato.").arg(QFileInfo(percorso).fileName());
-    } catch (const dao::DaoError& e) {
-        return e.Description();
-    }
-    return {};
+    // A FIFO or a device would hold the engine's open up for ever.
+    if (const FileEsterno f = ApriFileEsterno(percorso); !f.file)
+        return f.errore;
+    return verificaCopia(percorso, QFileInfo(percorso).fileName());
 }
 
 void RipristinaBackup(const QString& percorso) {
-    const QString database = percorsoDatabase();
+    const QString database = fileReale(percorsoDatabase());
     const QString nuovo = FileCopiaRipristino(database);
     RecuperaRipristinoInterrotto(database);
     // The copy is made and checked first, beside the database: what is checked is what
     // takes its place, and choosing the database itself is harmless.
-    if (!QFile::copy(percorso, nuovo) ||
-        !QFile::setPermissions(nuovo, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        QFile::remove(nuovo);
-        throw dao::DaoError(dao::err::CannotOpen,
-                            QStringLiteral("Impossibile copiare il file %1.").arg(percorso));
-    }
-    if (const QString errore = VerificaBackup(nuovo); !errore.isEmpty()) {
+    if (const QString errore = copiaAccanto(percorso, nuovo); !errore.isEmpty())
+        throw dao::DaoError(dao::err::CannotOpen, errore);
+    if (const QString errore = verificaCopia(nuovo, QFileInfo(percorso).fileName());
+        !errore.isEmpty()) {
         QFile::remove(nuovo);
         throw dao::DaoError(dao::err::NotAValidDatabase, errore);
     }
@@ -111,23 +201,29 @@ void RipristinaBackup(const QString& percorso) {
             ChiudiDatabase();
         RinominaSopra(FilePrecedenteRipristino(database), database);
         InizializzaAmbiente();
-        throw;
+        throw dao::DaoError(dao::err::CannotOpen,
+                            QStringLiteral("Impossibile aprire il database ripristinato: è stato "
+                                           "rimesso il database precedente."));
     }
     QFile::remove(FilePrecedenteRipristino(database));
 }
 
-void RecuperaRipristinoCollezioni() {
+QStringList RecuperaRipristinoCollezioni() {
     const QString database = CartellaProgramma() + NomeDatabaseCollezioni;
-    // An older version moved the database aside before putting the copy in its place:
-    // stopped in between, it left the database only as "<database>.old", and the start
-    // would have made a new, empty one.
+    QStringList conservati;
+    // An older version moved the database aside as "<database>.old" before renaming its
+    // copy of the backup into place. Stopped in between, it left the collections only
+    // there; a start since then made a new, empty database under the name, which may hold
+    // new work by now. Neither is thrown away.
     const QString vecchio = database + QStringLiteral(".old");
-    if (QFileInfo::exists(vecchio)) {
-        if (QFileInfo::exists(database))
-            QFile::remove(vecchio);
-        else
-            QFile::rename(vecchio, database);
-    }
+    if (occupato(vecchio) && (occupato(database) || !rinominaSenzaSostituire(vecchio, database)))
+        conservati << conservaDaParte(vecchio, database);
+    // That version's copy of the chosen backup: the backup itself is still where it was.
     QFile::remove(database + QStringLiteral(".restore"));
+    // This version restores into the file a symbolic link leads to and leaves its copies
+    // there; earlier ones left them beside the link.
     RecuperaRipristinoInterrotto(database);
+    if (const QString reale = fileReale(database); reale != database)
+        RecuperaRipristinoInterrotto(reale);
+    return conservati;
 }

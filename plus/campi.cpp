@@ -119,25 +119,83 @@ void AggiornaRecord(qint32 idCollezione, qint32 numeroRecord,
     t.Commit();
 }
 
-void MemorizzaFormule(qint32 idCollezione, qint32 numeroRecord) {
-    const QDate oggi = QDate::currentDate();
-    const QHash<qint32, QString> valori = ValoriRecord(idCollezione, numeroRecord);
-    for (const DefinizioneCampo& d : LeggiCampi(idCollezione)) {
-        // Only a text field shows a result; a field without a row for the record gets none
-        // (a record is never given rows it did not have), and an unchanged result is left.
-        if (d.formula.isEmpty() ||
-            d.tipo.compare(QLatin1String("textbox"), Qt::CaseInsensitive) != 0)
-            continue;
-        const auto stored = valori.constFind(d.id);
-        if (stored == valori.cend())
-            continue;
-        const QString risultato = ValutaFormula(d.formula, idCollezione, numeroRecord);
-        if (risultato == *stored)
-            continue;
-        DatabaseCollezioni.Execute(QStringLiteral("update valori set valore=?, data_mod=? where "
-                                                  "id_campo=? and numerorecord=?"),
-                                   {risultato, oggi, d.id, numeroRecord});
+bool CampoCalcolato(const DefinizioneCampo& campo) {
+    return !campo.formula.isEmpty() &&
+           campo.tipo.compare(QLatin1String("textbox"), Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+// The collection's computed fields, read once for any number of its records.
+class FormuleCollezione {
+public:
+    explicit FormuleCollezione(qint32 idCollezione) : m_collezione(idCollezione) {
+        for (const DefinizioneCampo& d : LeggiCampi(idCollezione))
+            if (CampoCalcolato(d))
+                m_formule.insert(d.id, d.formula);
     }
+    bool vuota() const { return m_formule.isEmpty(); }
+
+    QHash<qint32, QString> risultati(const QHash<qint32, QString>& valori) {
+        if (m_formule.isEmpty())
+            return {};
+        return ValutaFormule(
+            m_formule,
+            [this](const QString& nome) {
+                auto campo = m_campi.constFind(nome);
+                if (campo == m_campi.cend())
+                    campo = m_campi.insert(nome, IdCampoPerNome(m_collezione, nome));
+                return *campo;
+            },
+            valori);
+    }
+
+    // Writes each result into the record's row of its field where it differs; a record is
+    // never given rows it did not have.
+    void memorizza(qint32 numeroRecord) {
+        if (m_formule.isEmpty())
+            return;
+        const QDate oggi = QDate::currentDate();
+        const QHash<qint32, QString> valori = ValoriRecord(m_collezione, numeroRecord);
+        const QHash<qint32, QString> calcolati = risultati(valori);
+        for (auto r = calcolati.cbegin(); r != calcolati.cend(); ++r) {
+            const auto memorizzato = valori.constFind(r.key());
+            if (memorizzato == valori.cend() || *memorizzato == r.value())
+                continue;
+            DatabaseCollezioni.Execute(QStringLiteral("update valori set valore=?, data_mod=? "
+                                                      "where id_campo=? and numerorecord=?"),
+                                       {r.value(), oggi, r.key(), numeroRecord});
+        }
+    }
+
+private:
+    qint32 m_collezione;
+    QHash<qint32, QString> m_formule;
+    QHash<QString, qint32> m_campi; // the field each name stands for
+};
+
+} // namespace
+
+QHash<qint32, QString> RisultatiFormule(qint32 idCollezione, qint32 numeroRecord) {
+    FormuleCollezione formule(idCollezione);
+    if (formule.vuota())
+        return {};
+    return formule.risultati(ValoriRecord(idCollezione, numeroRecord));
+}
+
+void MemorizzaFormule(qint32 idCollezione, qint32 numeroRecord) {
+    FormuleCollezione(idCollezione).memorizza(numeroRecord);
+}
+
+void MemorizzaFormuleCollezione(qint32 idCollezione) {
+    FormuleCollezione formule(idCollezione);
+    if (formule.vuota())
+        return;
+    dao::Transaction t(DatabaseCollezioni);
+    const qint32 record = ContaRecord(idCollezione);
+    for (qint32 n = 1; n <= record; ++n)
+        formule.memorizza(n);
+    t.Commit();
 }
 
 bool EsisteRecord(qint32 idCollezione, qint32 numeroRecord) {

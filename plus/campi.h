@@ -53,10 +53,20 @@ qint32 AggiungiRecord(qint32 idCollezione, const std::vector<std::pair<qint32, Q
 // the record as it was and is raised.
 void AggiornaRecord(qint32 idCollezione, qint32 numeroRecord,
                     const std::vector<std::pair<qint32, QString>>& valori);
-// Computes every formula of a text field of record n from the stored values and stores its
-// result in the record's row of that field (in the order of the fields, so a formula may
-// use one listed before it); a field without a row for the record is left without one.
+// Whether the field's formula is computed (and its result stored): only a text field
+// shows a result.
+bool CampoCalcolato(const DefinizioneCampo& campo);
+// The results of record n's computed fields, by field id, from the values stored now: a
+// formula naming another computed field takes that field's result, whatever their order.
+// What the record window shows and what the record stores both come from here.
+QHash<qint32, QString> RisultatiFormule(qint32 idCollezione, qint32 numeroRecord);
+// Stores each computed field's result in the record's row of that field; a field without a
+// row for the record is left without one.
 void MemorizzaFormule(qint32 idCollezione, qint32 numeroRecord);
+// The same for every record of the collection, in one transaction: after a change of its
+// fields (a formula, a name or a kind changed, a field added or removed) the stored results
+// stay those the record window shows.
+void MemorizzaFormuleCollezione(qint32 idCollezione);
 
 // Whether record n of the collection has any value row.
 bool EsisteRecord(qint32 idCollezione, qint32 numeroRecord);

@@ -1,8 +1,8 @@
 #include "plus/formule.h"
 
-#include "plus/ambiente.h"
 #include "plus/matheval.h"
 
+#include <QSet>
 #include <QStringList>
 
 QString ValutaFormula(const QString& formula, const RisolviNome& risolvi, const QLocale& locale) {
@@ -18,6 +18,8 @@ QString ValutaFormula(const QString& formula, const RisolviNome& risolvi, const 
             return FormulaNonRisolvibile1;
         if (v.esito == ValoreNome::ValoreAssente)
             return FormulaNonRisolvibile2;
+        if (v.esito == ValoreNome::Circolare)
+            return FormulaNonRisolvibile3;
         copia << v.valore;
     }
     double risultato = 0;
@@ -26,23 +28,42 @@ QString ValutaFormula(const QString& formula, const RisolviNome& risolvi, const 
     return TestoNumero(risultato, locale);
 }
 
-QString ValutaFormula(const QString& formula, qint32 idCollezione, qint32 numeroRecord) {
-    return ValutaFormula(formula, [&](const QString& nome) {
-        ValoreNome v;
-        auto campo = DatabaseCollezioni.OpenRecordset(
-            QStringLiteral("select id from campi where id_collezione=? and nome=?"),
-            {idCollezione, nome});
-        if (campo->EOF())
-            return v;
-        auto valore = DatabaseCollezioni.OpenRecordset(
-            QStringLiteral("select valore from valori where id_campo=? and numerorecord=?"),
-            {campo->Fields(0).Value(), numeroRecord});
-        if (valore->EOF()) {
-            v.esito = ValoreNome::ValoreAssente;
-            return v;
-        }
-        v.esito = ValoreNome::Trovato;
-        v.valore = valore->Fields(0).Value().toString();
-        return v;
-    });
+QHash<qint32, QString> ValutaFormule(const QHash<qint32, QString>& formule,
+                                     const std::function<qint32(const QString& nome)>& campo,
+                                     const QHash<qint32, QString>& valori, const QLocale& locale) {
+    QHash<qint32, QString> risultati;
+    QSet<qint32> inCorso; // the formulas being computed, each waiting on the next
+    std::function<QString(qint32)> calcola = [&](qint32 id) {
+        if (const auto fatto = risultati.constFind(id); fatto != risultati.cend())
+            return *fatto;
+        inCorso.insert(id);
+        QString risultato = ValutaFormula(
+            formule.value(id),
+            [&](const QString& nome) {
+                ValoreNome v;
+                const qint32 f = campo(nome);
+                if (f <= 0)
+                    return v;
+                const auto memorizzato = valori.constFind(f);
+                if (memorizzato == valori.cend()) {
+                    v.esito = ValoreNome::ValoreAssente;
+                } else if (!formule.contains(f)) {
+                    v.esito = ValoreNome::Trovato;
+                    v.valore = *memorizzato;
+                } else if (inCorso.contains(f)) {
+                    v.esito = ValoreNome::Circolare;
+                } else {
+                    v.esito = ValoreNome::Trovato;
+                    v.valore = calcola(f);
+                }
+                return v;
+            },
+            locale);
+        inCorso.remove(id);
+        risultati.insert(id, risultato);
+        return risultato;
+    };
+    for (auto it = formule.cbegin(); it != formule.cend(); ++it)
+        calcola(it.key());
+    return risultati;
 }

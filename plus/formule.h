@@ -2,6 +2,7 @@
 // Formula fields: a formula names other fields of the record between spaces; their stored
 // values are put in and the text is evaluated.
 
+#include <QHash>
 #include <QLocale>
 #include <QString>
 
@@ -14,7 +15,8 @@ inline const QString FormulaNonRisolvibile3 = QStringLiteral("Formula non risolv
 
 // What a field name stands for in a record: its stored value, or why there is none.
 struct ValoreNome {
-    enum Esito { Trovato, CampoAssente, ValoreAssente } esito = CampoAssente;
+    // Circolare: the name leads back to the formula being computed, which has no value then.
+    enum Esito { Trovato, CampoAssente, ValoreAssente, Circolare } esito = CampoAssente;
     QString valore;
 };
 using RisolviNome = std::function<ValoreNome(const QString& nome)>;
@@ -24,6 +26,12 @@ using RisolviNome = std::function<ValoreNome(const QString& nome)>;
 QString ValutaFormula(const QString& formula, const RisolviNome& risolvi,
                       const QLocale& locale = QLocale());
 
-// The same on the collections database: names are fields of the collection (any letter
-// case), values those of record n.
-QString ValutaFormula(const QString& formula, qint32 idCollezione, qint32 numeroRecord);
+// The formula fields of one record computed together, by field id. A name that stands for
+// another of them takes that field's result, computed first, so the order of the fields
+// does not matter; a formula that leads back to itself, directly or through others, fails
+// with the third text. formule: each computed field's formula; campo: the field a name
+// stands for (0 or less for none); valori: the record's stored values.
+QHash<qint32, QString> ValutaFormule(const QHash<qint32, QString>& formule,
+                                     const std::function<qint32(const QString& nome)>& campo,
+                                     const QHash<qint32, QString>& valori,
+                                     const QLocale& locale = QLocale());

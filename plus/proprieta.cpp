@@ -23,28 +23,37 @@ std::pair<double, double> intervallo(int tipo) {
     }
 }
 
+bool colonnaIntera(int tipo) {
+    return tipo == dao::dbLong || tipo == dao::dbInteger || tipo == dao::dbByte;
+}
+
+// A typed text as a whole number of a column of that kind, rounded; none when it does not
+// fit the column.
+std::optional<qint64> interoPerColonna(int tipo, const QString& testo) {
+    bool ok = false;
+    const double v = std::round(QString(testo).replace(',', '.').trimmed().toDouble(&ok));
+    const auto [minimo, massimo] = intervallo(tipo);
+    if (!ok || !std::isfinite(v) || v < minimo || v > massimo)
+        return std::nullopt;
+    return qint64(v);
+}
+
 // A typed text into a column of its own kind: yes/no from "true", numbers rounded; false
 // when a number does not fit the column (nothing is set then).
 bool impostaDaTesto(dao::Field& f, const QString& testo) {
-    switch (f.Type()) {
-    case dao::dbBoolean:
+    if (f.Type() == dao::dbBoolean) {
         f = testo.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         return true;
-    case dao::dbLong:
-    case dao::dbInteger:
-    case dao::dbByte: {
-        bool ok = false;
-        const double v = std::round(QString(testo).replace(',', '.').trimmed().toDouble(&ok));
-        const auto [minimo, massimo] = intervallo(f.Type());
-        if (!ok || !std::isfinite(v) || v < minimo || v > massimo)
-            return false;
-        f = qint64(v);
-        return true;
     }
-    default:
+    if (!colonnaIntera(f.Type())) {
         f = testo;
         return true;
     }
+    const std::optional<qint64> n = interoPerColonna(f.Type(), testo);
+    if (!n)
+        return false;
+    f = *n;
+    return true;
 }
 
 QString testoDi(const dao::Field& f) {
@@ -89,6 +98,17 @@ EsitoScritturaProprieta ScriviProprietaCampo(qint32 idCampo, const QString& colo
                                                   {idCampo});
     return {EsitoScritturaProprieta::Scritta,
             letto->EOF() ? QString() : testoDi(letto->Fields(colonna))};
+}
+
+bool ValoreAdattoAlCampo(const QString& proprieta, const QString& testo) {
+    for (const dao::TableDef& t : DatabaseCollezioni.TableDefs()) {
+        if (t.Name.compare(QLatin1String("campi"), Qt::CaseInsensitive) != 0)
+            continue;
+        const int i = t.FieldIndex(proprieta);
+        const int tipo = i < 0 ? dao::dbText : t.Fields[size_t(i)].Type;
+        return !colonnaIntera(tipo) || interoPerColonna(tipo, testo).has_value();
+    }
+    return true;
 }
 
 QString ProprietaNonValida(const QString& proprieta) {

@@ -26,6 +26,9 @@ struct EsitoScritturaProprieta {
 // column cannot hold is refused (NonValida) and nothing is written.
 EsitoScritturaProprieta ScriviProprietaCampo(qint32 idCampo, const QString& colonna,
                                              const QString& testo);
+// Whether a field's row can hold the text in the property's column: false for a number
+// beyond the column's range. Nothing is written.
+bool ValoreAdattoAlCampo(const QString& proprieta, const QString& testo);
 // The refusal shown for a value the property cannot take.
 QString ProprietaNonValida(const QString& proprieta);
 

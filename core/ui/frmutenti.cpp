@@ -152,7 +152,11 @@ bool frmUtenti::Form_Load() {
     Tooltip.AddTool(FrameHelp, TestoAiuto);
 
     InizializzaPercorsi();
-    RecuperaRipristiniInterrotti(PercorsoProgramma);
+    // A catalogue an interrupted restore left is never lost: the user learns where it is.
+    if (const QString conservati = MessaggioCataloghiConservati(
+            RecuperaRipristiniInterrotti(PercorsoProgramma), PercorsoProgramma);
+        !conservati.isEmpty())
+        MsgBox(conservati, vbInformation, QStringLiteral("Attenzione..."));
     QDir cartella(PercorsoProgramma);
     const QStringList files =
         cartella.entryList({QStringLiteral("*.dat")}, QDir::Files | QDir::Hidden | QDir::System,

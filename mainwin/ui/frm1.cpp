@@ -880,7 +880,8 @@ void frm1::mnuBackup_Click() {
 void frm1::mnuRestore_Click() {
     FileRequest richiesta;
     richiesta.Title = QStringLiteral("Apri File...");
-    richiesta.Filters = {{QStringLiteral("Backup File"), QStringLiteral("*.bak")}};
+    // Also the numbered copies ("mario.dat.bak.1") in which the start-up keeps a catalogue.
+    richiesta.Filters = {{QStringLiteral("Backup File"), QStringLiteral("*.bak;*.bak.[0-9]*")}};
     richiesta.InitialFolder = PercorsoProgramma;
     richiesta.DefaultExtension = QStringLiteral("bak");
     const QString scelto = FileDialog(richiesta);

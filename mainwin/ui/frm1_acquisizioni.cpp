@@ -2,6 +2,7 @@
 #include "core/impostazioni.h"
 #include "core/statologin.h"
 #include "core/ui/commdlgs.h"
+#include "core/utilita.h"
 #include "core/valore.h"
 #include "entry/ui/frminserimento.h"
 #include "exchange/pubblicazione.h"
@@ -93,6 +94,16 @@ void frm1::PubblicaCollezioneSuFTP(QString& cartella) {
             SfogliaCartella(this, QStringLiteral("Seleziona la cartella da pubblicare sul WEB:"));
     if (cartella.isEmpty())
         return;
+    // Only what a site export wrote goes up: a folder without one has nothing to send,
+    // whatever else it holds.
+    if (!FileDaPubblicareIn(cartella)) {
+        MsgBox(QStringLiteral("Nella cartella ") + cartella +
+                   QStringLiteral(" non c'è un sito esportato da Velmora: niente da pubblicare.\r"
+                                  "Esporta prima la collezione come sito (Esporta Collezione, "
+                                  "File HTML) in quella cartella, poi pubblicala."),
+               vbOKOnly | vbExclamation, QStringLiteral("Attenzione..."));
+        return;
+    }
     FormFTP& finestra = FormFTP::Carica();
     finestra.txtDirLocal->setText(cartella);
     finestra.MostraCartella(cartella);
@@ -102,18 +113,45 @@ void frm1::PubblicaCollezioneSuFTP(QString& cartella) {
         return; // "Esci" or the window closed: nothing is sent
     const ImpostazioniFTP parametri = finestra.Parametri();
     mnuUploadFTP->setEnabled(false);
-    Pubblica(parametri, cartella, [this](const QString& testo) { SBAR(1, testo); });
+    const EsitoPubblicazione esito =
+        Pubblica(parametri, cartella, [this](const QString& testo) { SBAR(1, testo); });
     mnuUploadFTP->setEnabled(true);
-    // Profiles, backups, settings and databases never go up; the user is told which.
-    if (const QStringList esclusi = FileEsclusiDallaPubblicazione(cartella); !esclusi.isEmpty())
-        MsgBox(QStringLiteral("Non sono stati pubblicati %1 file privati (profili, backup, "
-                              "impostazioni o database):\r")
-                       .arg(esclusi.size()) +
-                   esclusi.join(QStringLiteral("\r")),
-               vbOKOnly | vbInformation, QStringLiteral("Informazione..."));
+    if (esito == EsitoPubblicazione::GiaInCorso || esito == EsitoPubblicazione::NessunSito)
+        return;
+    // Files of the site that did not go up are named: private ones never leave, and ones
+    // moved or deleted since the export could not.
+    const std::optional<FileDelSito> sito = FileDaPubblicareIn(cartella);
+    if (!sito)
+        return;
+    QStringList parti;
+    if (!sito->Privati.isEmpty())
+        parti << ElencoOmessi(QStringLiteral("File privati non pubblicati (profili, backup, "
+                                             "impostazioni o database), %1:")
+                                  .arg(sito->Privati.size()),
+                              sito->Privati, QStringLiteral("altri"));
+    if (!sito->Mancanti.isEmpty())
+        parti << ElencoOmessi(QStringLiteral("File del sito non trovati (spostati o cancellati "
+                                             "dopo l'esportazione), %1:")
+                                  .arg(sito->Mancanti.size()),
+                              sito->Mancanti, QStringLiteral("altri"));
+    if (!parti.isEmpty())
+        MsgBox(parti.join(QStringLiteral("\r\r")), vbOKOnly | vbInformation,
+               QStringLiteral("Informazione..."));
 }
 
 namespace {
+
+// Pictures the user kept in the folder in place of the records' ones are named: the pages
+// show them, but they are no part of the site and never go up with it.
+void segnalaImmaginiNonDelSito(const QStringList& nomi) {
+    if (!nomi.isEmpty())
+        MsgBox(ElencoOmessi(QStringLiteral("Immagini lasciate com'erano nella cartella, %1: le "
+                                           "pagine le mostrano, ma non sono state scritte "
+                                           "dall'esportazione e non verranno pubblicate.")
+                                .arg(nomi.size()),
+                            nomi),
+               vbOKOnly | vbInformation, QStringLiteral("Informazione..."));
+}
 
 SitoHtml sitoConDomande(int indice, const QString& file) {
     SitoHtml sito;
@@ -147,12 +185,14 @@ void frm1::EsportaCollezioneHtmlPlus(int indice, const QString& file) {
     SitoHtml sito = sitoConDomande(indice, file);
     sito.Ambito = AmbitoEsportazione::Collezione;
     sito.NomeCollezione = frmInserimento::Istanza().TabCaption(indice);
-    if (const EsitoEsportazione esito = EsportaSitoHtml(sito, *rs);
+    QStringList nonDelSito;
+    if (const EsitoEsportazione esito = EsportaSitoHtml(sito, *rs, &nonDelSito);
         esito != EsitoEsportazione::Ok) {
         segnalaEsportazione(esito, file);
         return;
     }
     SBAR(1, QStringLiteral("Esportazione Collezione Terminata"));
+    segnalaImmaginiNonDelSito(nonDelSito);
     const int risposta =
         MsgBox(QStringLiteral("Esportazione Collezione Terminata!\rDesideri pubblicarla su "
                               "Internet?\rSceglindi SI potrai impostare i parametri che ti "
@@ -174,10 +214,14 @@ void frm1::EsportaRicercaHtmlPlus(int indice, const QString& file) {
     }
     SitoHtml sito = sitoConDomande(indice, file);
     sito.Ambito = AmbitoEsportazione::Ricerca;
-    if (const EsitoEsportazione esito = EsportaSitoHtml(sito, *rs); esito != EsitoEsportazione::Ok)
+    QStringList nonDelSito;
+    if (const EsitoEsportazione esito = EsportaSitoHtml(sito, *rs, &nonDelSito);
+        esito != EsitoEsportazione::Ok) {
         segnalaEsportazione(esito, file);
-    else
-        SBAR(1, QStringLiteral("Esportazione Ricerca Terminata"));
+        return;
+    }
+    SBAR(1, QStringLiteral("Esportazione Ricerca Terminata"));
+    segnalaImmaginiNonDelSito(nonDelSito);
 }
 
 void frm1::mnuUploadFTP_Click() {

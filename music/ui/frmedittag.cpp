@@ -15,33 +15,45 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
-// Typed text stops at the box's length; text put there by the window is shown whole (a
-// track "3/12" in a box of three characters) and may still be shortened.
+// Typed text stops at the box's length, or at the length of a longer text the window put
+// there (a track "3/12" in a box of three characters, a date in the year's box), which can
+// then be edited as it stands: shortened, and typed into again up to its length.
 class LimiteDigitato : public QValidator {
 public:
-    LimiteDigitato(QLineEdit* casella, int limite) : QValidator(casella), m_limite(limite) {
-        connect(casella, &QLineEdit::textChanged, this,
-                [this](const QString& t) { m_lunghezza = t.size(); });
+    LimiteDigitato(QLineEdit* casella, int limite)
+        : QValidator(casella), m_limite(limite), m_massimo(limite) {
+        // A text the window sets leaves the box unmodified; what the user types does not.
+        connect(casella, &QLineEdit::textChanged, this, [this, casella](const QString& t) {
+            if (!casella->isModified())
+                m_massimo = std::max<qsizetype>(m_limite, t.size());
+        });
     }
     State validate(QString& testo, int&) const override {
-        return testo.size() > m_limite && testo.size() > m_lunghezza ? Invalid : Acceptable;
+        return testo.size() > m_massimo ? Invalid : Acceptable;
     }
 
 private:
-    int m_limite;
-    qsizetype m_lunghezza = 0; // of the text the box holds before this change
+    qsizetype m_limite;
+    qsizetype m_massimo;
 };
 
-QLineEdit* casella(QWidget* padre, int limite) {
+// A box of the tag's fields. Title, artist, album and comment take any length: what the
+// ID3v1 block cannot hold is saved whole in the file's ID3v2 tag.
+QLineEdit* casella(QWidget* padre, int limite = 0) {
     auto* e = new QLineEdit(padre);
-    e->setValidator(new LimiteDigitato(e, limite));
+    if (limite > 0)
+        e->setValidator(new LimiteDigitato(e, limite));
     return e;
 }
 
@@ -82,12 +94,12 @@ frmEditTAG::frmEditTAG(QWidget* parent) : QDialog(parent) {
     File1->hide();
     File1->setEnabled(false);
 
-    txtTitolo = casella(this, 30);
-    txtArtista = casella(this, 30);
-    txtAlbum = casella(this, 30);
+    txtTitolo = casella(this);
+    txtArtista = casella(this);
+    txtAlbum = casella(this);
     txtAnno = casella(this, 4);
     txtTraccia = casella(this, 3);
-    txtCommento = casella(this, 30);
+    txtCommento = casella(this);
     cboGenre = new QComboBox(this);
     cboGenre->addItems(VociGenereEditor());
     cmdSalva = new QPushButton(QStringLiteral("SALVA"), this);
@@ -161,6 +173,9 @@ frmEditTAG::frmEditTAG(QWidget* parent) : QDialog(parent) {
 
     connect(txtFileName, &QLineEdit::textChanged, this,
             [this] { EseguiEvento([this] { txtFileName_Change(); }); });
+    // A genre chosen is the user's even when it is the one shown ("[nessuno]" over a genre
+    // the list does not name).
+    connect(cboGenre, &QComboBox::activated, this, [this] { m_genereScelto = true; });
     connect(cmdSalva, &QPushButton::clicked, this,
             [this] { EseguiEvento([this] { SalvaTAG(); }); });
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
@@ -241,25 +256,100 @@ void frmEditTAG::VisualizzaTAG() {
     cboGenre->setCurrentIndex(genere > 0 ? genere : 0);
     txtDurata->setText(v.durata);
     txtOriginale->setText(v.originale);
+    ricordaMostrato();
 }
+
+void frmEditTAG::ricordaMostrato() {
+    m_mostrato.titolo = txtTitolo->text();
+    m_mostrato.artista = txtArtista->text();
+    m_mostrato.album = txtAlbum->text();
+    m_mostrato.anno = txtAnno->text();
+    m_mostrato.traccia = txtTraccia->text();
+    m_mostrato.commento = txtCommento->text();
+    m_mostrato.genere = cboGenre->currentText();
+    m_genereScelto = false;
+}
+
+namespace {
+
+// A track as the boxes take it: a number, or a number and the count ("3/12").
+const QRegularExpression& FormaTraccia() {
+    static const QRegularExpression forma(QStringLiteral("^([0-9]+)(/[0-9]+)?$"));
+    return forma;
+}
+
+QString NomiCampi(id3::Campi campi) {
+    const std::pair<id3::Campo, const char*> nomi[] = {
+        {id3::Campo::Titolo, "Titolo"},     {id3::Campo::Artista, "Artista"},
+        {id3::Campo::Album, "Album"},       {id3::Campo::Anno, "Anno"},
+        {id3::Campo::Commento, "Commento"}, {id3::Campo::Traccia, "Traccia"},
+    };
+    QStringList out;
+    for (const auto& [campo, nome] : nomi)
+        if (campi.testFlag(campo))
+            out << QString::fromLatin1(nome);
+    return out.join(QStringLiteral(", "));
+}
+
+} // namespace
 
 void frmEditTAG::SalvaTAG() {
     const QString file = txtFileName->text();
     if (EzyID3Pro1.Filename.isEmpty() || EzyID3Pro1.Filename != file)
         return;
-    EzyID3Pro1.Song = txtTitolo->text();
-    EzyID3Pro1.Artist = txtArtista->text();
-    EzyID3Pro1.Album = txtAlbum->text();
-    EzyID3Pro1.Comment = txtCommento->text();
+    // Only the fields the user changed are written; the others keep their bytes in the file.
+    id3::Campi campi;
+    const auto campo = [&campi](QString& membro, const QLineEdit* e, const QString& mostrato,
+                                id3::Campo c) {
+        membro = e->text();
+        if (membro != mostrato)
+            campi |= c;
+    };
+    campo(EzyID3Pro1.Song, txtTitolo, m_mostrato.titolo, id3::Campo::Titolo);
+    campo(EzyID3Pro1.Artist, txtArtista, m_mostrato.artista, id3::Campo::Artista);
+    campo(EzyID3Pro1.Album, txtAlbum, m_mostrato.album, id3::Campo::Album);
+    campo(EzyID3Pro1.Comment, txtCommento, m_mostrato.commento, id3::Campo::Commento);
+    campo(EzyID3Pro1.Year, txtAnno, m_mostrato.anno, id3::Campo::Anno);
     EzyID3Pro1.Genre = cboGenre->currentText();
-    EzyID3Pro1.Year = txtAnno->text();
-    bool numero = false;
-    const int traccia = txtTraccia->text().trimmed().toInt(&numero);
-    if (numero)
-        EzyID3Pro1.Track = static_cast<qint16>(std::clamp(traccia, -32768, 32767));
-    if (EzyID3Pro1.Save() != id3::Esito::Ok)
+    if (m_genereScelto || EzyID3Pro1.Genre != m_mostrato.genere)
+        campi |= id3::Campo::Genere;
+    // A track emptied is no track; one that is no number leaves the track as it was.
+    const QString traccia = txtTraccia->text().trimmed();
+    const QRegularExpressionMatch forma = FormaTraccia().match(traccia);
+    EzyID3Pro1.TrackText = forma.hasMatch() ? traccia : QString();
+    QString tracciaRifiutata;
+    if (txtTraccia->text() != m_mostrato.traccia) {
+        if (traccia.isEmpty() || forma.hasMatch()) {
+            const qlonglong n = traccia.isEmpty() ? 0 : forma.captured(1).toLongLong();
+            EzyID3Pro1.Track = static_cast<qint16>(std::min<qlonglong>(n, 32767));
+            campi |= id3::Campo::Traccia;
+        } else {
+            tracciaRifiutata = traccia;
+        }
+    }
+    if (EzyID3Pro1.Save(campi) != id3::Esito::Ok) {
         dialogs::MsgBox(QStringLiteral("Impossibile salvare il tag nel file:\r\n") + file,
                         dialogs::vbCritical, QStringLiteral("Errore..."));
+        return;
+    }
+    // The file now holds what the boxes show, but for a track that was refused.
+    const QString tracciaNelFile = m_mostrato.traccia;
+    ricordaMostrato();
+    if (!tracciaRifiutata.isEmpty())
+        m_mostrato.traccia = tracciaNelFile;
+
+    QStringList avvisi;
+    if (EzyID3Pro1.CampiTagliati)
+        avvisi << QStringLiteral("Il tag ID3v2 del file non si può modificare: questi campi sono "
+                                 "stati salvati accorciati nel tag ID3v1: %1.")
+                      .arg(NomiCampi(EzyID3Pro1.CampiTagliati));
+    if (!tracciaRifiutata.isEmpty())
+        avvisi << QStringLiteral("La traccia \"%1\" non è un numero: la traccia non è stata "
+                                 "cambiata.")
+                      .arg(tracciaRifiutata);
+    if (!avvisi.isEmpty())
+        dialogs::MsgBox(avvisi.join(QStringLiteral("\r\n\r\n")), dialogs::vbExclamation,
+                        QStringLiteral("Tag ID 3 Editor"));
 }
 
 void frmEditTAG::cmdBrowse_Click() {

@@ -1,9 +1,10 @@
 #pragma once
-// The tag editor: shows the ID3 tags and stream values of one MP3 file, saves the ID3v1
-// fields, and steps through the MP3 files of a folder or the rows of the related-records
+// The tag editor: shows the ID3 tags and stream values of one MP3 file, saves the fields the
+// user changed, and steps through the MP3 files of a folder or the rows of the related-records
 // list. Started with a file, a folder or "OPEN" the program is this window alone.
 
 #include "core/ui/ctooltip.h"
+#include "music/mp3tag.h"
 #include "platform/id3.h"
 
 #include <QDialog>
@@ -30,8 +31,9 @@ public:
 
     // Reads the file named in txtFileName and fills every box.
     void VisualizzaTAG();
-    // Writes the editable boxes into the file shown as its ID3v1.1 tag; a failure is
-    // reported with the file's name.
+    // Writes the boxes the user changed into the file shown, in its ID3v1.1 block and its
+    // ID3v2 frames; a failure is reported with the file's name, and a field saved only cut or
+    // a track refused is said.
     void SalvaTAG();
 
     void txtFileName_Change();
@@ -65,7 +67,12 @@ public:
     QListWidget* File1 = nullptr;
 
 private:
+    // What the boxes show of the file, after a read or a save: a box that differs is an edit.
+    void ricordaMostrato();
+
     QString m_cartella;
+    VistaTag m_mostrato;
+    bool m_genereScelto = false;
 };
 
 // Opens the editor as the program's only window on a file, on the MP3 files of a folder, or

@@ -17,13 +17,27 @@ void erroreAvvio(const QString& descrizione) {
     dialogs::MsgBox(descrizione, dialogs::vbOKOnly, QStringLiteral("Errore..."));
 }
 
+// A database an interrupted restore had set aside is kept, never deleted: the user hears
+// where it is and how to bring it back.
+void avvisaConservati(const QStringList& conservati) {
+    if (conservati.isEmpty())
+        return;
+    dialogs::MsgBox(QStringLiteral("Un ripristino interrotto aveva lasciato da parte un database "
+                                   "delle collezioni, che è stato conservato come:\r\n") +
+                        conservati.join(QStringLiteral("\r\n")) +
+                        QStringLiteral("\r\nPer riaverlo, scegliere Restore nel menu Collezione "
+                                       "e aprire quel file (tipo \"Tutti i files\")."),
+                    dialogs::vbInformation | dialogs::vbOKOnly, TitoloPlus);
+}
+
 } // namespace
 
 std::unique_ptr<frmMAIN> Main(bool altraCopiaInEsecuzione) {
     if (altraCopiaInEsecuzione)
         return nullptr;
     try {
-        RecuperaRipristinoCollezioni();
+        // Told before anything else can fail: the next start would not find it to tell.
+        avvisaConservati(RecuperaRipristinoCollezioni());
         InizializzaAmbiente();
         auto principale = std::make_unique<frmMAIN>();
         principale->MDIForm_Load();

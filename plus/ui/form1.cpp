@@ -5,6 +5,7 @@
 #include "platform/widgets/vista.h"
 #include "plus/ambiente.h"
 #include "plus/backup.h"
+#include "plus/campi.h"
 #include "plus/importazioni.h"
 #include "plus/modelli.h"
 #include "plus/modello.h"
@@ -349,11 +350,19 @@ bool Form1::Lv1_AfterLabelEdit(QTreeWidgetItem* riga, QString testo) {
     // deleted meanwhile, the text as typed.
     const QString mostrato =
         esito.esito == EsitoScritturaProprieta::Scritta ? esito.salvato : testo;
-    RicostruisciFinestraRecord(Idtabella);
+    campiCambiati(p == QLatin1String("nome") || p == QLatin1String("tipo") ||
+                  p == QLatin1String("formula"));
     const QSignalBlocker blocco(Lv1);
     riga->setText(0, mostrato);
     riga->setData(0, Qt::UserRole, mostrato);
     return true;
+}
+
+void Form1::campiCambiati(bool formule) {
+    // A formula may name the field that changed: every record stores again what it shows.
+    if (formule)
+        MemorizzaFormuleCollezione(Idtabella);
+    AggiornaFinestreCollezione(Idtabella);
 }
 
 void Form1::mnuElliminaCampo_Click() {
@@ -365,7 +374,7 @@ void Form1::mnuElliminaCampo_Click() {
         return;
     EliminaCampo(voce->data(Qt::UserRole).toInt());
     delete voce;
-    RicostruisciFinestraRecord(Idtabella);
+    campiCambiati(true);
     const QSignalBlocker blocco(Lv1);
     Lv1->clear();
 }
@@ -401,7 +410,7 @@ void Form1::mnuNewCampo_Click() {
             if (r.proprieta.toLower() == QLatin1String("nome"))
                 nome = r.valore;
         (new QListWidgetItem(nome, List2))->setData(Qt::UserRole, id);
-        RicostruisciFinestraRecord(Idtabella);
+        campiCambiati(true);
         if (record >= 1)
             return;
         if (MsgBox(QStringLiteral("Si desidera inserire un altro Campo alla propria Collezione?"),
@@ -420,9 +429,9 @@ void Form1::mnuAnteprima_Click() {
     PosizionaSopra(&designer, window());
     // The build rewrote the collection's control map: an open record window is built again
     // from the fields as they are now, and again after the layout may have been saved.
-    RicostruisciFinestraRecord(c);
+    AggiornaFinestreCollezione(c);
     designer.exec();
-    RicostruisciFinestraRecord(c);
+    AggiornaFinestreCollezione(c);
 }
 
 void Form1::mnuEseguiRicerca_Click() {

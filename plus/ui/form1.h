@@ -89,6 +89,9 @@ private:
     // The entry selected in the collection list, or -1; says so when there is none.
     qint32 collezioneSelezionata(const QString& avviso);
     void caricaProprieta();
+    // The current collection's fields changed (names, kinds or formulas too when asked):
+    // stored formula results and its open windows follow.
+    void campiCambiati(bool formule);
     qint32 m_idCampoCorrente = -1;
 };
 

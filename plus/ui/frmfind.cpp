@@ -71,6 +71,13 @@ frmFind::frmFind(QWidget* parent) : QWidget(parent) {
     resize(520, 420);
 }
 
+void frmFind::AggiornaCampi() {
+    const QVariant scelto = Combo1->currentData();
+    CaricaListaCampi(Combo1, CurrTabella);
+    const int i = scelto.isValid() ? Combo1->findData(scelto) : -1;
+    Combo1->setCurrentIndex(i >= 0 ? i : std::min(0, Combo1->count() - 1));
+}
+
 void frmFind::cmdGO_Click() {
     if (Text1->text().trimmed().isEmpty()) {
         dialogs::MsgBox(QStringLiteral("Devi prima specificare cosa intendi cercare!"),
@@ -112,9 +119,7 @@ frmFind* ApriRicerca(QWidget* apertoDa, qint32 idCollezione) {
     auto* w = new frmFind;
     finestraCaricata() = w;
     w->CurrTabella = idCollezione;
-    CaricaListaCampi(w->Combo1, idCollezione);
-    if (w->Combo1->count() > 0)
-        w->Combo1->setCurrentIndex(0);
+    w->AggiornaCampi();
     MostraFiglia(apertoDa, w);
     return w;
 }

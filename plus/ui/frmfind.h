@@ -17,6 +17,9 @@ public:
     explicit frmFind(QWidget* parent = nullptr);
     qint32 CurrTabella = -1;
 
+    // Lists the collection's fields as they are now, keeping the chosen one when it still
+    // exists (renamed or not); otherwise the first is chosen.
+    void AggiornaCampi();
     void cmdGO_Click();
     void Lv1_DblClick();
 

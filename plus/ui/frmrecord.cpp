@@ -146,36 +146,39 @@ void frmRecord::Carica(qint32 idCollezione, qint32 numeroRecord) {
 }
 
 void frmRecord::Ricostruisci() {
-    struct Digitato {
+    // What the user changed in this window, by field (while adding, all of it: the record is
+    // not stored yet). Only that is put back on the new controls, and only where the new
+    // control holds a value the same way; everything else starts from the stored record.
+    struct Modifica {
         QString valore;
-        QVariant mostrato;
+        FormaValore forma;
     };
-    QHash<qint32, Digitato> digitati;
+    QHash<qint32, Modifica> modifiche;
     for (QWidget* x : ControlliDati())
-        if (const qint32 f = FinestraCampi::IdCampo(x); f > 0)
-            digitati.insert(f, {TestoValoreControllo(x), x->property("valoreMostrato")});
+        if (const qint32 f = FinestraCampi::IdCampo(x); f > 0 && (m_nuovo || ValoreModificato(x)))
+            modifiche.insert(f, {TestoValoreControllo(x), FormaValoreControllo(x)});
     CaricaControlliCollezione(*this, CurrTabella);
     for (size_t i = 1; i < Image1.size(); ++i)
         Image1[i]->installEventFilter(this);
-    if (!m_nuovo && !m_modifica) {
+    if (m_nuovo)
+        PulisciControlli(*this);
+    else
         CaricaValoriRecord(*this, CurrRecord, CurrTabella);
-    } else {
-        for (QWidget* x : ControlliDati()) {
-            const auto d = digitati.constFind(FinestraCampi::IdCampo(x));
-            if (d == digitati.cend())
-                continue;
-            ImpostaValoreControllo(x, d->valore);
-            x->setProperty("valoreMostrato", d->mostrato);
-        }
+    for (QWidget* x : ControlliDati()) {
+        const auto m = modifiche.constFind(FinestraCampi::IdCampo(x));
+        if (m != modifiche.cend() && m->forma == FormaValoreControllo(x))
+            ImpostaValoreControllo(x, m->valore);
     }
     ImpostaStatoControlli();
     ImpostaStatoBottoni();
     ApplicaAspetto();
 }
 
-void RicostruisciFinestraRecord(qint32 idCollezione) {
+void AggiornaFinestreCollezione(qint32 idCollezione) {
     if (frmRecord* r = FinestraRecordCaricata(); r && r->CurrTabella == idCollezione)
         r->Ricostruisci();
+    if (frmFind* f = FinestraRicercaCaricata(); f && f->CurrTabella == idCollezione)
+        f->AggiornaCampi();
 }
 
 void ChiudiFinestreCollezione(qint32 idCollezione) {

@@ -24,9 +24,10 @@ public:
     // Builds the window for the collection and shows the record on it.
     void Carica(qint32 idCollezione, qint32 numeroRecord);
     // Builds the window again from the collection's fields as they are now (after another
-    // build of the same collection, or a change of its fields). While browsing, the record
-    // is shown again; while adding or editing, what the user typed stays in every field that
-    // still exists, and the mode goes on.
+    // build of the same collection, or a change of its fields), writing nothing. Every
+    // control starts from the stored record (cleared while adding); what the user changed in
+    // this window goes back on its field's control when that still holds the value the same
+    // way (a text stays a text), and the mode goes on.
     void Ricostruisci();
 
     // The toolbar's commands by key ("first", "prev", "next", "last", "new", "del", "edit",
@@ -87,8 +88,8 @@ private:
 // The record window now loaded, if any (there is at most one).
 frmRecord* FinestraRecordCaricata();
 // The collection's fields changed or were built again elsewhere: its record window, when
-// open, is built again.
-void RicostruisciFinestraRecord(qint32 idCollezione);
+// open, is built again, and its search window lists the fields as they are now.
+void AggiornaFinestreCollezione(qint32 idCollezione);
 // The collection is gone: its record and search windows close.
 void ChiudiFinestreCollezione(qint32 idCollezione);
 // Builds the one record window for the collection on record n and shows it as a child of

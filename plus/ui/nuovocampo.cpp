@@ -188,7 +188,10 @@ void frmProprietaControllo::Lv1_AfterLabelEdit(QTreeWidgetItem* riga) {
 bool frmProprietaControllo::ValidaProprietaControllo() {
     for (int i = 0; i < Lv1->topLevelItemCount(); ++i) {
         QTreeWidgetItem* r = Lv1->topLevelItem(i);
-        const QString errore = ErroreProprieta(r->text(1), r->text(0), m_nomi);
+        QString errore = ErroreProprieta(r->text(1), r->text(0), m_nomi);
+        // A number the field's row cannot hold would fail only once the dialog is gone.
+        if (errore.isEmpty() && !ValoreAdattoAlCampo(r->text(1).toLower(), r->text(0)))
+            errore = ProprietaNonValida(r->text(1));
         if (!errore.isEmpty()) {
             dialogs::MsgBox(errore, dialogs::vbOKOnly, TitoloPlus);
             Lv1->setCurrentItem(r);

@@ -4,7 +4,6 @@
 #include "platform/dialogs.h"
 #include "plus/ambiente.h"
 #include "plus/campi.h"
-#include "plus/formule.h"
 #include "plus/modello.h"
 #include "plus/ui/finestracampi.h"
 
@@ -42,11 +41,9 @@ std::vector<std::pair<qint32, QString>> valoriDaScrivere(FinestraCampi& w, qint3
         const qint32 f = IdCampoControllo(x, c);
         if (f <= 0)
             continue;
-        const QString testo = TestoValoreControllo(x);
-        const QVariant mostrato = x->property(ProprietaMostrato);
-        if (soloCambiati && mostrato.isValid() && mostrato.toString() == testo)
+        if (soloCambiati && !ValoreModificato(x))
             continue;
-        out.emplace_back(f, testo);
+        out.emplace_back(f, TestoValoreControllo(x));
     }
     return out;
 }
@@ -77,6 +74,25 @@ QString TestoValoreControllo(const QWidget* c) {
     if (c)
         return c->property(FinestraCampi::ProprietaTag).toString();
     return {};
+}
+
+FormaValore FormaValoreControllo(const QWidget* c) {
+    if (qobject_cast<const QLineEdit*>(c) || qobject_cast<const QPlainTextEdit*>(c))
+        return FormaValore::Testo;
+    if (qobject_cast<const QListWidget*>(c) || qobject_cast<const QComboBox*>(c))
+        return FormaValore::Indice;
+    if (qobject_cast<const QCheckBox*>(c))
+        return FormaValore::Spunta;
+    if (qobject_cast<const QSlider*>(c))
+        return FormaValore::Posizione;
+    if (qobject_cast<const QLabel*>(c))
+        return FormaValore::Percorso;
+    return FormaValore::Nessuna;
+}
+
+bool ValoreModificato(const QWidget* c) {
+    const QVariant mostrato = c ? c->property(ProprietaMostrato) : QVariant();
+    return mostrato.isValid() && mostrato.toString() != TestoValoreControllo(c);
 }
 
 void ImpostaValoreControllo(QWidget* x, const QString& v) {
@@ -134,11 +150,16 @@ void CaricaValoriRecord(FinestraCampi& w, qint32 n, qint32 c) {
 }
 
 void CalcolaFormule(FinestraCampi& w, qint32 c, qint32 n) {
+    // The same results the record stores; a formula on a field of another kind shows the
+    // field's stored value, as it is stored.
+    const QHash<qint32, QString> risultati = RisultatiFormule(c, n);
     for (QWidget* x : w.ControlliDati()) {
         const QString chiave = FinestraCampi::Chiave(x);
-        for (size_t r = 1; r < w.TabellaFormule.size(); ++r)
-            if (w.TabellaFormule[r].chiave == chiave)
-                impostaTesto(x, ValutaFormula(w.TabellaFormule[r].formula, c, n));
+        for (size_t r = 1; r < w.TabellaFormule.size(); ++r) {
+            const auto risultato = risultati.constFind(w.TabellaFormule[r].idCampo.toInt());
+            if (w.TabellaFormule[r].chiave == chiave && risultato != risultati.cend())
+                impostaTesto(x, *risultato);
+        }
     }
 }
 

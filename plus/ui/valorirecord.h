@@ -13,6 +13,14 @@ class QWidget;
 qint32 IdCampoControllo(const QWidget* controllo, qint32 idCollezione);
 // The text a control's value is stored as.
 QString TestoValoreControllo(const QWidget* controllo);
+// How a control holds its value: text boxes of one or many lines the same text, list boxes
+// and drop-down lists the same item index; every other kind in a way of its own. A value
+// moves between two controls only when they hold it the same way.
+enum class FormaValore { Nessuna, Testo, Indice, Spunta, Posizione, Percorso };
+FormaValore FormaValoreControllo(const QWidget* controllo);
+// Whether the user changed the control since its value was last shown or saved. A control
+// that was never shown a value counts as unchanged, so saving an edit never writes it.
+bool ValoreModificato(const QWidget* controllo);
 
 void CaricaValoriRecord(FinestraCampi& w, qint32 numeroRecord, qint32 idCollezione);
 // One stored value on a control, by kind; a value the control cannot take shows nothing

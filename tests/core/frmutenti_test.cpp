@@ -1,3 +1,4 @@
+#include "core/collezioni.h"
 #include "core/databaseutente.h"
 #include "core/statologin.h"
 #include "core/ui/frmutenti.h"
@@ -293,5 +294,83 @@ TEST_F(Login, FailuresOfTheLoginAreToldApart) {
         EXPECT_EQ(fine.count(), c.fine ? 1 : 0);
         EXPECT_EQ(w->isVisible(), !c.fine);
         EXPECT_FALSE(DatabaseCorrente.IsOpen());
+    }
+}
+
+namespace {
+
+// A profile holding that many films.
+void catalogo(const QString& percorso, const QString& password, int film) {
+    ASSERT_TRUE(CreaDatabaseUtente(percorso, password));
+    dao::Database db = ApriDatabaseUtente(percorso, password);
+    if (film > 0) {
+        CreaTabellaCollezione(db, colFilm, NomeCollezione(colFilm));
+        auto rs = db.OpenRecordset(NomeCollezione(colFilm));
+        for (int i = 0; i < film; ++i) {
+            rs->AddNew();
+            rs->Fields(QStringLiteral("titolo")) = QStringLiteral("Film %1").arg(i + 1);
+            rs->Update();
+        }
+    }
+    db.Close();
+}
+
+qint64 filmDi(const QString& percorso, const QString& password) {
+    dao::Database db = ApriDatabaseUtente(percorso, password);
+    return db.TableExists(NomeCollezione(colFilm)) ? db.CountRows(NomeCollezione(colFilm)) : 0;
+}
+
+} // namespace
+
+// What a restore killed under an earlier version left: the catalogue from before it (9
+// films) beside an empty profile that a login in between made, with or without the copy of
+// the backup being restored and an older backup (1 film). The start keeps every catalogue,
+// under a free name, and the login window says where.
+TEST_F(Login, AnInterruptedRestoresCatalogueIsKeptAndTheLoginSaysWhere) {
+    const struct {
+        const char* nome;
+        bool copia, backupPrecedente;
+        const char* conservato;
+    } casi[] = {
+        {"(a) copy of the backup and an older backup beside", true, true, "mario.dat.bak.1"},
+        {"(b) an older backup beside, no copy", false, true, "mario.dat.bak.1"},
+        {"(c) nothing else", false, false, "mario.dat.bak"},
+    };
+    const QString cartella = testenv::programFolder() + "/";
+    const QString profiloMario = profilo("mario");
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const QString& f : QDir(cartella).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(cartella + f);
+        catalogo(FilePrecedenteRipristino(profiloMario), "pw", 9);
+        catalogo(profiloMario, "pw", 0);
+        if (c.copia)
+            catalogo(FileCopiaRipristino(profiloMario), "pw", 4);
+        if (c.backupPrecedente)
+            catalogo(cartella + "mario.dat.bak", "pw", 1);
+        const int messaggi = script->count("msgbox");
+
+        auto w = apri();
+        QStringList attesi = {"mario.dat", QString::fromLatin1(c.conservato)};
+        if (c.backupPrecedente)
+            attesi.insert(1, "mario.dat.bak");
+        EXPECT_EQ(QDir(cartella).entryList(QDir::Files | QDir::Hidden, QDir::Name), attesi);
+        EXPECT_EQ(filmDi(profiloMario, "pw"), 0) << "the profile in place stays as it is";
+        EXPECT_EQ(filmDi(cartella + c.conservato, "pw"), 9) << "the catalogue is kept";
+        if (c.backupPrecedente) {
+            EXPECT_EQ(filmDi(cartella + "mario.dat.bak", "pw"), 1) << "and so is the older one";
+        }
+        ASSERT_EQ(script->count("msgbox"), messaggi + 1);
+        const QString messaggio = script->last("msgbox")->Prompt;
+        EXPECT_TRUE(messaggio.startsWith("Un ripristino di backup era stato interrotto."))
+            << messaggio.toStdString();
+        EXPECT_TRUE(messaggio.contains(QStringLiteral("\rmario: ") + c.conservato + "\r"))
+            << messaggio.toStdString();
+        EXPECT_TRUE(messaggio.contains("usa Restore e scegli quel file"));
+        EXPECT_EQ(w->Combo1->count(), 1) << "the kept catalogue is no profile of its own";
+
+        // The next start finds nothing left to put right.
+        auto ancora = apri();
+        EXPECT_EQ(script->count("msgbox"), messaggi + 1);
     }
 }

@@ -1,7 +1,10 @@
+#include "export_archivio.h"
+
 #include "core/databaseutente.h"
 #include "core/impostazioni.h"
 #include "core/statologin.h"
 #include "exchange/pubblicazione.h"
+#include "exchange/sitohtml.h"
 #include "exchange/ui/formftp.h"
 #include "platform/registry.h"
 #include "platform/secrets.h"
@@ -42,11 +45,15 @@ protected:
     void SetUp() override {
         FileUtenteCorrente = QStringLiteral("Mario.dat");
         ASSERT_TRUE(server.avviato());
-        // A site as the export writes it: an index, three pages, two pictures, and what a
-        // publishing leaves out (a hidden file, a subfolder).
+        // A site as the export leaves it: an index, three pages, two pictures and their
+        // list, beside what is no part of it (a hidden file, a subfolder).
         sito = testenv::root() + "/sito";
-        for (const char* nome : {"indice.htm", "1.htm", "2.htm", "3.htm", "foto.jpg", "b.png"})
+        QStringList delSito;
+        for (const char* nome : {"indice.htm", "1.htm", "2.htm", "3.htm", "foto.jpg", "b.png"}) {
             testenv::writeFile(QStringLiteral("sito/") + nome, QByteArray("dati di ") + nome);
+            delSito << QString::fromLatin1(nome);
+        }
+        ASSERT_TRUE(ScriviElencoSito(sito, delSito));
         testenv::writeFile(QStringLiteral("sito/.nascosto"), "x");
         testenv::writeFile(QStringLiteral("sito/sotto/4.htm"), "x");
         QDir(server.radice()).mkpath(QStringLiteral("www"));
@@ -72,13 +79,122 @@ protected:
     QStringList stati;
 };
 
-TEST(FileDaPubblicare, PlainVisibleFilesInNameOrder) {
-    for (const char* nome : {"b.htm", "10.htm", "2.htm", "A.jpg", ".nascosto"})
+TEST(FileDaPubblicare, OnlyTheListedPlainFilesInNameOrder) {
+    const QString c = testenv::root() + "/c";
+    for (const char* nome : {"b.htm", "10.htm", "2.htm", "A.jpg", ".nascosto", "mio.txt"})
         testenv::writeFile(QStringLiteral("c/") + nome, "x");
     QDir(testenv::root()).mkpath(QStringLiteral("c/cartella"));
-    EXPECT_EQ(FileDaPubblicare(testenv::root() + "/c"),
-              (QStringList{"10.htm", "2.htm", "A.jpg", "b.htm"}));
+    EXPECT_FALSE(FileDaPubblicareIn(c)) << "no site was exported here";
+    EXPECT_TRUE(FileDaPubblicare(c).isEmpty());
+
+    // A list edited by hand names nothing outside the folder, hidden or twice.
+    testenv::writeFile("c/" + NomeElencoSito,
+                       "Velmora: file del sito esportato (1)\nb.htm\n10.htm\n2.htm\nA.jpg\n"
+                       "b.htm\n.nascosto\n../fuori.htm\n/etc/passwd\nsotto/4.htm\n\n"
+                       "cartella\nmanca.htm\n");
+    EXPECT_EQ(*ElencoSito(c),
+              (QStringList{"10.htm", "2.htm", "A.jpg", "b.htm", "cartella", "manca.htm"}));
+    const std::optional<FileDelSito> f = FileDaPubblicareIn(c);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->DaInviare, (QStringList{"10.htm", "2.htm", "A.jpg", "b.htm"}));
+    EXPECT_EQ(f->Mancanti, (QStringList{"cartella", "manca.htm"}));
+    EXPECT_TRUE(f->Privati.isEmpty());
+
+    // A name with a line break cannot make the list name another file; a list of another
+    // kind lists nothing.
+    ASSERT_TRUE(ScriviElencoSito(c, {"2.htm", "x\nmio.txt"}));
+    EXPECT_EQ(*ElencoSito(c), QStringList{"2.htm"});
+    testenv::writeFile("c/" + NomeElencoSito, "mio.txt\n");
+    EXPECT_FALSE(ElencoSito(c));
     EXPECT_TRUE(FileDaPubblicare(testenv::root() + "/manca").isEmpty());
+}
+
+// The user's documents folder: the site is exported among the user's own files (one of
+// them sharing a picture's name) and published.
+TEST(PubblicazioneTraIDocumenti, TheServerReceivesExactlyTheSitesFiles) {
+    FileUtenteCorrente = QStringLiteral("Mario.dat");
+    testenv::ServerFtp server;
+    ASSERT_TRUE(server.avviato());
+    const QString documenti = testenv::root() + "/Documenti";
+    testenv::writeFile("Documenti/dichiarazione_redditi_2025.pdf", "%PDF-1.7 redditi");
+    testenv::writeFile("Documenti/contratto_affitto.docx", QByteArray("PK\x03\x04"
+                                                                      "affitto",
+                                                                      11));
+    testenv::writeFile("Documenti/password_banca.txt", "banca: 12345");
+    testenv::writeFile("Documenti/foto.jpg", "la foto dell'utente");
+    // An MP3 without a tag: noise-like bytes in whole kilobytes.
+    QByteArray mp3;
+    while (mp3.size() < 8192)
+        mp3.append(char(QRandomGenerator::global()->bounded(256)));
+    testenv::writeFile("Documenti/canzone.mp3", mp3);
+    const QStringList dellUtente = QDir(documenti).entryList(QDir::Files);
+
+    esportazioni::Archivio archivio(colFilm);
+    {
+        auto rs = archivio.tabella();
+        const QString locandina = testenv::writeFile("foto/locandina.jpg", "locandina");
+        const QString omonima = testenv::writeFile("altrove/foto.jpg", "foto del film");
+        for (const QString& immagine : {locandina, omonima}) {
+            rs->AddNew();
+            rs->Fields(QStringLiteral("titolo")) = QStringLiteral("Film");
+            rs->Fields(QStringLiteral("immagine")) = immagine;
+            rs->Update();
+        }
+    }
+    auto rs = archivio.tabella();
+    SitoHtml sito;
+    sito.Indice = colFilm;
+    sito.FileIndice = documenti + "/indice.htm";
+    QStringList chieste;
+    sito.SovrascriviImmagine = [&](const QString& d) {
+        chieste << QFileInfo(d).fileName();
+        return false; // the user keeps the photo
+    };
+    QStringList nonDelSito;
+    ASSERT_EQ(EsportaSitoHtml(sito, *rs, &nonDelSito), EsitoEsportazione::Ok);
+    EXPECT_EQ(chieste, QStringList{"foto.jpg"});
+    EXPECT_EQ(nonDelSito, QStringList{"foto.jpg"}) << "the user is told it stays out";
+    const QStringList attesi = {"1.htm", "2.htm", "indice.htm", "locandina.jpg"};
+    EXPECT_EQ(ElencoSito(documenti), attesi);
+
+    FormFTP& finestra = FormFTP::Carica();
+    finestra.MostraCartella(documenti);
+    QStringList elencati;
+    for (int i = 0; i < finestra.File1->count(); ++i)
+        elencati << finestra.File1->item(i)->text();
+    EXPECT_EQ(elencati, attesi) << "the window lists the site's files alone";
+    FormFTP::Scarica();
+
+    QStringList stati;
+    EXPECT_EQ(
+        Pubblica({server.indirizzo(), QStringLiteral("mario"), QStringLiteral("segreta"), {}, {}},
+                 documenti, [&](const QString& s) { stati << s; }),
+        EsitoPubblicazione::Completata);
+    QStringList stor;
+    for (const QString& n : attesi)
+        stor << "STOR " + n;
+    EXPECT_EQ(server.comandi().filter(QRegularExpression("^STOR ")), stor);
+    for (const QString& n : dellUtente)
+        EXPECT_FALSE(QFile::exists(server.radice() + "/" + n)) << n.toStdString();
+    EXPECT_EQ(stati.filter(QStringLiteral("Non pubblicato")), QStringList())
+        << "nothing of the user's is even named";
+    EXPECT_EQ(stati.last(), TestoCompletato);
+    FileUtenteCorrente.clear();
+}
+
+TEST(PubblicazioneSenzaSito, NothingIsSentFromAFolderWithoutASite) {
+    FileUtenteCorrente = QStringLiteral("Mario.dat");
+    testenv::ServerFtp server;
+    ASSERT_TRUE(server.avviato());
+    testenv::writeFile("Documenti/password_banca.txt", "banca: 12345");
+    QStringList stati;
+    EXPECT_EQ(
+        Pubblica({server.indirizzo(), QStringLiteral("mario"), QStringLiteral("segreta"), {}, {}},
+                 testenv::root() + "/Documenti", [&](const QString& s) { stati << s; }),
+        EsitoPubblicazione::NessunSito);
+    EXPECT_EQ(stati, QStringList{TestoNessunSito});
+    EXPECT_TRUE(server.comandi().filter(QRegularExpression("^STOR ")).isEmpty());
+    FileUtenteCorrente.clear();
 }
 
 TEST_F(Pubblicazione, EveryFileGoesUpInNameOrderWithItsBytes) {
@@ -152,8 +268,10 @@ TEST_F(Pubblicazione, NoSecondPublishingWhileOneRuns) {
     EXPECT_FALSE(PubblicazioneInCorso());
 }
 
-TEST_F(Pubblicazione, PrivateFilesNeverLeaveWhateverTheFolder) {
-    // A site written into a folder that also holds what the program keeps private.
+TEST_F(Pubblicazione, PrivateFilesOfTheSiteNeverLeaveAndMissingOnesAreNamed) {
+    // A site whose list names what the program keeps private (pictures that were profiles,
+    // backups, settings), a picture deleted since, and files beside it that are no part of
+    // it at all.
     const QStringList sitoSolo = FileDaPubblicare(sito);
     ASSERT_TRUE(CreaDatabaseUtente(sito + "/Mario.dat", QString()));
     ASSERT_TRUE(CreaDatabaseUtente(sito + "/Anna.dat", QStringLiteral("segreta")));
@@ -171,6 +289,8 @@ TEST_F(Pubblicazione, PrivateFilesNeverLeaveWhateverTheFolder) {
     while (foto.size() < 8192)
         foto.append(char(QRandomGenerator::global()->bounded(256)));
     testenv::writeFile("sito/grande.jpg", foto);
+    testenv::writeFile("sito/mio.txt", "dell'utente");
+    testenv::writeFile("sito/altro.dat", "dell'utente");
 
     const QStringList privati = {"Anna.dat",
                                  "Anna.dat.bak",
@@ -184,12 +304,17 @@ TEST_F(Pubblicazione, PrivateFilesNeverLeaveWhateverTheFolder) {
                                  "copia.dat",
                                  "personalizza.pls",
                                  "vecchio.txt"};
-    EXPECT_EQ(FileEsclusiDallaPubblicazione(sito), privati);
+    ASSERT_TRUE(ScriviElencoSito(sito, QStringList(sitoSolo) << privati << "grande.jpg"
+                                                             << "manca.jpg"));
+    const std::optional<FileDelSito> f = FileDaPubblicareIn(sito);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Privati, privati);
+    EXPECT_EQ(f->Mancanti, QStringList{"manca.jpg"});
     QStringList pubblici = QStringList(sitoSolo) << "grande.jpg";
     std::sort(pubblici.begin(), pubblici.end());
     EXPECT_EQ(FileDaPubblicare(sito), pubblici);
 
-    EXPECT_EQ(pubblica(), EsitoPubblicazione::Completata) << stati.join('|').toStdString();
+    EXPECT_EQ(pubblica(), EsitoPubblicazione::Incompleta) << stati.join('|').toStdString();
     QStringList stor;
     for (const QString& n : FileDaPubblicare(sito))
         stor << "STOR " + n;
@@ -198,7 +323,10 @@ TEST_F(Pubblicazione, PrivateFilesNeverLeaveWhateverTheFolder) {
         EXPECT_TRUE(stati.contains("Non pubblicato (file privato): " + n)) << n.toStdString();
         EXPECT_FALSE(QFile::exists(server.radice() + "/www/" + n)) << n.toStdString();
     }
-    EXPECT_EQ(stati.last(), "Upload Sito Web Completato. Non pubblicati 12 file privati.");
+    EXPECT_TRUE(stati.contains("Non pubblicato (file non trovato): manca.jpg"));
+    EXPECT_EQ(stati.filter(QStringLiteral("Non pubblicato")).size(), 13) << "mio.txt, altro.dat";
+    EXPECT_EQ(stati.last(), "Upload Sito Web non completo: inviati 7 file su 20, 12 file privati "
+                            "non pubblicati, 1 file non trovato.");
 }
 
 TEST(PubblicazioneLenta, ClosingDuringAHeldReplyEndsThePublishingAtOnce) {
@@ -209,6 +337,7 @@ TEST(PubblicazioneLenta, ClosingDuringAHeldReplyEndsThePublishingAtOnce) {
     const QString sito = testenv::root() + "/sito";
     testenv::writeFile("sito/1.htm", "pagina");
     testenv::writeFile("sito/2.htm", "pagina");
+    ASSERT_TRUE(ScriviElencoSito(sito, {"1.htm", "2.htm"}));
     // While the server holds the reply to the first upload, the program's events still run:
     // the window's closing stops the publishing.
     int durante = 0;
@@ -277,6 +406,8 @@ TEST_F(ImpostazioniFtp, WindowStoresOnPublishAndNothingOnExit) {
     SalvaImpostazioniFTP({"ftp.esempio.it", "mario", "segreta", {}, "www"});
     testenv::writeFile(QStringLiteral("sito/1.htm"), "x");
     testenv::writeFile(QStringLiteral("sito/0.htm"), "x");
+    testenv::writeFile(QStringLiteral("sito/mio.txt"), "x");
+    ASSERT_TRUE(ScriviElencoSito(testenv::root() + "/sito", {"0.htm", "1.htm"}));
 
     FormFTP& f = FormFTP::Carica();
     EXPECT_EQ(f.txtServer->text(), QStringLiteral("ftp.esempio.it"));

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QUrl>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,6 +136,75 @@ TEST(Sito, ExistingPagesAreAskedAboutAndSkippedOnNo) {
     EXPECT_FALSE(indice.contains("2.htm")) << "the skipped record has no row";
     EXPECT_EQ(immagini, QStringList{"locandina.jpg"}) << "record 2, the other picture, was skipped";
     EXPECT_EQ(leggiFile(testenv::root() + "/sito/locandina.jpg"), "prima");
+    EXPECT_EQ(ElencoSito(testenv::root() + "/sito"),
+              (QStringList{"1.htm", "3.htm", "indice.htm", "locandina.jpg"}))
+        << "the page kept on No is no part of the site";
+}
+
+TEST(Sito, ItsListNamesTheFilesOfTheSiteAlone) {
+    Archivio archivio(colFilm);
+    treFilm(archivio);
+    auto rs = archivio.tabella();
+    const auto esporta = [&](const QString& cartella, dao::Recordset& set) {
+        QDir().mkpath(cartella);
+        SitoHtml sito;
+        sito.Indice = colFilm;
+        sito.FileIndice = cartella + "/indice.html";
+        sito.SovrascriviPagina = [](const QString&) { return true; };
+        sito.SovrascriviImmagine = [](const QString&) { return false; }; // keep what is there
+        return EsportaSitoHtml(sito, set);
+    };
+    const QString sito = testenv::root() + "/sito";
+    const QStringList tutto = {"1.htm", "2.htm", "3.htm", "indice.html", "locandina.jpg"};
+    ASSERT_EQ(esporta(sito, *rs), EsitoEsportazione::Ok);
+    EXPECT_EQ(ElencoSito(sito), tutto);
+    EXPECT_EQ(QDir(sito).entryList(QDir::Files), tutto) << "the list itself is hidden";
+
+    struct Riesportazione {
+        const char* nome;
+        QString cartella;
+        QByteArray giaLi; // a picture of that name already in the folder
+        bool vuoto;
+        EsitoEsportazione esito;
+        std::optional<QStringList> elenco;
+    } casi[] = {
+        // The picture an earlier export of the site wrote is still the site's when kept.
+        {"the same site again, pictures kept", sito, {}, false, EsitoEsportazione::Ok, tutto},
+        {"nothing to export leaves the site as it was",
+         sito,
+         {},
+         true,
+         EsitoEsportazione::NessunRecord,
+         tutto},
+        // The user's own file of a picture's name is kept and stays out of the site.
+        {"the user's own picture of that name", testenv::root() + "/documenti", "mia", false,
+         EsitoEsportazione::Ok, QStringList{"1.htm", "2.htm", "3.htm", "indice.html"}},
+        // A folder where the index cannot be written: a half-written site lists nothing.
+        {"index that cannot be written",
+         sito,
+         {},
+         false,
+         EsitoEsportazione::ErroreScrittura,
+         std::nullopt},
+    };
+    Archivio vuoto(colFilm);
+    for (const Riesportazione& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (!c.giaLi.isEmpty())
+            testenv::writeFile(c.cartella.mid(testenv::root().size() + 1) + "/locandina.jpg",
+                               c.giaLi);
+        auto set = c.vuoto ? vuoto.tabella() : archivio.tabella();
+        if (c.esito == EsitoEsportazione::ErroreScrittura) {
+            // The index's place is taken by a folder.
+            QFile::remove(c.cartella + "/indice.html");
+            QDir().mkpath(c.cartella + "/indice.html");
+        }
+        EXPECT_EQ(esporta(c.cartella, *set), c.esito);
+        EXPECT_EQ(ElencoSito(c.cartella), c.elenco);
+        if (!c.giaLi.isEmpty()) {
+            EXPECT_EQ(leggiFile(c.cartella + "/locandina.jpg"), c.giaLi);
+        }
+    }
 }
 
 TEST(Sito, NothingWrittenForAnEmptySet) {

@@ -5,6 +5,7 @@
 #include "core/statologin.h"
 #include "entry/ui/casellatesto.h"
 #include "entry/ui/frminserimento.h"
+#include "exchange/sitohtml.h"
 #include "exchange/ui/formftp.h"
 #include "mainwin/acquisizione.h"
 #include "mainwin/ui/frm1.h"
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -186,6 +188,9 @@ TEST_F(Acquisizioni, PublishingFromTheMenu) {
     testenv::ServerFtp server;
     ASSERT_TRUE(server.avviato());
     testenv::writeFile(QStringLiteral("sito/1.htm"), "uno");
+    testenv::writeFile(QStringLiteral("sito/mio.txt"), "dell'utente");
+    ASSERT_TRUE(ScriviElencoSito(testenv::root() + "/sito", {"1.htm"}));
+    testenv::writeFile(QStringLiteral("Documenti/password_banca.txt"), "12345");
     ScriviImpostazione(ChiaveFtpServer, server.indirizzo());
     ScriviImpostazione(ChiaveFtpUser, QStringLiteral("mario"));
     ASSERT_TRUE(w->mnuUploadFTP->isEnabled());
@@ -195,8 +200,15 @@ TEST_F(Acquisizioni, PublishingFromTheMenu) {
     EXPECT_EQ(script->count("folder"), 1);
     EXPECT_EQ(FormFTP::Caricato(), nullptr);
 
+    // A folder no site was exported into: nothing to publish, and the user is told why.
+    script->folderAnswers = {testenv::root() + "/Documenti", testenv::root() + "/sito",
+                             testenv::root() + "/sito", testenv::root() + "/sito"};
+    w->mnuUploadFTP->trigger();
+    ASSERT_EQ(script->count("msgbox"), 1);
+    EXPECT_TRUE(script->last("msgbox")->Prompt.contains("non c'è un sito esportato da Velmora"));
+    EXPECT_EQ(FormFTP::Caricato(), nullptr);
+
     // "Esci": nothing is sent.
-    script->folderAnswers = {testenv::root() + "/sito", testenv::root() + "/sito"};
     FormFTP::MostraModaleScript = [](FormFTP& f) { f.cmdEsci_Click(); };
     w->mnuUploadFTP->trigger();
     EXPECT_TRUE(server.comandi().isEmpty());
@@ -210,7 +222,20 @@ TEST_F(Acquisizioni, PublishingFromTheMenu) {
     QFile arrivato(server.radice() + "/1.htm");
     ASSERT_TRUE(arrivato.open(QIODevice::ReadOnly));
     EXPECT_EQ(arrivato.readAll(), "uno");
+    EXPECT_EQ(server.comandi().filter(QRegularExpression("^STOR ")), QStringList{"STOR 1.htm"});
     EXPECT_TRUE(w->mnuUploadFTP->isEnabled());
+
+    // A page deleted since the export: the rest goes up, and the status and a message say
+    // what did not.
+    QFile::remove(testenv::root() + "/sito/1.htm");
+    testenv::writeFile(QStringLiteral("sito/2.htm"), "due");
+    ASSERT_TRUE(ScriviElencoSito(testenv::root() + "/sito", {"1.htm", "2.htm"}));
+    w->mnuUploadFTP->trigger();
+    EXPECT_EQ(w->TestoPannello(1),
+              QStringLiteral("Upload Sito Web non completo: inviati 1 file su 2, 1 file non "
+                             "trovato."));
+    EXPECT_TRUE(script->last("msgbox")->Prompt.startsWith("File del sito non trovati"));
+    EXPECT_TRUE(script->last("msgbox")->Prompt.endsWith("\r1.htm"));
 }
 
 TEST_F(Acquisizioni, CollectionSiteOffersPublishing) {
@@ -255,11 +280,15 @@ TEST_F(Acquisizioni, CollectionSiteOffersPublishing) {
     RisultatiRicerca::Invalida();
 }
 
-TEST_F(Acquisizioni, ASiteWrittenIntoTheProgramFolderPublishesOnlyItsOwnFiles) {
+// Esporta Collezione into a folder of the user's (the export dialog starts in the documents
+// folder) or into the program folder, "Sì" to publishing, "Pubblica su Internet!!!": the
+// server receives the site's files and nothing else of the folder.
+TEST_F(Acquisizioni, PublishingAfterASiteExportSendsOnlyTheSitesFiles) {
     testenv::ServerFtp server;
     ASSERT_TRUE(server.avviato());
     ScriviImpostazione(ChiaveFtpServer, server.indirizzo());
     ScriviImpostazione(ChiaveFtpUser, QStringLiteral("mario"));
+    ScriviImpostazione(ChiaveEsportaHtml, QStringLiteral("True"));
     CreaTabellaCollezione(colLibri, NomeCollezione(colLibri));
     {
         auto rs = DatabaseCorrente.OpenRecordset(NomeCollezione(colLibri));
@@ -268,38 +297,90 @@ TEST_F(Acquisizioni, ASiteWrittenIntoTheProgramFolderPublishesOnlyItsOwnFiles) {
             rs->Fields(1) = QString::fromLatin1(titolo);
             rs->Update();
         }
+        rs->MoveFirst();
+        rs->Edit();
+        rs->Fields(QStringLiteral("immagine")) = testenv::writeFile("foto/foto.jpg", "copertina");
+        rs->Update();
     }
-    // Beside the open profile: another, protected one, a backup pair, the add-on's
-    // database and one of its backups.
-    ASSERT_TRUE(CreaDatabaseUtente(PercorsoProgramma + "Anna.dat", QStringLiteral("segreta")));
-    ASSERT_TRUE(QFile::copy(PercorsoProgramma + "Anna.dat", PercorsoProgramma + "Anna.dat.bak"));
-    testenv::writeFile("program/Anna.dat.reg", "Windows Registry Editor Version 5.00\r\n");
-    ASSERT_TRUE(
-        CreaDatabaseUtente(PercorsoProgramma + "personalizza.pls", QStringLiteral("KwNoTe53")));
-    ASSERT_TRUE(
-        QFile::copy(PercorsoProgramma + "personalizza.pls", PercorsoProgramma + "tappi.dat"));
     frmInserimento& entry = *frmInserimento::Caricato();
     entry.setTabVisible(colLibri, true);
     entry.setTab(colLibri);
+    const QString documenti = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documenti));
 
-    // The user writes the site into the program folder itself and publishes it.
-    ScriviImpostazione(ChiaveEsportaHtml, QStringLiteral("True"));
-    script->fileAnswers = {PercorsoProgramma + "indice.htm"};
-    script->filterAnswers = {1};
-    script->msgAnswers = {vbYes, vbOK};
-    FormFTP::MostraModaleScript = [](FormFTP& f) {
-        f.txtPass->setText(QStringLiteral("segreta"));
-        f.cmdOK_Click();
+    struct Cartella {
+        const char* nome;
+        QString percorso;
+        std::function<void()> riempi;
+        QStringList sito;
+        std::vector<int> risposte; // to the questions before publishing's
+    } cartelle[] = {
+        // Among them a photo of the user's under the book's picture's name, kept.
+        {"the user's documents",
+         documenti,
+         [&] {
+             for (const char* f : {"dichiarazione_redditi_2025.pdf", "contratto_affitto.docx",
+                                   "password_banca.txt", "foto.jpg"})
+                 testenv::writeFile(documenti.mid(testenv::root().size() + 1) + "/" + f, "privato");
+         },
+         {"1.htm", "2.htm", "indice.htm"},
+         {vbCancel, vbOK}},
+        // Beside the open profile: another, protected one, a backup pair, the add-on's
+        // database and one of its backups.
+        {"the program folder",
+         PercorsoProgramma.chopped(1),
+         [&] {
+             ASSERT_TRUE(
+                 CreaDatabaseUtente(PercorsoProgramma + "Anna.dat", QStringLiteral("segreta")));
+             ASSERT_TRUE(
+                 QFile::copy(PercorsoProgramma + "Anna.dat", PercorsoProgramma + "Anna.dat.bak"));
+             testenv::writeFile("program/Anna.dat.reg", "Windows Registry Editor Version 5.00\r\n");
+             ASSERT_TRUE(CreaDatabaseUtente(PercorsoProgramma + "personalizza.pls",
+                                            QStringLiteral("KwNoTe53")));
+         },
+         {"1.htm", "2.htm", "foto.jpg", "indice.htm"},
+         {}},
     };
-    w->mnuEsportaCollezione_Click();
-    EXPECT_EQ(server.comandi().filter(QRegularExpression("^STOR ")),
-              (QStringList{"STOR 1.htm", "STOR 2.htm", "STOR indice.htm"}));
-    EXPECT_EQ(w->TestoPannello(1),
-              QStringLiteral("Upload Sito Web Completato. Non pubblicati 6 file privati."));
-    const QString elenco = script->last("msgbox")->Prompt;
-    for (const char* f :
-         {"Anna.dat", "Anna.dat.bak", "Anna.dat.reg", "Mario.dat", "personalizza.pls", "tappi.dat"})
-        EXPECT_TRUE(elenco.contains(QString::fromLatin1(f))) << f;
+    for (const Cartella& c : cartelle) {
+        SCOPED_TRACE(c.nome);
+        c.riempi();
+        const QStringList altri = QDir(c.percorso).entryList(QDir::Files);
+        script->fileAnswers.push_back(c.percorso + "/indice.htm");
+        script->filterAnswers.push_back(1);
+        script->msgAnswers.insert(script->msgAnswers.end(), c.risposte.begin(), c.risposte.end());
+        script->msgAnswers.push_back(vbYes);
+        QStringList elencati;
+        FormFTP::MostraModaleScript = [&](FormFTP& f) {
+            for (int i = 0; i < f.File1->count(); ++i)
+                elencati << f.File1->item(i)->text();
+            f.txtPass->setText(QStringLiteral("segreta"));
+            f.cmdOK_Click();
+        };
+        const int messaggi = script->count("msgbox");
+        const qsizetype inviati = server.comandi().filter(QRegularExpression("^STOR ")).size();
+        w->mnuEsportaCollezione_Click();
+        // The first export's dialog starts in the documents folder, the next one where the
+        // last export went.
+        EXPECT_EQ(script->last("file")->File.InitialFolder, documenti);
+        EXPECT_EQ(elencati, c.sito) << "the window lists the site's files alone";
+        QStringList stor;
+        for (const QString& f : c.sito)
+            stor << "STOR " + f;
+        EXPECT_EQ(server.comandi().filter(QRegularExpression("^STOR ")).mid(inviati), stor);
+        for (const QString& f : altri)
+            EXPECT_FALSE(QFile::exists(server.radice() + "/" + f)) << f.toStdString();
+        EXPECT_EQ(w->TestoPannello(1), QStringLiteral("Upload Sito Web Completato."));
+        EXPECT_EQ(script->count("msgbox"), messaggi + 1 + int(c.risposte.size()));
+        if (!c.risposte.empty()) {
+            // The photo kept in the book picture's place is named as staying out.
+            const auto& mostrati = script->shown;
+            const auto detto = std::find_if(mostrati.begin(), mostrati.end(), [](const auto& m) {
+                return m.Prompt.startsWith("Immagini lasciate com'erano nella cartella, 1:");
+            });
+            ASSERT_NE(detto, mostrati.end());
+            EXPECT_TRUE(detto->Prompt.endsWith("\rfoto.jpg"));
+        }
+    }
 }
 
 TEST_F(Acquisizioni, TheWindowClosesWhileTheServerHoldsItsReply) {
@@ -308,6 +389,7 @@ TEST_F(Acquisizioni, TheWindowClosesWhileTheServerHoldsItsReply) {
     ASSERT_TRUE(server.avviato());
     testenv::writeFile(QStringLiteral("sito/1.htm"), "uno");
     testenv::writeFile(QStringLiteral("sito/2.htm"), "due");
+    ASSERT_TRUE(ScriviElencoSito(testenv::root() + "/sito", {"1.htm", "2.htm"}));
     ScriviImpostazione(ChiaveFtpServer, server.indirizzo());
     ScriviImpostazione(ChiaveFtpUser, QStringLiteral("mario"));
     script->folderAnswers = {testenv::root() + "/sito"};

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <cstdio>
@@ -31,13 +32,14 @@ QByteArray casuali(int quanti) {
 // A logged-in user whose profile is protected by a password.
 class Backup : public Profilo {
 protected:
+    virtual QString password() const { return QStringLiteral("segreta"); }
     void SetUp() override {
         Profilo::SetUp();
         DatabaseCorrente.Close();
         QFile::remove(PercorsoProgramma + FileUtenteCorrente);
-        PasswordUtenteCorrente = "segreta";
-        ASSERT_TRUE(CreaDatabaseUtente(PercorsoProgramma + FileUtenteCorrente, "segreta"));
-        DatabaseCorrente = ApriDatabaseUtente(PercorsoProgramma + FileUtenteCorrente, "segreta");
+        PasswordUtenteCorrente = password();
+        ASSERT_TRUE(CreaDatabaseUtente(PercorsoProgramma + FileUtenteCorrente, password()));
+        DatabaseCorrente = ApriDatabaseUtente(PercorsoProgramma + FileUtenteCorrente, password());
         crea(colCanzoni);
         aggiungi(colCanzoni, {{"titolo", "Prima"}});
         ScriviImpostazione(ChiaveStampaRecord, "1");
@@ -71,6 +73,28 @@ protected:
     std::unique_ptr<frm1> w;
     QString cartella;
 };
+
+// The same user without a password: a profile any database without a key opens as.
+class BackupSenzaPassword : public Backup {
+protected:
+    QString password() const override { return {}; }
+};
+
+// A profile without a key under the test's folder, with the collection's table when one is
+// given, then changed by the statements.
+QString databaseDi(const QString& relativo, const QStringList& istruzioni, int collezione = 0) {
+    const QString percorso = testenv::root() + "/" + relativo;
+    QDir().mkpath(QFileInfo(percorso).absolutePath());
+    if (!CreaDatabaseUtente(percorso, QString()))
+        return {};
+    dao::Database db = ApriDatabaseUtente(percorso, QString());
+    if (collezione > 0)
+        CreaTabellaCollezione(db, collezione, NomeCollezione(collezione));
+    for (const QString& istruzione : istruzioni)
+        db.Execute(istruzione);
+    db.Close();
+    return percorso;
+}
 
 TEST_F(Backup, WritesBothFilesOfTheOpenProfile) {
     ASSERT_TRUE(w->PulsantiToolbar["backup"]->isEnabled());
@@ -160,6 +184,15 @@ TEST_F(Backup, RestoreRefusesWhatWouldWeakenOrDamageTheProfile) {
     const QString rotto = testenv::copiaDanneggiata(buono, "rotto/mario.dat.bak", 8192);
     const QString rumore = testenv::writeFile("rumore/luigi.dat.bak", casuali(16384));
     const QString luigiRotto = testenv::copiaDanneggiata(buono, "rotto/luigi.dat.bak", 8192);
+    // A healthy backup of another user, under that user's own password.
+    const QString anna = testenv::root() + "/anna/anna.dat.bak";
+    QDir().mkpath(testenv::root() + "/anna");
+    ASSERT_TRUE(CreaDatabaseUtente(anna, "di anna"));
+    const QString damagedOrOtherKey =
+        "Il file di backup è danneggiato, oppure è stato fatto con una password diversa da "
+        "quella di accesso: ripristino annullato.\rSe è il backup di %1 protetto dalla sua "
+        "password, per ripristinarlo riavvia Velmora, accedi come %1 con quella password (se %1 "
+        "non è nell'elenco, aggiungilo con NUOVO) e ripeti il ripristino.";
     struct Caso {
         const char* nome;
         QString file;
@@ -168,9 +201,11 @@ TEST_F(Backup, RestoreRefusesWhatWouldWeakenOrDamageTheProfile) {
     const Caso casi[] = {
         {"plain backup over a protected profile", semplice,
          "Il backup di mario non si apre con la password"},
-        {"damaged pages", rotto, "Il file di backup è danneggiato"},
-        {"noise as a new profile", rumore, "Il file di backup è danneggiato"},
-        {"damaged new profile", luigiRotto, "Il file di backup è danneggiato"},
+        {"damaged pages", rotto, "Il file di backup è danneggiato o non è un database"},
+        // Cipher text under an unknown key cannot be told from noise: both are said.
+        {"another user's backup under its own password", anna, damagedOrOtherKey.arg("anna")},
+        {"noise as a new profile", rumore, damagedOrOtherKey.arg("luigi")},
+        {"damaged new profile", luigiRotto, "Il file di backup è danneggiato o non è un database"},
     };
     aggiungi(colCanzoni, {{"titolo", "Dopo"}});
     for (const Caso& c : casi) {
@@ -187,6 +222,66 @@ TEST_F(Backup, RestoreRefusesWhatWouldWeakenOrDamageTheProfile) {
         EXPECT_FALSE(FileSenzaChiave(PercorsoProgramma + FileUtenteCorrente));
         EXPECT_EQ(cartellaProgramma(), QStringList({"mario.dat"})) << "nothing added or left";
     }
+}
+
+// Another program's database opens without a key as any unprotected profile does: only a
+// file laid out as a profile may replace one or become one.
+TEST_F(BackupSenzaPassword, OnlyAProfilesTablesAreRestored) {
+    const QStringList estranea = {"CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT)",
+                                  "DROP TABLE MSysColumns"};
+    const QString canzoniAltre = "CREATE TABLE Canzoni (id INTEGER PRIMARY KEY, url TEXT)";
+    struct Caso {
+        const char* nome;
+        QString file;
+        bool accettato;
+    } casi[] = {
+        {"another program's database over the profile",
+         databaseDi("estranea/mario.dat.bak", estranea), false},
+        {"another program's database as a new profile",
+         databaseDi("estranea/luigi.dat.bak", estranea), false},
+        {"a collection's name with other columns",
+         databaseDi("altre/luigi.dat.bak", {canzoniAltre}), false},
+        {"a table no collection has",
+         databaseDi("tabella/luigi.dat.bak", {"CREATE TABLE Note (id INTEGER, testo TEXT)"}),
+         false},
+        {"a trigger that runs on every save",
+         databaseDi("trigger/luigi.dat.bak",
+                    {"CREATE TRIGGER t AFTER INSERT ON Canzoni BEGIN DELETE FROM Canzoni; END"},
+                    colCanzoni),
+         false},
+        // A profile with no collection yet holds none of their tables, and is one.
+        {"a profile without collections", databaseDi("vuoto/carla.dat.bak", {}), true},
+        {"a profile with a collection", databaseDi("libri/gino.dat.bak", {}, colLibri), true},
+    };
+    aggiungi(colCanzoni, {{"titolo", "Dopo"}});
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_FALSE(c.file.isEmpty());
+        const QStringList prima = cartellaProgramma();
+        const int messaggi = script->count("msgbox");
+        ripristina(c.file);
+        if (c.accettato) {
+            EXPECT_EQ(script->count("msgbox"), messaggi);
+            EXPECT_TRUE(cartellaProgramma().contains(QFileInfo(c.file).fileName().chopped(4)));
+        } else {
+            ASSERT_EQ(script->count("msgbox"), messaggi + 1);
+            EXPECT_EQ(script->last("msgbox")->Prompt,
+                      "Il file di backup è danneggiato o non è un database di Velmora: "
+                      "ripristino annullato.");
+            EXPECT_EQ(cartellaProgramma(), prima) << "nothing added, replaced or left";
+        }
+        ASSERT_TRUE(DatabaseCorrente.IsOpen());
+        EXPECT_EQ(canzoni(), 2) << "the catalogue is intact";
+    }
+    // Saves go on as before.
+    aggiungi(colCanzoni, {{"titolo", "Ancora"}});
+    EXPECT_EQ(canzoni(), 3);
+    // The profile's own backup is one.
+    const int messaggi = script->count("msgbox");
+    backup();
+    ripristina(cartella + "/mario.dat.bak");
+    EXPECT_EQ(script->count("msgbox"), messaggi);
+    EXPECT_EQ(canzoni(), 3);
 }
 
 TEST_F(Backup, RestoredProfileIsItsOwnersAloneWhateverTheBackupsMode) {
@@ -283,6 +378,18 @@ TEST_F(Backup, NextStartPutsRightWhatAnInterruptedRestoreLeft) {
     DatabaseCorrente = ApriDatabaseUtente(profilo, "segreta");
 }
 
+TEST_F(Backup, ACatalogueTheStartKeptRestoresFromItsNumberedName) {
+    backup();
+    ASSERT_TRUE(QFile::copy(cartella + "/mario.dat.bak", PercorsoProgramma + "mario.dat.bak.1"));
+    aggiungi(colCanzoni, {{"titolo", "Dopo"}});
+    ripristina(PercorsoProgramma + "mario.dat.bak.1");
+    EXPECT_EQ(script->count("msgbox"), 0);
+    EXPECT_EQ(canzoni(), 1);
+    const dialogs::FileRequest& richiesta = script->last("file")->File;
+    ASSERT_EQ(richiesta.Filters.size(), 1);
+    EXPECT_EQ(richiesta.Filters[0].Pattern, "*.bak;*.bak.[0-9]*") << "the numbered copies show";
+}
+
 TEST_F(Backup, RestoreOfAnotherProfile) {
     backup();
     QFile::copy(cartella + "/mario.dat.bak", cartella + "/luigi.dat.bak");
@@ -370,13 +477,21 @@ TEST_F(Backup, KilledAtRandomPointsLeavesAProfileThatOpensWhole) {
         figlio.kill();
         ASSERT_TRUE(figlio.waitForFinished(testenv::kAttesa));
 
-        RecuperaRipristiniInterrotti(PercorsoProgramma);
-        EXPECT_EQ(cartellaProgramma(), QStringList({"mario.dat"}));
+        // The profile, and the catalogue it held before a restore the kill cut short
+        // (after its file took the profile's place) kept as a backup: each opens whole.
+        const QStringList conservati = RecuperaRipristiniInterrotti(PercorsoProgramma);
+        const QStringList presenti = cartellaProgramma();
+        EXPECT_EQ(presenti, QStringList{"mario.dat"} + conservati);
         EXPECT_FALSE(FileSenzaChiave(profilo));
-        dao::Database db = ApriDatabaseUtente(profilo, "segreta");
-        EXPECT_TRUE(DatabaseIntegro(db));
-        const qint64 n = db.CountRows("Canzoni");
-        EXPECT_TRUE(n == 1 || n == 2) << n;
+        for (const QString& f : presenti) {
+            SCOPED_TRACE(f.toStdString());
+            EXPECT_TRUE(f == "mario.dat" ||
+                        QRegularExpression("^mario\\.dat\\.bak(\\.[0-9]+)?$").match(f).hasMatch());
+            dao::Database db = ApriDatabaseUtente(PercorsoProgramma + f, "segreta");
+            EXPECT_TRUE(DatabaseIntegro(db));
+            const qint64 n = db.CountRows("Canzoni");
+            EXPECT_TRUE(n == 1 || n == 2) << n;
+        }
     }
     // The next backup clears whatever temporaries the kills left.
     DatabaseCorrente = ApriDatabaseUtente(profilo, "segreta");

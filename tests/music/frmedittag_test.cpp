@@ -10,8 +10,10 @@
 #include "music/ui/frmedittag.h"
 #include "platform/dialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -102,26 +104,31 @@ TEST(Editor, DurationsAndGenreList) {
     EXPECT_EQ(w.cboGenre->currentText(), "[nessuno]");
     EXPECT_EQ(w.cboGenre->itemText(1), "A capella");
     EXPECT_EQ(w.cboGenre->itemText(126), "Vocal");
-    // Typing stops at the box's length; a longer text put there is shown whole.
+    // Typing stops at the box's length; a longer text put there is shown whole, and stays
+    // editable up to its own length.
     QTest::keyClicks(w.txtAnno, "123456");
     EXPECT_EQ(w.txtAnno->text(), "1234");
     w.txtTraccia->setText("3/12");
     EXPECT_EQ(w.txtTraccia->text(), "3/12");
+    QTest::keyClick(w.txtTraccia, Qt::Key_End);
+    QTest::keyClick(w.txtTraccia, Qt::Key_Backspace);
+    QTest::keyClicks(w.txtTraccia, "56");
+    EXPECT_EQ(w.txtTraccia->text(), "3/15");
+    // The texts have no ID3v1 width: what the block cannot hold goes to the ID3v2 tag.
+    QTest::keyClicks(w.txtTitolo, QString(40, 'x'));
+    EXPECT_EQ(w.txtTitolo->text(), QString(40, 'x'));
 }
 
 TEST(Editor, SaveWritesAnId3v1TagBesideTheId3v2Tag) {
     const QString p = testenv::root() + "/s.mp3";
     const Frame v2 = {{"TIT2", "Titolo"}, {"TRCK", "3/12"}};
     ASSERT_TRUE(Crea(p, 20, &v2));
-    const QByteArray prima = leggi(p);
     frmEditTAG w;
     w.txtFileName->setText(p);
     w.txtAlbum->setText("Nuovo album");
     w.cboGenre->setCurrentText("Blues");
     w.cmdSalva->click();
-    const QByteArray dopo = leggi(p);
-    ASSERT_EQ(dopo.size(), prima.size() + 128);
-    EXPECT_EQ(dopo.left(prima.size()), prima);
+    EXPECT_EQ(Audio(leggi(p)), Flusso(20));
     id3::TagMp3 t;
     t.Filename = p;
     t.Read();
@@ -129,17 +136,26 @@ TEST(Editor, SaveWritesAnId3v1TagBesideTheId3v2Tag) {
     EXPECT_EQ(t.Song, "Titolo");
     EXPECT_EQ(t.Album, "Nuovo album");
     EXPECT_EQ(t.Genre, "Blues");
-    EXPECT_EQ(t.Track, 0); // "3/12" is no number: the track stays as read
+    EXPECT_EQ(t.Track, 0); // "3/12" was not edited: the track stays as read
+    QStringList frame;
+    for (int i = 1; i <= t.TextFrameNum(); ++i)
+        frame << t.TextFrameName(i) + "=" + t.TextFrame(i);
+    EXPECT_EQ(frame.join('|'), "TIT2=Titolo|TRCK=3/12|TALB=Nuovo album|TCON=Blues");
+}
+
+// The boxes of an editor.
+QStringList Caselle(const frmEditTAG& w) {
+    return {w.txtTitolo->text(),       w.txtArtista->text(),     w.txtAlbum->text(),
+            w.txtAnno->text(),         w.txtTraccia->text(),     w.txtCommento->text(),
+            w.cboGenre->currentText(), w.txtCopyright->text(),   w.txtOriginale->text(),
+            w.txtCodificatore->text(), w.txtArtistaOrig->text(), w.txtDurata->text()};
 }
 
 // The boxes of an editor opened on the file.
 QStringList Caselle(const QString& p) {
     frmEditTAG w;
     w.txtFileName->setText(p);
-    return {w.txtTitolo->text(),       w.txtArtista->text(),     w.txtAlbum->text(),
-            w.txtAnno->text(),         w.txtTraccia->text(),     w.txtCommento->text(),
-            w.cboGenre->currentText(), w.txtCopyright->text(),   w.txtOriginale->text(),
-            w.txtCodificatore->text(), w.txtArtistaOrig->text(), w.txtDurata->text()};
+    return Caselle(w);
 }
 
 // SALVA with nothing edited: what the editor shows afterwards, and what the import takes,
@@ -163,11 +179,13 @@ TEST(Editor, ASaveWithNothingEditedChangesNothingShown) {
         const QString p = testenv::root() + "/invariato.mp3";
         ASSERT_TRUE(Crea(p, 40, &c.v2, nullptr, 0x0C)) << c.nome;
         const QStringList prima = Caselle(p);
+        const QByteArray byte = leggi(p);
         {
             frmEditTAG w;
             w.txtFileName->setText(p);
             w.cmdSalva->click();
         }
+        EXPECT_EQ(leggi(p).left(byte.size()), byte) << c.nome; // only a block appended
         id3::TagMp3 t;
         t.Filename = p;
         ASSERT_EQ(t.Read(), id3::Esito::Ok) << c.nome;
@@ -181,6 +199,197 @@ TEST(Editor, ASaveWithNothingEditedChangesNothingShown) {
     // Flags of the stream in Italian.
     const QString p = testenv::root() + "/invariato.mp3";
     EXPECT_EQ(Caselle(p).mid(7, 2), (QStringList{"Sì", "Sì"}));
+}
+
+// Types as a keyboard does, one character at a time, whatever the script.
+void Digita(QLineEdit* e, const QString& testo) {
+    for (const QChar c : testo) {
+        QKeyEvent tasto(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(e, &tasto);
+    }
+}
+
+void Cancella(QLineEdit* e, int quanti) {
+    QTest::keyClick(e, Qt::Key_End);
+    for (int i = 0; i < quanti; ++i)
+        QTest::keyClick(e, Qt::Key_Backspace);
+}
+
+void Sostituisci(QLineEdit* e, const QString& testo) {
+    e->selectAll();
+    Digita(e, testo);
+}
+
+const QString sinfonia = "Sinfonia n. 9 in re minore op. 125 - Corale";
+const QString orchestra = "Orchestra Sinfonica Nazionale della RAI di Torino";
+
+// What a tagger writes beside long frames: the block with their texts cut.
+V1 Tagliato(const QString& titolo, const QString& artista, quint8 traccia = 0) {
+    return {titolo.left(30), artista.left(30), "", "", "", traccia, 255};
+}
+
+struct CasoModifica {
+    const char* nome;
+    Frame v2;
+    std::optional<V1> v1;
+    std::function<void(frmEditTAG&)> modifica; // what the user does
+    std::optional<QString> traccia;            // the track shown afterwards, when not as typed
+    std::optional<quint8> genere;              // the block's genre byte afterwards
+};
+
+const CasoModifica casiModifica[] = {
+    {"titoloAccorciatoAllaFine",
+     {{"TIT2", sinfonia}, {"TPE1", "Wiener Philharmoniker"}},
+     Tagliato(sinfonia, "Wiener Philharmoniker"),
+     [](frmEditTAG& w) { Cancella(w.txtTitolo, 9); },
+     std::nullopt,
+     std::nullopt},
+    {"artistaAccorciatoAllaFine",
+     {{"TIT2", "Inno"}, {"TPE1", orchestra}},
+     Tagliato("Inno", orchestra),
+     [](frmEditTAG& w) { Cancella(w.txtArtista, 10); },
+     std::nullopt,
+     std::nullopt},
+    {"digitaDopoAverCancellato",
+     {{"TIT2", sinfonia}},
+     Tagliato(sinfonia, ""),
+     [](frmEditTAG& w) {
+         Cancella(w.txtTitolo, 9);
+         Digita(w.txtTitolo, " (Corale), finale");
+         ASSERT_EQ(w.txtTitolo->text(), "Sinfonia n. 9 in re minore op. 125 (Corale), finale");
+     },
+     std::nullopt,
+     std::nullopt},
+    {"cirillicoSoloV2",
+     {{"TIT2", QString::fromUtf8("Привет")}},
+     std::nullopt,
+     [](frmEditTAG& w) { Sostituisci(w.txtTitolo, QString::fromUtf8("Победа")); },
+     std::nullopt,
+     std::nullopt},
+    {"titoloLungoSoloV1",
+     {},
+     V1{"Breve", "Artista", "Album", "1999", "", 2, 13},
+     [](frmEditTAG& w) {
+         Sostituisci(w.txtTitolo, "Una canzone dal titolo davvero lunghissimo");
+         Sostituisci(w.txtCommento, QString::fromUtf8("Registrata a Zürich, 東京 e Roma"));
+     },
+     std::nullopt,
+     std::nullopt},
+    {"tracciaZero",
+     {{"TIT2", "Brano"}, {"TRCK", "3/12"}},
+     Tagliato("Brano", "", 3),
+     [](frmEditTAG& w) { Sostituisci(w.txtTraccia, "0"); },
+     QString(),
+     std::nullopt},
+    {"tracciaConIlTotale",
+     {{"TIT2", "Brano"}, {"TRCK", "3/12"}},
+     Tagliato("Brano", "", 3),
+     [](frmEditTAG& w) {
+         Cancella(w.txtTraccia, 1);
+         Digita(w.txtTraccia, "5");
+     },
+     std::nullopt,
+     std::nullopt},
+    {"tracciaSvuotata",
+     {},
+     V1{"Brano", "", "", "", "", 5, 13},
+     [](frmEditTAG& w) { Cancella(w.txtTraccia, 1); },
+     QString("0"),
+     std::nullopt},
+    {"nessunGenereSuUnByteSenzaNome",
+     {},
+     V1{"Brano", "", "", "", "", 0, 0x82},
+     [](frmEditTAG& w) {
+         // Down and back up: "[nessuno]", already shown, chosen by the user.
+         QTest::keyClick(w.cboGenre, Qt::Key_Down);
+         QTest::keyClick(w.cboGenre, Qt::Key_Up);
+     },
+     std::nullopt,
+     255},
+};
+
+void PrintTo(const CasoModifica& c, std::ostream* os) {
+    *os << c.nome;
+}
+
+class Modifica : public testing::TestWithParam<CasoModifica> {};
+
+// What the user saved is what the editor shows when it opens the file again, and what the
+// MP3 import takes from it; the audio is untouched and nothing is reported.
+TEST_P(Modifica, TheSavedEditIsWhatTheEditorAndTheImportShow) {
+    const CasoModifica& c = GetParam();
+    dialogs::ScriptGuard script;
+    const QString p = testenv::root() + "/modifica.mp3";
+    ASSERT_TRUE(Crea(p, 20, c.v2.empty() ? nullptr : &c.v2, c.v1 ? &*c.v1 : nullptr));
+    QStringList atteso;
+    {
+        frmEditTAG w;
+        w.txtFileName->setText(p);
+        c.modifica(w);
+        atteso = Caselle(w).mid(0, 7);
+        w.cmdSalva->click();
+    }
+    EXPECT_EQ(script->count("msgbox"), 0);
+    const QByteArray dopo = leggi(p);
+    EXPECT_EQ(Audio(dopo), Flusso(20));
+    if (c.traccia)
+        atteso[4] = *c.traccia;
+    EXPECT_EQ(Caselle(p).mid(0, 7).join('|').toStdString(), atteso.join('|').toStdString());
+    if (c.genere) {
+        EXPECT_EQ(static_cast<quint8>(dopo.back()), *c.genere);
+    }
+
+    id3::TagMp3 t;
+    t.Filename = p;
+    ASSERT_EQ(t.Read(), id3::Esito::Ok);
+    const CanzoneMp3 r = ValoriCanzone(t, p, false, 2026);
+    EXPECT_EQ(r.titolo, atteso[0]);
+    EXPECT_EQ(r.artista, atteso[1]);
+    EXPECT_EQ(r.album, atteso[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, Modifica, testing::ValuesIn(casiModifica),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+// An edit of one field leaves the others as the file held them, in both tags: the frames'
+// whole texts and the block's cut of them, byte for byte.
+TEST(Editor, FieldsNotEditedKeepTheirBytesInBothTags) {
+    const QString p = testenv::root() + "/intatto.mp3";
+    const Frame v2 = {{"TIT2", sinfonia}, {"TPE1", orchestra}, {"TENC", "Lame"}};
+    const V1 v1 = Tagliato(sinfonia, orchestra);
+    ASSERT_TRUE(Crea(p, 20, &v2, &v1));
+    const QByteArray prima = leggi(p);
+    const qsizetype frame = prima.indexOf(QByteArray(10, '\0'), 10) - 10;
+    {
+        frmEditTAG w;
+        w.txtFileName->setText(p);
+        Digita(w.txtAlbum, "Nuovo");
+        w.cmdSalva->click();
+    }
+    const QByteArray dopo = leggi(p);
+    EXPECT_EQ(dopo.size(), prima.size());
+    EXPECT_EQ(dopo.mid(10, frame), prima.mid(10, frame)); // the new album frame comes after
+    const QByteArray blocco = dopo.right(128);
+    EXPECT_EQ(blocco.left(63), prima.right(128).left(63));
+    EXPECT_EQ(blocco.mid(63, 5), "Nuovo");
+    EXPECT_EQ(Caselle(p).mid(0, 3), (QStringList{sinfonia, orchestra, "Nuovo"}));
+}
+
+// A track that is no number is said and left as it was; the other edits are saved.
+TEST(Editor, ATrackThatIsNoNumberIsSaidAndLeftAsItWas) {
+    dialogs::ScriptGuard script;
+    const QString p = testenv::root() + "/traccia.mp3";
+    const V1 v1{"Brano", "", "", "", "", 5, 13};
+    ASSERT_TRUE(Crea(p, 5, nullptr, &v1));
+    frmEditTAG w;
+    w.txtFileName->setText(p);
+    Sostituisci(w.txtTraccia, "ab");
+    Digita(w.txtAlbum, "Disco");
+    w.cmdSalva->click();
+    ASSERT_NE(script->last("msgbox"), nullptr);
+    EXPECT_EQ(script->last("msgbox")->Prompt,
+              "La traccia \"ab\" non è un numero: la traccia non è stata cambiata.");
+    EXPECT_EQ(Caselle(p).mid(2, 3), (QStringList{"Disco", "", "5"}));
 }
 
 // A genre byte the editor's list does not name shows as none and is kept by a save; a

@@ -105,9 +105,43 @@ inline QByteArray CorpoTesto(const QByteArray& testo) {
     return QByteArray(1, '\0') + testo;
 }
 
-inline QByteArray TagGrezzo(const QByteArray& frame, int versione = 3) {
-    return "ID3" + QByteArray(1, static_cast<char>(versione)) + QByteArray(2, '\0') +
-           Sincrono(static_cast<quint32>(frame.size() + 64)) + frame + QByteArray(64, '\0');
+// A comment frame body: Latin-1, language, description, text.
+inline QByteArray CorpoCommento(const QByteArray& descrizione, const QByteArray& testo) {
+    return QByteArray(1, '\0') + "ita" + descrizione + QByteArray(1, '\0') + testo;
+}
+
+// An ID3v2.2 frame: three-letter id, three-byte size.
+inline QByteArray Frame22(const QByteArray& id, const QByteArray& corpo) {
+    QByteArray b = id;
+    const auto n = static_cast<quint32>(corpo.size());
+    for (int i = 2; i >= 0; --i)
+        b.append(static_cast<char>((n >> (8 * i)) & 0xFF));
+    return b + corpo;
+}
+
+inline QByteArray TagGrezzo(const QByteArray& frame, int versione = 3, int padding = 64,
+                            quint8 flag = 0) {
+    return "ID3" + QByteArray(1, static_cast<char>(versione)) + QByteArray(1, '\0') +
+           QByteArray(1, static_cast<char>(flag)) +
+           Sincrono(static_cast<quint32>(frame.size() + padding)) + frame +
+           QByteArray(padding, '\0');
+}
+
+// The audio of a file's bytes: what lies between its ID3v2 tag (at the start) and its ID3v1
+// block.
+inline QByteArray Audio(const QByteArray& file) {
+    qsizetype da = 0;
+    if (file.startsWith("ID3") && file.size() >= 10) {
+        da = 10;
+        for (int i = 6; i < 10; ++i)
+            da += qsizetype{static_cast<uchar>(file.at(i))} << (7 * (9 - i));
+        if (static_cast<uchar>(file.at(5)) & 0x10)
+            da += 10;
+    }
+    qsizetype a = file.size();
+    if (a - 128 >= da && file.mid(a - 128, 3) == "TAG")
+        a -= 128;
+    return file.mid(da, a - da);
 }
 
 // `livelli` chapter (or table-of-contents) frames, each holding the next, the innermost a

@@ -6,7 +6,9 @@
 #include "platform/id3_p.h"
 #include "support/testenv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -89,7 +91,7 @@ TEST(Id3, HeaderFlagsAndMissingFile) {
     EXPECT_FALSE(t.Copyright);
     EXPECT_EQ(t.Bitrate, 0);
     t.Filename.clear();
-    EXPECT_EQ(t.Save(), id3::Esito::NessunFile);
+    EXPECT_EQ(t.Save(id3::Campo::Titolo), id3::Esito::NessunFile);
 }
 
 TEST(Id3, DecodeTconReadsNumbersAndKeepsNames) {
@@ -108,42 +110,210 @@ TEST(Id3, DecodeTconReadsNumbersAndKeepsNames) {
         EXPECT_EQ(id3::TagMp3::DecodeTCON(testo), atteso) << testo.toStdString();
 }
 
-TEST(Id3, SaveWritesOnlyTheId3v1BlockAndKeepsTheId3v2Bytes) {
+// The frames of a tag read back, "ID=text" in the order of the tag.
+QStringList Frames(const id3::TagMp3& t) {
+    QStringList out;
+    for (int i = 1; i <= t.TextFrameNum(); ++i)
+        out << t.TextFrameName(i) + "=" + t.TextFrame(i);
+    return out;
+}
+
+id3::TagMp3 Letto(const QString& p) {
+    id3::TagMp3 t;
+    t.Filename = p;
+    EXPECT_EQ(t.Read(), id3::Esito::Ok);
+    return t;
+}
+
+// The fields asked for go into the ID3v1 block (cut to its widths) and whole into the
+// frames that held them; the other frames and the audio keep their bytes.
+TEST(Id3, SaveWritesTheFieldsAskedForIntoBothTags) {
     const QString p = testenv::root() + "/s.mp3";
     ASSERT_TRUE(Crea(p, 20, &frameV2, nullptr));
     const QByteArray prima = leggi(p);
 
-    id3::TagMp3 t;
-    t.Filename = p;
-    ASSERT_EQ(t.Read(), id3::Esito::Ok);
+    id3::TagMp3 t = Letto(p);
     t.Song = "Un titolo molto più lungo di trenta caratteri";
     t.Artist = "Perché";
     t.Comment = "Commento";
     t.Year = "20245";
     t.Genre = "[nessuno]";
     t.Track = 12;
-    ASSERT_EQ(t.Save(), id3::Esito::Ok);
+    ASSERT_EQ(t.Save(id3::Campo::Titolo | id3::Campo::Artista | id3::Campo::Anno |
+                     id3::Campo::Commento | id3::Campo::Traccia | id3::Campo::Genere),
+              id3::Esito::Ok);
     QByteArray dopo = leggi(p);
-    ASSERT_EQ(dopo.size(), prima.size() + 128);
-    EXPECT_EQ(dopo.left(prima.size()), prima); // ID3v2 tag and stream untouched
+    EXPECT_EQ(Audio(dopo), Flusso(20));
+    EXPECT_EQ(t.CampiTagliati, id3::Campi{});
 
-    // A second save replaces the block instead of adding one.
-    t.Genre = "Rock";
-    ASSERT_EQ(t.Save(), id3::Esito::Ok);
-    dopo = leggi(p);
-    ASSERT_EQ(dopo.size(), prima.size() + 128);
-
-    id3::TagMp3 r;
-    r.Filename = p;
-    ASSERT_EQ(r.Read(), id3::Esito::Ok);
+    id3::TagMp3 r = Letto(p);
     EXPECT_EQ(r.HaveTag(), 3);
     EXPECT_EQ(r.Song, "Un titolo molto più lungo di t");
     EXPECT_EQ(r.Artist, "Perché");
     EXPECT_EQ(r.Year, "2024");
     EXPECT_EQ(r.Comment, "Commento");
     EXPECT_EQ(r.Track, 12);
-    EXPECT_EQ(r.Genre, "Rock");
-    EXPECT_EQ(static_cast<quint8>(dopo.at(dopo.size() - 1)), 17);
+    EXPECT_EQ(r.Genre, "");
+    EXPECT_EQ(r.CommentFrame(), "Commento");
+    EXPECT_EQ(Frames(r).join('|').toStdString(),
+              "TIT2=Un titolo molto più lungo di trenta caratteri|TPE1=Perché|TALB=Album "
+              "due|TYER=20245|TENC=Lame|TRCK=12");
+
+    // A second save replaces the block instead of adding one, and the tag in its room.
+    t.Genre = "Rock";
+    ASSERT_EQ(t.Save(id3::Campo::Genere), id3::Esito::Ok);
+    const QByteArray ancora = leggi(p);
+    EXPECT_EQ(ancora.size(), dopo.size());
+    EXPECT_EQ(static_cast<quint8>(ancora.back()), 17);
+    EXPECT_TRUE(Frames(Letto(p)).contains("TCON=Rock"));
+    EXPECT_EQ(prima.size() + 128, dopo.size()); // the tag's padding held the longer texts
+}
+
+// Tags of each version and layout: the edited title and comment replace their frames where
+// they stood, every other frame keeps its bytes (a comment with a description too), the
+// audio is untouched, and a tag without room grows.
+TEST(Id3, SaveEditsTagsOfEveryVersionFrameByFrame) {
+    const QString nuovo = QString::fromUtf8("Победа: un titolo di più di trenta caratteri");
+    const QByteArray enc23 = FrameGrezzo("TENC", CorpoTesto("Lame \xFF\xE0"));
+    const QByteArray descritto = FrameGrezzo("COMM", CorpoCommento("iTunNORM", "00000A"));
+    const QByteArray frame23 = FrameGrezzo("TIT2", CorpoTesto("Vecchio")) + enc23 +
+                               FrameGrezzo("COMM", CorpoCommento("", "vecchio")) + descritto +
+                               FrameGrezzo("TIT2", CorpoTesto("Doppio"));
+    // Whole-tag unsynchronisation: 0xFF followed by a byte of 0xE0 or more gets a 0x00.
+    QByteArray frame23Desinc = frame23;
+    frame23Desinc.replace("\xFF\xE0", QByteArray("\xFF\x00\xE0", 3));
+    const QByteArray enc23Desinc = FrameGrezzo("TENC", CorpoTesto("Lame \xFF\xE0"))
+                                       .replace("\xFF\xE0", QByteArray("\xFF\x00\xE0", 3));
+    const QByteArray enc22 = Frame22("TEN", CorpoTesto("Lame"));
+    const QByteArray estesa = QByteArray("\0\0\0\x06\x01\0", 6); // a 2.4 extended header
+    const struct {
+        const char* nome;
+        QByteArray tag;
+        QByteArrayList intatti; // frames the save must keep as they are
+        bool cresce;
+    } casi[] = {
+        {"v22",
+         TagGrezzo(Frame22("TT2", CorpoTesto("Vecchio")) + enc22 +
+                       Frame22("COM", CorpoCommento("", "vecchio")),
+                   2, 300),
+         {enc22},
+         false},
+        {"v23", TagGrezzo(frame23, 3, 300), {enc23, descritto}, false},
+        {"v23Desincronizzato",
+         TagGrezzo(frame23Desinc, 3, 300, 0x80),
+         {enc23Desinc, descritto},
+         false},
+        {"v24EstesaEPiede",
+         [&] {
+             QByteArray t = TagGrezzo(estesa + frame23, 4, 0, 0x50);
+             return t + "3DI" + t.mid(3, 7);
+         }(),
+         {enc23, descritto},
+         true},
+        {"v23SenzaSpazio", TagGrezzo(frame23, 3, 0), {enc23, descritto}, true},
+    };
+    for (const auto& c : casi) {
+        const QString p = testenv::root() + "/versioni.mp3";
+        ASSERT_TRUE(Scrivi(p, c.tag + Flusso(10) + BloccoV1(blocco))) << c.nome;
+        id3::TagMp3 t = Letto(p);
+        ASSERT_EQ(t.HaveTag(), 3) << c.nome;
+        EXPECT_EQ(t.CommentFrame(), "vecchio") << c.nome;
+        t.Song = nuovo;
+        t.Comment = "Nuovo commento";
+        ASSERT_EQ(t.Save(id3::Campo::Titolo | id3::Campo::Commento), id3::Esito::Ok) << c.nome;
+        const QByteArray dopo = leggi(p);
+        EXPECT_EQ(Audio(dopo), Flusso(10)) << c.nome;
+        for (const QByteArray& intatto : c.intatti)
+            EXPECT_TRUE(dopo.contains(intatto)) << c.nome;
+        EXPECT_EQ(dopo.size() != c.tag.size() + Flusso(10).size() + 128, c.cresce) << c.nome;
+        EXPECT_EQ(dopo.right(128).mid(33, 64), BloccoV1(blocco).mid(33, 64)) << c.nome;
+
+        const id3::TagMp3 r = Letto(p);
+        ASSERT_EQ(r.HaveTag(), 3) << c.nome;
+        const QStringList frame = Frames(r);
+        EXPECT_EQ(frame.filter(QRegularExpression("^TIT2=")), QStringList{"TIT2=" + nuovo})
+            << c.nome;
+        EXPECT_EQ(frame.first(), "TIT2=" + nuovo) << c.nome; // where the old one stood
+        EXPECT_TRUE(frame.contains(QStringLiteral("TENC=Lame \u00FF\u00E0")) ||
+                    frame.contains("TENC=Lame"))
+            << c.nome;
+        EXPECT_EQ(r.CommentFrame(), "Nuovo commento") << c.nome;
+        EXPECT_EQ(r.Song, QString::fromUtf8("??????: un titolo di più di tr")) << c.nome;
+    }
+}
+
+// A file without an ID3v2 tag keeps having none while the block holds every edited text
+// whole; a text it cannot hold (longer, outside Windows-1252, a track with its count, a
+// comment a new track number cuts) brings a version 2.3 tag with every field, in front of
+// the same audio.
+TEST(Id3, AnId3v2TagIsAddedOnlyForWhatTheBlockCannotHold) {
+    V1 lungo = blocco;
+    lungo.commento = QString(30, 'c');
+    lungo.traccia = 0;
+    const struct {
+        const char* nome;
+        const V1* v1;
+        std::function<void(id3::TagMp3&)> modifica;
+        id3::Campi campi;
+        QString frame; // the frame that holds the edit whole, or "" without a tag
+    } casi[] = {
+        {"titoloCorto", &blocco, [](id3::TagMp3& t) { t.Song = "Breve"; }, id3::Campo::Titolo, ""},
+        {"titoloLungo", &blocco, [](id3::TagMp3& t) { t.Song = QString(31, 'x'); },
+         id3::Campo::Titolo, "TIT2=" + QString(31, 'x')},
+        {"cirillico", &blocco, [](id3::TagMp3& t) { t.Artist = QString::fromUtf8("Победа"); },
+         id3::Campo::Artista, QString::fromUtf8("TPE1=Победа")},
+        {"tracciaConIlTotale", &blocco,
+         [](id3::TagMp3& t) {
+             t.Track = 4;
+             t.TrackText = "4/12";
+         },
+         id3::Campo::Traccia, "TRCK=4/12"},
+        {"tracciaTagliaIlCommento", &lungo, [](id3::TagMp3& t) { t.Track = 5; },
+         id3::Campo::Traccia, "TRCK=5"},
+        {"senzaBlocco", nullptr, [](id3::TagMp3& t) { t.Song = QString::fromUtf8("東京"); },
+         id3::Campo::Titolo, QString::fromUtf8("TIT2=東京")},
+    };
+    for (const auto& c : casi) {
+        const QString p = testenv::root() + "/senzav2.mp3";
+        ASSERT_TRUE(Crea(p, 10, nullptr, c.v1)) << c.nome;
+        const QByteArray prima = leggi(p);
+        id3::TagMp3 t = Letto(p);
+        c.modifica(t);
+        ASSERT_EQ(t.Save(c.campi), id3::Esito::Ok) << c.nome;
+        const QByteArray dopo = leggi(p);
+        EXPECT_EQ(Audio(dopo), Flusso(10)) << c.nome;
+        const id3::TagMp3 r = Letto(p);
+        if (c.frame.isEmpty()) {
+            EXPECT_EQ(r.HaveTag(), 1) << c.nome;
+            EXPECT_EQ(dopo.size(), prima.size()) << c.nome;
+            continue;
+        }
+        EXPECT_EQ(r.HaveTag(), 3) << c.nome;
+        const QStringList frame = Frames(r);
+        EXPECT_TRUE(frame.contains(c.frame)) << c.nome << frame.join('|').toStdString();
+        if (c.v1) {
+            // Every field beside the edit, as the block gives it.
+            EXPECT_TRUE(frame.contains("TALB=Album")) << c.nome;
+            EXPECT_EQ(r.CommentFrame(), c.v1->commento) << c.nome;
+        }
+    }
+}
+
+// A tag TagLib would not read (a size byte with its top bit set) is left alone: what the
+// block cannot hold is cut there, and the save says which fields.
+TEST(Id3, AnUnreadableId3v2TagIsLeftAndTheCutIsSaid) {
+    const QString p = testenv::root() + "/illeggibile.mp3";
+    QByteArray tag = TagGrezzo(FrameGrezzo("TIT2", CorpoTesto("Vecchio")));
+    tag[9] = static_cast<char>(0x80);
+    ASSERT_TRUE(Scrivi(p, tag + Flusso(10)));
+    id3::TagMp3 t = Letto(p);
+    t.Song = QString(40, 'x');
+    t.Artist = "Breve";
+    ASSERT_EQ(t.Save(id3::Campo::Titolo | id3::Campo::Artista), id3::Esito::Ok);
+    EXPECT_EQ(t.CampiTagliati, id3::Campi(id3::Campo::Titolo));
+    const QByteArray dopo = leggi(p);
+    EXPECT_TRUE(dopo.startsWith(tag));
+    EXPECT_EQ(dopo.size(), tag.size() + Flusso(10).size() + 128);
 }
 
 TEST(Id3, GenreOutsideTheTableReadsAsNone) {
@@ -152,7 +322,7 @@ TEST(Id3, GenreOutsideTheTableReadsAsNone) {
     id3::TagMp3 t;
     t.Filename = p;
     t.Genre = "[nessuno]";
-    ASSERT_EQ(t.Save(), id3::Esito::Ok);
+    ASSERT_EQ(t.Save(id3::Campo::Genere), id3::Esito::Ok);
     EXPECT_EQ(static_cast<quint8>(leggi(p).back()), 255);
     ASSERT_EQ(t.Read(), id3::Esito::Ok);
     EXPECT_EQ(t.HaveTag(), 1);
@@ -160,14 +330,17 @@ TEST(Id3, GenreOutsideTheTableReadsAsNone) {
     EXPECT_EQ(id3::GeneriId3v1().size(), 126);
 }
 
-// A disk that takes no more bytes, or only part of the block: the file size limit of the
-// process stands in for it, since permissions do not stop every user. The file keeps its
-// bytes and its length.
+// A disk that takes no more bytes, or only part of the block, or not the whole file written
+// anew for a tag in front of the audio: the file size limit of the process stands in for
+// it, since permissions do not stop every user. The file keeps its bytes and its length.
 TEST(Id3, AFullDiskIsReportedAndLeavesTheFile) {
     const struct {
         const char* nome;
         int oltre; // bytes the limit allows beyond the file
-    } casi[] = {{"nessunByte", 0}, {"mezzoBlocco", 50}};
+        QString titolo;
+    } casi[] = {{"nessunByte", 0, "Titolo"},
+                {"mezzoBlocco", 50, "Titolo"},
+                {"fileRiscritto", 500, QString::fromUtf8("Победа")}};
     for (const auto& c : casi) {
         const QString p = testenv::root() + "/pieno.mp3";
         ASSERT_TRUE(Crea(p, 5)) << c.nome;
@@ -180,39 +353,43 @@ TEST(Id3, AFullDiskIsReportedAndLeavesTheFile) {
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &stretto), 0);
         id3::TagMp3 t;
         t.Filename = p;
-        t.Song = "Titolo";
-        const id3::Esito esito = t.Save();
+        t.Song = c.titolo;
+        const id3::Esito esito = t.Save(id3::Campo::Titolo);
         setrlimit(RLIMIT_FSIZE, &limite);
         signal(SIGXFSZ, segnale);
         EXPECT_EQ(esito, id3::Esito::NonScrivibile) << c.nome;
         EXPECT_EQ(leggi(p), prima) << c.nome;
+        EXPECT_EQ(QDir(testenv::root()).entryList({"pieno.mp3*"}, QDir::Files | QDir::Hidden),
+                  QStringList{"pieno.mp3"})
+            << c.nome; // no half-written copy left beside it
     }
 }
 
 // The genre byte is the user's to change: a byte the table does not name stays as stored
-// until a genre of the table is chosen; choosing none after one stores "no genre".
-TEST(Id3, SaveKeepsAGenreByteTheTableDoesNotName) {
+// while the genre is not saved, and saving none clears it.
+TEST(Id3, SaveKeepsAGenreByteTheTableDoesNotNameUntilTheGenreIsSaved) {
     const QString p = testenv::root() + "/genere.mp3";
     V1 v1 = blocco;
     v1.genere = 0x82;
     ASSERT_TRUE(Crea(p, 5, nullptr, &v1));
     const struct {
         const char* nome;
+        id3::Campi campi;
         QString genere;
         quint8 byte;
     } passi[] = {
-        {"nessunoTieneIlByte", "[nessuno]", 0x82},
-        {"ancoraUnaVolta", "", 0x82},
-        {"unGenereScelto", "Rock", 17},
-        {"poiNessuno", "[nessuno]", 255},
+        {"altroCampoTieneIlByte", id3::Campo::Titolo, "[nessuno]", 0x82},
+        {"nessunoScelto", id3::Campo::Genere, "[nessuno]", 255},
+        {"unGenereScelto", id3::Campo::Genere, "Rock", 17},
+        {"poiNessuno", id3::Campo::Genere, "", 255},
     };
     for (const auto& passo : passi) {
-        id3::TagMp3 t;
-        t.Filename = p;
-        ASSERT_EQ(t.Read(), id3::Esito::Ok) << passo.nome;
+        id3::TagMp3 t = Letto(p);
         t.Genre = passo.genere;
-        ASSERT_EQ(t.Save(), id3::Esito::Ok) << passo.nome;
-        EXPECT_EQ(static_cast<quint8>(leggi(p).back()), passo.byte) << passo.nome;
+        ASSERT_EQ(t.Save(passo.campi), id3::Esito::Ok) << passo.nome;
+        const QByteArray dopo = leggi(p);
+        EXPECT_EQ(static_cast<quint8>(dopo.back()), passo.byte) << passo.nome;
+        EXPECT_EQ(dopo.right(128).left(127), BloccoV1(v1).left(127)) << passo.nome;
     }
 }
 

@@ -3,7 +3,9 @@
 #include "plus/ambiente.h"
 #include "plus/backup.h"
 #include "plus/modello.h"
+#include "plus/ui/avvioplus.h"
 #include "plus/ui/form1.h"
+#include "plus/ui/frmmain.h"
 #include "plus/ui/frmrecord.h"
 #include "plus_fixture.h"
 #include "support/testenv.h"
@@ -20,7 +22,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -277,4 +287,231 @@ TEST_F(Backup, NextStartPutsRightWhatAnInterruptedRestoreLeft) {
         EXPECT_EQ(QDir(testenv::programFolder()).entryList(QDir::Files | QDir::Hidden),
                   QStringList({"copia.dat", "personalizza.pls"}));
     }
+}
+
+namespace {
+
+// Once the deadline has passed, opens the FIFO's writing end and writes into it, again and
+// again, so that a read that waits on it ends: the test then fails instead of hanging.
+class SbloccoFifo {
+public:
+    explicit SbloccoFifo(const QString& fifo)
+        : m_nome(QFile::encodeName(fifo)), m_filo([this] { sorveglia(); }) {}
+    ~SbloccoFifo() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_fine = true;
+        }
+        m_cv.notify_all();
+        m_filo.join();
+    }
+    SbloccoFifo(const SbloccoFifo&) = delete;
+    SbloccoFifo& operator=(const SbloccoFifo&) = delete;
+    // Whether something waited on the FIFO until the deadline.
+    bool usato() {
+        const std::lock_guard lock(m_mutex);
+        return m_usato;
+    }
+
+private:
+    void sorveglia() {
+        const QDeadlineTimer limite(testenv::kAttesa);
+        std::unique_lock lock(m_mutex);
+        while (!m_fine) {
+            if (limite.hasExpired()) {
+                const int fd = ::open(m_nome.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    m_usato = true;
+                    const QByteArray rumore(512, 'x');
+                    [[maybe_unused]] const ssize_t scritti =
+                        ::write(fd, rumore.constData(), size_t(rumore.size()));
+                    ::close(fd);
+                }
+            }
+            m_cv.wait_for(lock, std::chrono::milliseconds(20));
+        }
+    }
+    QByteArray m_nome;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_fine = false;
+    bool m_usato = false;
+    std::thread m_filo;
+};
+
+} // namespace
+
+TEST_F(Backup, ARestoreFromAFifoOrAFolderIsRefusedWithoutWaitingOnIt) {
+    CreaCollezione("Tappi", "");
+    const QString fifo = file("tubo.dat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString cartella = file("cartella.dat");
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    SbloccoFifo sblocco(fifo);
+    Form1 m;
+    for (const QString& scelto : {fifo, cartella}) {
+        SCOPED_TRACE(scelto.toStdString());
+        const QString rifiuto = scelto + " non è un file regolare (è una cartella, una FIFO o "
+                                         "un dispositivo): non può essere letto.";
+        script->fileAnswers.push_back(scelto);
+        m.mnuRestore->trigger();
+        ASSERT_TRUE(script->last("msgbox"));
+        EXPECT_EQ(script->last("msgbox")->Prompt.toStdString(),
+                  ("Impossibile ripristinare il backup:\r\n" + rifiuto).toStdString());
+        // The restore's own copy refuses it too, before it closes anything.
+        try {
+            RipristinaBackup(scelto);
+            ADD_FAILURE() << "restored";
+        } catch (const dao::DaoError& e) {
+            EXPECT_EQ(e.Description().toStdString(), rifiuto.toStdString());
+        }
+        EXPECT_TRUE(DatabaseCollezioni.IsOpen());
+        EXPECT_EQ(collezioni(), QStringList({"Tappi"}));
+        EXPECT_FALSE(QFile::exists(FileCopiaRipristino(file("personalizza.pls"))));
+    }
+    EXPECT_FALSE(sblocco.usato()) << "the restore waited on the FIFO";
+}
+
+TEST_F(Backup, RefusedBackupsAreToldInItalian) {
+    CreaCollezione("Tappi", "");
+    // A whole collections database under another key: the engine sees only noise in it.
+    ChiudiDatabase();
+    CreaDatabaseCollezioni(file("altrachiave.dat"), "Altra123");
+    InizializzaAmbiente();
+    testenv::writeFile("program/testo.dat", QByteArray(4096, 'x'));
+    QByteArray rumore(8192, '\0');
+    for (char& c : rumore)
+        c = char(QRandomGenerator::global()->bounded(256));
+    testenv::writeFile("program/rumore.dat", rumore);
+    testenv::writeFile("program/intestazione.dat",
+                       QByteArray("SQLite format 3", 16) + rumore.left(4080));
+    const QString danneggiato =
+        QStringLiteral("Il file di backup %1 è danneggiato o non è un database delle collezioni, "
+                       "oppure è stato creato con un'altra password del database.");
+    struct Caso {
+        const char* nome;
+        QString file;
+        QString messaggio;
+    } casi[] = {
+        {"made under another key", "altrachiave.dat", danneggiato.arg("altrachiave.dat")},
+        {"text, no database", "testo.dat", danneggiato.arg("testo.dat")},
+        {"noise like a protected file", "rumore.dat", danneggiato.arg("rumore.dat")},
+        {"the engine's header without a key", "intestazione.dat",
+         "Il file intestazione.dat non è protetto dalla password del database: ripristinarlo "
+         "lascerebbe le collezioni leggibili da chiunque."},
+    };
+    Form1 m;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        script->fileAnswers.push_back(file(c.file));
+        m.mnuRestore->trigger();
+        ASSERT_TRUE(script->last("msgbox"));
+        EXPECT_EQ(script->last("msgbox")->Prompt.toStdString(),
+                  ("Impossibile ripristinare il backup:\r\n" + c.messaggio).toStdString());
+        // The restore names the file chosen, not its copy.
+        try {
+            RipristinaBackup(file(c.file));
+            ADD_FAILURE() << "restored";
+        } catch (const dao::DaoError& e) {
+            EXPECT_EQ(e.Description().toStdString(), c.messaggio.toStdString());
+        }
+        EXPECT_EQ(collezioni(), QStringList({"Tappi"}));
+    }
+}
+
+TEST_F(Backup, ThroughASymbolicLinkTheFileItLeadsToIsRestoredAndTheLinkStays) {
+    const qint32 c = CreaCollezione("Monete", "");
+    aggiungiValore(aggiungiCampo(c, {.nome = "anno"}), 1, "1861");
+    SalvaBackup(file("copia.dat"));
+    ChiudiDatabase();
+    // The database lives in a synced folder; the program folder holds a link to it.
+    const QString sincronizzata = testenv::root() + "/sincronizzata";
+    ASSERT_TRUE(QDir().mkpath(sincronizzata));
+    const QString reale = sincronizzata + "/personalizza.pls";
+    const QString collegamento = file("personalizza.pls");
+    ASSERT_TRUE(QFile::rename(collegamento, reale));
+    ASSERT_TRUE(QFile::link(reale, collegamento));
+    InizializzaAmbiente();
+    CreaCollezione("Dopo", "");
+
+    // A backup onto the file the link leads to would take it away from under the program.
+    EXPECT_THROW(SalvaBackup(reale), dao::DaoError);
+    // A backup reads the file the link leads to.
+    SalvaBackup(file("dopo.dat"));
+    {
+        dao::Database db = dao::DBEngine::OpenDatabase(file("dopo.dat"), false, true,
+                                                       StringaConnessione(PasswordDatabase()));
+        EXPECT_EQ(db.CountRows("collezioni"), 2);
+    }
+    RipristinaBackup(file("copia.dat"));
+    EXPECT_EQ(collezioni(), QStringList({"Monete"}));
+    EXPECT_EQ(ContaRecord(c), 1);
+    CreaCollezione("Ancora", "");
+    ChiudiDatabase();
+    EXPECT_EQ(QFileInfo(collegamento).symLinkTarget(), reale);
+    {
+        dao::Database db =
+            dao::DBEngine::OpenDatabase(reale, false, true, StringaConnessione(PasswordDatabase()));
+        EXPECT_EQ(db.CountRows("collezioni"), 2);
+    }
+
+    // What a restore stopped half-way leaves beside the linked file is put right there.
+    ASSERT_TRUE(QFile::copy(file("dopo.dat"), FileCopiaRipristino(reale)));
+    ASSERT_TRUE(QFile::copy(reale, FilePrecedenteRipristino(reale)));
+    EXPECT_TRUE(RecuperaRipristinoCollezioni().isEmpty());
+    InizializzaAmbiente();
+    EXPECT_EQ(collezioni(), QStringList({"Monete", "Ancora"}));
+    EXPECT_EQ(QFileInfo(collegamento).symLinkTarget(), reale);
+    EXPECT_EQ(QDir(sincronizzata).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList({"personalizza.pls"}));
+    EXPECT_EQ(QDir(testenv::programFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList({"copia.dat", "dopo.dat", "personalizza.pls"}));
+}
+
+TEST_F(Backup, ADatabaseAnOlderRestoreSetAsideIsKeptBesideANewOneAndTheStartSaysWhere) {
+    CreaCollezione("Tappi", "");
+    ChiudiDatabase();
+    // An older version moved the database to ".old" and was killed before it renamed its
+    // copy into place; a start since then made a new, empty database.
+    const QString db = file("personalizza.pls");
+    ASSERT_TRUE(QFile::rename(db, db + ".old"));
+    ASSERT_TRUE(QFile::copy(db + ".old", db + ".restore"));
+    InizializzaAmbiente();
+    ChiudiDatabase();
+    // A file of the user's already has the first free name.
+    testenv::writeFile("program/personalizza.pls.bak", "dell'utente");
+
+    std::unique_ptr<frmMAIN> principale = Main(false);
+    ASSERT_TRUE(principale);
+    const QString conservato = db + ".bak.1";
+    ASSERT_GE(script->count("msgbox"), 1);
+    const auto avviso = script->shown[0];
+    EXPECT_EQ(avviso.Kind, "msgbox");
+    EXPECT_EQ(avviso.Prompt,
+              "Un ripristino interrotto aveva lasciato da parte un database delle collezioni, "
+              "che è stato conservato come:\r\n" +
+                  conservato +
+                  "\r\nPer riaverlo, scegliere Restore nel menu Collezione e aprire quel file "
+                  "(tipo \"Tutti i files\").");
+    EXPECT_EQ(avviso.Title, "PLUS for Velmora");
+    // The new database is the one opened; it has no collection, so the first one is asked for.
+    EXPECT_TRUE(collezioni().isEmpty());
+    EXPECT_EQ(script->last("input")->Prompt, "Digita il nome della nuova Collezione?");
+    principale.reset();
+    EXPECT_EQ(VerificaBackup(conservato), "");
+    QFile dellUtente(file("personalizza.pls.bak"));
+    ASSERT_TRUE(dellUtente.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dellUtente.readAll(), "dell'utente");
+    EXPECT_EQ(QDir(testenv::programFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"personalizza.pls", "personalizza.pls.bak", "personalizza.pls.bak.1"}));
+
+    // The kept database is brought back by a restore, and the next start says nothing more.
+    InizializzaAmbiente();
+    RipristinaBackup(conservato);
+    EXPECT_EQ(collezioni(), QStringList({"Tappi"}));
+    ChiudiDatabase();
+    script->shown.clear();
+    principale = Main(false);
+    ASSERT_TRUE(principale);
+    EXPECT_TRUE(script->shown.empty());
 }

@@ -38,20 +38,6 @@ protected:
         auto rs = DatabaseCollezioni.OpenRecordset("select * from campi where id=?", {valore});
         return rs->Fields(nome).Value();
     }
-    // Works the chooser (option i, 1 to 7) and the property dialog through `lavora`.
-    void nuovoCampo(int opzione, const std::function<void(frmProprietaControllo&)>& lavora) {
-        modali.risposte.push_back([opzione](QDialog& d) {
-            auto& s = dynamic_cast<FrmScegliCampi&>(d);
-            s.Option[opzione - 1]->setChecked(true);
-            s.cmdSCEGLI_Click();
-            return d.result();
-        });
-        modali.risposte.push_back([lavora](QDialog& d) {
-            auto& p = dynamic_cast<frmProprietaControllo&>(d);
-            lavora(p);
-            return d.result();
-        });
-    }
     dialogs::ScriptGuard script;
     std::unique_ptr<Form1> m;
     qint32 c = 0, valore = 0;
@@ -269,4 +255,42 @@ TEST_F(Proprieta, ACollectionWithoutRecordsOffersAnotherFieldAndRefusalsKeepTheD
     m->mnuNewCampo_Click();
     EXPECT_EQ(script->last("msgbox")->Prompt, "Nessuna Collezione Selezionata!");
     EXPECT_EQ(modali.mostrati, 2);
+}
+
+TEST_F(Proprieta, AValueTheFieldCannotHoldKeepsTheDialogOpenWithWhatWasTyped) {
+    const struct {
+        const char* nome;
+        int riga; // Tabindex 2, Width 6
+        const char* testo;
+        const char* messaggio;
+    } casi[] = {
+        {"not a number", 6, "abc", "Proprietà WIDTH non valida!"},
+        {"beyond the column", 6, "99999999999", "Proprietà WIDTH non valida!"},
+        {"below the column", 2, "-3000000000", "Proprietà TABINDEX non valida!"},
+    };
+    nuovoCampo(1, [&](frmProprietaControllo& p) {
+        p.Lv1->topLevelItem(0)->setText(0, "Anno");
+        p.Lv1->topLevelItem(1)->setText(0, "anno di conio");
+        for (const auto& k : casi) {
+            const QString prima = p.Lv1->topLevelItem(k.riga)->text(0);
+            p.Lv1->topLevelItem(k.riga)->setText(0, k.testo);
+            script->shown.clear();
+            p.cmdSCEGLI_Click();
+            EXPECT_EQ(p.result(), QDialog::Rejected) << k.nome; // still open
+            EXPECT_FALSE(p.EseguiInserimentoCampo) << k.nome;
+            ASSERT_TRUE(script->last("msgbox")) << k.nome;
+            EXPECT_EQ(script->last("msgbox")->Prompt, k.messaggio) << k.nome;
+            EXPECT_EQ(p.Lv1->currentItem(), p.Lv1->topLevelItem(k.riga)) << k.nome;
+            EXPECT_EQ(p.Lv1->topLevelItem(0)->text(0), "Anno") << k.nome;
+            EXPECT_EQ(p.Lv1->topLevelItem(1)->text(0), "anno di conio") << k.nome;
+            p.Lv1->topLevelItem(k.riga)->setText(0, prima);
+        }
+        p.cmdSCEGLI_Click();
+    });
+    script->msgAnswers = {dialogs::vbOK, dialogs::vbOK, dialogs::vbOK, dialogs::vbNo};
+    m->mnuNewCampo_Click();
+    const qint32 id = IdCampoPerNome(c, "Anno");
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(LeggiCampo(id)->tooltip, "anno di conio");
+    EXPECT_EQ(LeggiCampo(id)->width, 200);
 }

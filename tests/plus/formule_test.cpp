@@ -1,3 +1,4 @@
+#include "plus/campi.h"
 #include "plus/formule.h"
 #include "plus/matheval.h"
 #include "plus/modello.h"
@@ -118,6 +119,45 @@ TEST(MathEval, FailureGivesZeroAndNeverThrows) {
     EXPECT_FALSE(ValutaEspressione("10 ^ 400", v, QLocale::c()));
 }
 
+TEST(FormuleCollegate, AFormulaTakesTheResultOfTheOneItNamesWhateverTheirOrder) {
+    // Field ids by name; every field has a stored row but "vuoto" (a formula field too).
+    const QHash<QString, qint32> ids{
+        {"a", 1},      {"b", 2},      {"doppio", 10},  {"successivo", 11}, {"quadruplo", 12},
+        {"x", 20},     {"y", 21},     {"se", 22},      {"dopo", 23},       {"manca", 24},
+        {"senza", 25}, {"vuoto", 26}, {"usavuoto", 27}};
+    const struct {
+        const char* nome;
+        const char* campo;
+        const char* formula;
+        const char* atteso;
+    } casi[] = {
+        {"names a formula field defined after it", "doppio", "successivo * 2", "8"},
+        {"names a plain field", "successivo", "a + 1", "4"},
+        {"chain of three", "quadruplo", "DOPPIO * 2", "16"},
+        {"two in a cycle, first", "x", "y + 1", "Formula non risolvibile #3"},
+        {"two in a cycle, second", "y", "x + 1", "Formula non risolvibile #3"},
+        {"names itself", "se", "se + 1", "Formula non risolvibile #3"},
+        {"names a field of a cycle", "dopo", "x * 2", "Formula non risolvibile #3"},
+        {"names no field (deleted)", "manca", "tolto + 1", "Formula non risolvibile #1"},
+        {"names a field without a row", "senza", "b + 1", "Formula non risolvibile #2"},
+        {"formula field without a row of its own", "vuoto", "a", "3"},
+        {"names a formula field without a row", "usavuoto", "vuoto + 1",
+         "Formula non risolvibile #2"},
+    };
+    QHash<qint32, QString> formule;
+    QHash<qint32, QString> valori{{1, "3"}};
+    for (const auto& k : casi) {
+        formule.insert(ids.value(k.campo), k.formula);
+        if (QLatin1String(k.campo) != QLatin1String("vuoto"))
+            valori.insert(ids.value(k.campo), "vecchio");
+    }
+    const auto campo = [&](const QString& nome) { return ids.value(nome.toLower(), -1); };
+    const QHash<qint32, QString> risultati = ValutaFormule(formule, campo, valori, QLocale::c());
+    EXPECT_EQ(risultati.size(), formule.size());
+    for (const auto& k : casi)
+        EXPECT_EQ(risultati.value(ids.value(k.campo)), k.atteso) << k.nome;
+}
+
 using FormuleDatabase = DatabasePlus;
 
 TEST_F(FormuleDatabase, NamesAndValuesComeFromTheRecordOfTheCollection) {
@@ -130,11 +170,28 @@ TEST_F(FormuleDatabase, NamesAndValuesComeFromTheRecordOfTheCollection) {
     aggiungiValore(prezzo, 1, "10,5");
     aggiungiValore(spese, 1, "2");
     aggiungiValore(prezzo, 2, "4");
-
-    EXPECT_EQ(ValutaFormula("( prezzo + spese ) * 2", c, 1), "25");
-    EXPECT_EQ(ValutaFormula("PREZZO - SPESE", c, 1), "8,5");
-    EXPECT_EQ(ValutaFormula("prezzo + spese", c, 2), "Formula non risolvibile #2");
-    EXPECT_EQ(ValutaFormula("prezzo - sconto", c, 1), "Formula non risolvibile #1");
-    EXPECT_EQ(ValutaFormula("prezzo' + 1", c, 1), "Formula non risolvibile #1");
+    const struct {
+        const char* formula;
+        const char* record1;
+        const char* record2;
+    } casi[] = {
+        {"( prezzo + spese ) * 2", "25", "Formula non risolvibile #2"},
+        {"PREZZO - SPESE", "8,5", "Formula non risolvibile #2"},
+        {"prezzo - sconto", "Formula non risolvibile #1", "Formula non risolvibile #1"},
+        {"prezzo' + 1", "Formula non risolvibile #1", "Formula non risolvibile #1"},
+    };
+    std::vector<qint32> campi;
+    for (const auto& k : casi)
+        campi.push_back(
+            aggiungiCampo(c, {.nome = "f" + QString::number(campi.size()), .formula = k.formula}));
+    // A formula on a field of another kind is not computed.
+    aggiungiCampo(c, {.nome = "nota", .tipo = "memo", .formula = "prezzo * 2"});
+    const QHash<qint32, QString> primo = RisultatiFormule(c, 1);
+    const QHash<qint32, QString> secondo = RisultatiFormule(c, 2);
+    EXPECT_EQ(primo.size(), 4);
+    for (size_t i = 0; i < campi.size(); ++i) {
+        EXPECT_EQ(primo.value(campi[i]), casi[i].record1) << casi[i].formula;
+        EXPECT_EQ(secondo.value(campi[i]), casi[i].record2) << casi[i].formula;
+    }
     QLocale::setDefault(QLocale::c());
 }

@@ -6,6 +6,7 @@
 #include "platform/dao.h"
 #include "plus/ambiente.h"
 #include "plus/ui/comando.h"
+#include "plus/ui/nuovocampo.h"
 
 #include <QDate>
 #include <QString>
@@ -15,6 +16,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,28 @@ protected:
         int left = 10, top = 30, width = 120, height = 24, tabindex = 0;
         QString tooltip = {};
     };
+
+    // Scripts the next "Crea Nuovo Campo": the chooser takes option i (1 to 7), and `lavora`
+    // works the property dialog.
+    void nuovoCampo(int opzione, const std::function<void(frmProprietaControllo&)>& lavora) {
+        modali.risposte.push_back([opzione](QDialog& d) {
+            auto& s = dynamic_cast<FrmScegliCampi&>(d);
+            s.Option[opzione - 1]->setChecked(true);
+            s.cmdSCEGLI_Click();
+            return d.result();
+        });
+        modali.risposte.push_back([lavora](QDialog& d) {
+            lavora(dynamic_cast<frmProprietaControllo&>(d));
+            return d.result();
+        });
+    }
+    // The same for a text field of that name, confirmed as it stands otherwise.
+    void nuovoCampoTesto(const QString& nome) {
+        nuovoCampo(1, [nome](frmProprietaControllo& p) {
+            p.Lv1->topLevelItem(0)->setText(0, nome);
+            p.cmdSCEGLI_Click();
+        });
+    }
 
     static qint32 aggiungiCampo(qint32 collezione, const Campo& c) {
         auto rs = DatabaseCollezioni.OpenRecordset(QStringLiteral("campi"));

@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -399,4 +400,200 @@ TEST_F(DischiAperti, FormulaFieldsAreStoredWithTheirRecordAndFoundByExportAndSea
     EXPECT_EQ(righe[1], "2,00012\t6\t1,00006\r");
     QFile::remove(file);
     QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(DischiAperti, AFormulaNamingOneDefinedAfterItIsStoredAsShown) {
+    c = CreaCollezione("Catena", "");
+    const qint32 doppio =
+        aggiungiCampo(c, {.nome = "doppio", .formula = "successivo * 2", .top = 20});
+    const qint32 a = aggiungiCampo(c, {.nome = "a", .top = 80});
+    const qint32 successivo = aggiungiCampo(c, {.nome = "successivo", .formula = "a + 1"});
+    const qint32 se = aggiungiCampo(c, {.nome = "se", .formula = "se + 1", .top = 140});
+    const qint32 x = aggiungiCampo(c, {.nome = "x", .formula = "y * 2", .top = 200});
+    const qint32 y = aggiungiCampo(c, {.nome = "y", .formula = "x / 2", .top = 260});
+    const qint32 tolto = aggiungiCampo(c, {.nome = "tolto", .top = 320});
+    const qint32 meno = aggiungiCampo(c, {.nome = "meno", .formula = "tolto - 1", .top = 380});
+    const QString n3 = QStringLiteral("Formula non risolvibile #3");
+    frmRecord f;
+    f.setAttribute(Qt::WA_DeleteOnClose, false);
+    f.Carica(c, 1);
+    // What record 1 stores for the field, and what the window shows for it, are the same.
+    auto vedi = [&](qint32 campo, const QString& atteso, const char* passo) {
+        EXPECT_EQ(ValoriRecord(c, 1).value(campo), atteso) << passo;
+        EXPECT_EQ(TestoValoreControllo(controllo(f, campo)), atteso) << passo;
+    };
+    const struct {
+        const char* passo;
+        const char* modo; // "new" or "edit" with a typed, nullptr for browsing
+        const char* a;
+        const char* doppio;
+        const char* successivo;
+    } passi[] = {
+        {"new record", "new", "3", "8", "4"},
+        {"browsing back", nullptr, nullptr, "8", "4"},
+        {"a edited", "edit", "5", "12", "6"},
+        {"browsing back after the edit", nullptr, nullptr, "12", "6"},
+    };
+    for (const auto& p : passi) {
+        if (p.modo) {
+            f.Toolbar1_ButtonClick(p.modo);
+            scrivi(controllo(f, a), p.a);
+            scrivi(controllo(f, tolto), "7");
+        }
+        f.Toolbar1_ButtonClick(p.modo ? "ok" : "first");
+        vedi(doppio, p.doppio, p.passo);
+        vedi(successivo, p.successivo, p.passo);
+        vedi(se, n3, p.passo);
+        vedi(x, n3, p.passo);
+        vedi(y, n3, p.passo);
+        vedi(meno, "6", p.passo);
+    }
+    const auto trovati = CercaValori(doppio, "12", true);
+    ASSERT_EQ(trovati.size(), 1u);
+    EXPECT_EQ(trovati[0].record, 1);
+
+    // The field a formula names is deleted through the manager: the record stores what the
+    // window shows from then on, without being edited.
+    Form1 m;
+    CaricaListaCollezioni(m.List1);
+    m.List1->setCurrentRow(m.List1->count() - 1);
+    ASSERT_EQ(m.Idtabella, c);
+    m.List2->setCurrentRow(6);
+    ASSERT_EQ(m.List2->currentItem()->text(), "tolto");
+    script->msgAnswers = {dialogs::vbYes};
+    m.mnuElliminaCampo_Click();
+    f.Ricostruisci();
+    vedi(meno, "Formula non risolvibile #1", "field deleted");
+    vedi(doppio, "12", "field deleted");
+}
+
+namespace {
+
+// "Dischi" with three records in the manager, its record window open on record 1.
+class DischiNelGestore : public DischiAperti {
+public: // the case table below works on it
+    void TearDown() override {
+        ScaricaFiglia(FinestraRicercaCaricata());
+        ScaricaFiglia(FinestraRecordCaricata());
+        m.reset();
+        DischiAperti::TearDown();
+    }
+    frmRecord& apri(const QString& nome) {
+        prepara(nome);
+        for (qint32 k : {2, 3}) {
+            aggiungiValore(titolo, k, "Disco " + QString::number(k));
+            aggiungiValore(artista, k, "Artista " + QString::number(k));
+        }
+        m = std::make_unique<Form1>();
+        CaricaListaCollezioni(m->List1);
+        m->List1->setCurrentRow(m->List1->count() - 1);
+        return *ApriFinestraRecord(m.get(), c, 1);
+    }
+    void scegliCampo(qint32 campo) {
+        for (int i = 0; i < m->List2->count(); ++i)
+            if (m->List2->item(i)->data(Qt::UserRole).toInt() == campo)
+                m->List2->setCurrentRow(i);
+    }
+    // A property of a field typed into the manager's grid (a kind change confirmed).
+    void proprieta(qint32 campo, const QString& nome, const QString& valore) {
+        scegliCampo(campo);
+        m->mnuPermettiModifichePropCampi->setChecked(true);
+        if (nome == QLatin1String("tipo"))
+            script->msgAnswers.push_back(dialogs::vbYes);
+        for (int i = 0; i < m->Lv1->topLevelItemCount(); ++i)
+            if (m->Lv1->topLevelItem(i)->text(1) == nome)
+                m->Lv1->topLevelItem(i)->setText(0, valore);
+    }
+    // A text field added through the manager, the value given to the existing records.
+    void nuovoCampoConValore(const QString& nome, const QString& valore) {
+        nuovoCampoTesto(nome);
+        script->inputAnswers.push_back(valore);
+        m->mnuNewCampo_Click();
+    }
+    void eliminaCampo(qint32 campo) {
+        scegliCampo(campo);
+        script->msgAnswers.push_back(dialogs::vbYes);
+        m->mnuElliminaCampo_Click();
+    }
+    // Value rows of titolo and artista written since the fixture made them.
+    int righeRiscritte() {
+        return conta("select count(*) from valori where id_campo in (?, ?) and data_mod<>?",
+                     {titolo, artista, QDate(2020, 1, 2)});
+    }
+    std::unique_ptr<Form1> m;
+};
+
+} // namespace
+
+TEST_F(DischiNelGestore, AChangeOfTheFieldsWhileEditingWritesOnlyWhatTheUserChanged) {
+    const QString album = QStringLiteral("Sketches of Spain");
+    const QString arrangiatore = QStringLiteral("Gil Evans");
+    const struct {
+        const char* nome;
+        bool nelTitolo; // typed into titolo, else into artista
+        std::function<void(DischiNelGestore&)> cambia;
+        const char* titolo; // record 1's titolo after Conferma, nullptr when it is gone
+        const char* artista;
+    } casi[] = {
+        {"field added with a value for the existing records", true,
+         [](DischiNelGestore& t) { t.nuovoCampoConValore("etichetta", "Columbia"); },
+         "Sketches of Spain", "Miles Davis"},
+        {"titolo's kind set to checkbox", false,
+         [](DischiNelGestore& t) { t.proprieta(t.titolo, "tipo", "checkbox"); }, "Kind of Blue",
+         "Gil Evans"},
+        {"titolo's kind set to combo", false,
+         [](DischiNelGestore& t) { t.proprieta(t.titolo, "tipo", "combo"); }, "Kind of Blue",
+         "Gil Evans"},
+        {"titolo's kind set to checkbox after typing in it", true,
+         [](DischiNelGestore& t) { t.proprieta(t.titolo, "tipo", "checkbox"); }, "Kind of Blue",
+         "Miles Davis"},
+        {"titolo's kind set to memo after typing in it", true,
+         [](DischiNelGestore& t) { t.proprieta(t.titolo, "tipo", "memo"); }, "Sketches of Spain",
+         "Miles Davis"},
+        {"titolo renamed", true,
+         [](DischiNelGestore& t) { t.proprieta(t.titolo, "nome", "album"); }, "Sketches of Spain",
+         "Miles Davis"},
+        {"artista deleted", true, [](DischiNelGestore& t) { t.eliminaCampo(t.artista); },
+         "Sketches of Spain", nullptr},
+        {"titolo deleted", false, [](DischiNelGestore& t) { t.eliminaCampo(t.titolo); }, nullptr,
+         "Gil Evans"},
+    };
+    for (const auto& k : casi) {
+        for (bool modifica : {true, false}) {
+            const std::string nome = std::string(k.nome) + (modifica ? ", editing" : ", browsing");
+            frmRecord& f = apri(QString::fromStdString(nome));
+            if (modifica) {
+                f.Toolbar1_ButtonClick("edit");
+                scrivi(controllo(f, k.nelTitolo ? titolo : artista),
+                       k.nelTitolo ? album : arrangiatore);
+            }
+            k.cambia(*this);
+            ASSERT_EQ(FinestraRecordCaricata(), &f) << nome;
+            EXPECT_EQ(f.ModalitaModifica(), modifica) << nome;
+            EXPECT_EQ(righeRiscritte(), 0) << nome; // the rebuild itself writes nothing
+            const qint32 nuovo = IdCampoPerNome(c, "etichetta");
+            if (nuovo > 0) {
+                EXPECT_EQ(TestoValoreControllo(controllo(f, nuovo)), "Columbia") << nome;
+            }
+            if (modifica)
+                f.Toolbar1_ButtonClick("ok");
+            EXPECT_FALSE(f.ModalitaModifica()) << nome;
+            const auto record1 = ValoriRecord(c, 1);
+            if (k.titolo) {
+                EXPECT_EQ(record1.value(titolo), modifica ? k.titolo : "Kind of Blue") << nome;
+            }
+            if (k.artista) {
+                EXPECT_EQ(record1.value(artista), modifica ? k.artista : "Miles Davis") << nome;
+            }
+            for (qint32 r : {1, 2, 3}) {
+                if (nuovo > 0) {
+                    EXPECT_EQ(ValoriRecord(c, r).value(nuovo), "Columbia") << nome << " " << r;
+                }
+            }
+            EXPECT_EQ(ValoriRecord(c, 2).value(k.titolo ? titolo : artista),
+                      k.titolo ? "Disco 2" : "Artista 2")
+                << nome;
+            EXPECT_EQ(righeOrfane(), 0) << nome;
+        }
+    }
 }

@@ -105,3 +105,38 @@ TEST_F(Ricerca, ADoubleClickOpensTheRecordAndOpeningAgainReplacesTheWindow) {
     r->mnuTrova->trigger();
     EXPECT_EQ(FinestraRicercaCaricata()->CurrTabella, c);
 }
+
+TEST_F(Ricerca, TheFieldListFollowsTheFieldsOfTheCollectionKeepingTheChoice) {
+    m->mnuEseguiRicerca->trigger();
+    frmFind& f = *FinestraRicercaCaricata();
+    f.Combo1->setCurrentIndex(1); // cognome
+    auto nomi = [&] {
+        QStringList out;
+        for (int i = 0; i < f.Combo1->count(); ++i)
+            out << f.Combo1->itemText(i);
+        return out;
+    };
+    // Renamed in the manager's grid: listed by its new name, still the chosen one.
+    m->List2->setCurrentRow(1);
+    m->mnuPermettiModifichePropCampi->setChecked(true);
+    for (int i = 0; i < m->Lv1->topLevelItemCount(); ++i)
+        if (m->Lv1->topLevelItem(i)->text(1) == "nome")
+            m->Lv1->topLevelItem(i)->setText(0, "famiglia");
+    EXPECT_EQ(nomi(), QStringList({"citta", "famiglia"}));
+    EXPECT_EQ(f.Combo1->currentText(), "famiglia");
+    EXPECT_EQ(trovati("Rossi", true), QStringList({"Rossi#1"}));
+
+    // A field added meanwhile is offered; the chosen one stays chosen.
+    nuovoCampoTesto("nome");
+    script->inputAnswers = {QStringLiteral("Mario")};
+    m->mnuNewCampo_Click();
+    EXPECT_EQ(nomi(), QStringList({"citta", "famiglia", "nome"}));
+    EXPECT_EQ(f.Combo1->currentText(), "famiglia");
+
+    // The chosen field deleted: the first one is chosen.
+    script->msgAnswers = {dialogs::vbYes};
+    m->List2->setCurrentRow(1);
+    m->mnuElliminaCampo_Click();
+    EXPECT_EQ(nomi(), QStringList({"citta", "nome"}));
+    EXPECT_EQ(f.Combo1->currentText(), "citta");
+}
