@@ -4,7 +4,6 @@
 
 #include <QFileDialog>
 #include <QFileIconProvider>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -14,6 +13,8 @@
 
 namespace {
 
+// Qt 6 asks for a folder's type text under a context the Italian catalogue does not have;
+// the catalogue holds the same words under the file dialog's own context.
 class IconeFile : public QFileIconProvider {
 public:
     QString type(const QFileInfo& info) const override {

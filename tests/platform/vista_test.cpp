@@ -1,6 +1,7 @@
 // Where the Window menu's arrangements place child windows, worked out without windows.
 
 #include "platform/widgets/vista.h"
+#include "support/vista_prova.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,7 @@ namespace {
 using Finestre = std::vector<IngombroFinestra>;
 
 std::string testo(const QRect& r) {
-    return QStringLiteral("%1,%2 %3x%4")
-        .arg(r.x())
-        .arg(r.y())
-        .arg(r.width())
-        .arg(r.height())
-        .toStdString();
+    return vistaprova::testo(r).toStdString();
 }
 
 IngombroFinestra finestra(QSize propria, QSize minima = QSize(328, 228)) {
