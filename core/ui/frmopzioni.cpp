@@ -176,7 +176,7 @@ frmOpzioni::frmOpzioni(QWidget* finestraPrincipale, QWidget* parent)
     pulsanti->addStretch();
     pulsanti->addWidget(cmdOK);
     pulsanti->addWidget(Command1);
-    auto* tutto = new QVBoxLayout(this);
+    auto* tutto = new QVBoxLayout(PannelloScorrevole(this));
     tutto->addWidget(SSTab1);
     tutto->addLayout(pulsanti);
 

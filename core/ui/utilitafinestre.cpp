@@ -2,6 +2,7 @@
 
 #include "core/utilita.h"
 #include "platform/instance.h"
+#include "platform/widgets/vista.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -58,37 +59,12 @@ void PortaDavanti(QWidget* finestra) {
     finestra->show();
     if (auto* sotto = qobject_cast<QMdiSubWindow*>(finestra->parentWidget())) {
         sotto->show();
+        RendiUsabile(sotto);
         if (QMdiArea* a = sotto->mdiArea())
             a->setActiveSubWindow(sotto);
     } else {
         finestra->raise();
         finestra->activateWindow();
-    }
-}
-
-void AffiancaFinestre(QMdiArea* area, bool fiancoAFianco) {
-    QList<QMdiSubWindow*> finestre;
-    for (QMdiSubWindow* s : area->subWindowList())
-        if (s->isVisible() && !s->isMinimized())
-            finestre << s;
-    const QRect r = area->viewport()->rect();
-    const int n = static_cast<int>(finestre.size());
-    // Equal shares, but never smaller than what a window needs to show its controls; when
-    // the shares then overflow the area, the windows overlap and each stays wholly in view.
-    const int spazio = fiancoAFianco ? r.width() : r.height();
-    int inizio = 0;
-    for (int i = 0; i < n; ++i) {
-        QMdiSubWindow* s = finestre[i];
-        s->showNormal();
-        const QSize minima = s->minimumSizeHint().expandedTo(s->minimumSize());
-        const int quota = i == n - 1 ? spazio - i * (spazio / n) : spazio / n;
-        const int lungo = std::max(quota, fiancoAFianco ? minima.width() : minima.height());
-        const int dove = std::max(0, std::min(inizio, spazio - lungo));
-        if (fiancoAFianco)
-            s->setGeometry(dove, 0, lungo, std::max(r.height(), minima.height()));
-        else
-            s->setGeometry(0, dove, std::max(r.width(), minima.width()), lungo);
-        inizio = dove + lungo;
     }
 }
 

@@ -16,7 +16,7 @@ class QWidget;
 bool FormCaricato(const QWidget* finestra);
 
 // Shows a window and brings it to the front: its frame, made the active child, when it
-// lives in a main window's MDI area.
+// lives in a main window's MDI area; a frame minimised or left too small is made usable.
 void PortaDavanti(QWidget* finestra);
 
 // Closes a window for good, with the frame of the main window's area that hosts it, if any.
@@ -30,10 +30,6 @@ bool TrovaFinestra(const QString& testo, bool esatto);
 // The folder search into a list box: matches are appended after the items already there.
 qint64 CercaFileInCartella(QString& cartella, const QString& modello, qint64& contaFile,
                            qint64& contaCartelle, bool ricorsiva, QListWidget* lista);
-
-// Tiles the visible, not minimised child windows in equal shares: side by side (each the
-// whole height) or one above the other (each the whole width).
-void AffiancaFinestre(QMdiArea* area, bool fiancoAFianco);
 
 // Replaces the entries a window menu lists after its own commands (held in voci) with a
 // separator and one checkable entry per child window, which activates it.

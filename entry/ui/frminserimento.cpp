@@ -8,6 +8,7 @@
 #include "platform/comandi.h"
 #include "platform/dao.h"
 #include "platform/dialogs.h"
+#include "platform/widgets/vista.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -279,7 +280,8 @@ frmInserimento::frmInserimento(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Inserimento Dati"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* v = new QVBoxLayout(this);
+    // A window made smaller than its pages (tiled beside others) scrolls them.
+    auto* v = new QVBoxLayout(PannelloScorrevole(this));
     STAB = new QTabWidget(this);
     STAB->tabBar()->setExpanding(false);
     v->addWidget(STAB, 1);

@@ -1,11 +1,13 @@
 #include "entry/ui/visualizzarecord.h"
 
 #include "core/collezioni.h"
+#include "core/recordsetcollezione.h"
 #include "entry/archivio.h"
 #include "entry/conversioni.h"
 #include "entry/legami.h"
 #include "entry/nuovorecord.h"
 #include "entry/ui/frminserimento.h"
+#include "platform/comandi.h"
 #include "platform/dao.h"
 
 #include <QCheckBox>
@@ -55,6 +57,15 @@ void mostra(frmInserimento& f, int indice, dao::Recordset& rs, const Legame& l, 
     }
 }
 
+// The position box and the status bar: "Record 3 di 10".
+void mostraPosizione(frmInserimento& f, const dao::Recordset& rs) {
+    f.txtRecord->setText(QString::number(rs.AbsolutePosition() + 1));
+    const QString stato = QStringLiteral("Record ") + f.txtRecord->text() + QStringLiteral(" di ") +
+                          QString::number(rs.RecordCount());
+    if (frmInserimento::SBAR)
+        frmInserimento::SBAR(1, stato);
+}
+
 } // namespace
 
 void VisualizzaRecord(int indice) {
@@ -80,14 +91,32 @@ void VisualizzaRecord(int indice) {
                 }
             }
         }
-        f.txtRecord->setText(QString::number(rs.AbsolutePosition() + 1));
-        const QString stato = QStringLiteral("Record ") + f.txtRecord->text() +
-                              QStringLiteral(" di ") + QString::number(rs.RecordCount());
-        if (frmInserimento::SBAR)
-            frmInserimento::SBAR(1, stato);
+        mostraPosizione(f, rs);
     }
     if (!nuovo)
         f.txtID->setText(QString::number(id.isValid() ? id.toLongLong() : 0));
+}
+
+void AggiornaConteggio(int indice) {
+    frmInserimento* f = frmInserimento::Caricato();
+    if (!f || indice < 1 || indice > NumeroCollezioni)
+        return;
+    if (f->Tab() == 0) {
+        f->AggiornaTxtRecap();
+        return;
+    }
+    dao::Recordset* rs = RecordsetCollezione(indice);
+    if (f->Tab() != indice || !rs)
+        return;
+    bool stessoRecord = false;
+    PassaOltre<dao::DaoError>([&] {
+        stessoRecord = !rs->BOF() && !rs->EOF() &&
+                       rs->Fields(QStringLiteral("id")).Value().toString() == f->txtID->text();
+    });
+    if (stessoRecord)
+        mostraPosizione(*f, *rs);
+    else
+        VisualizzaRecord(indice);
 }
 
 int ContaRecordCollezione(int indice) {

@@ -8,5 +8,12 @@
 // Errors of the engine reach the caller.
 void VisualizzaRecord(int indice);
 
+// After an import added rows to collection `indice` behind the entry window's back: the
+// summary's counts, or the position box and the status bar of that collection's page when
+// it is on show, follow the new count at once. The page's controls, which the user may be
+// editing, stay as they are while they still show the current record; a page left showing
+// another record shows the current one.
+void AggiornaConteggio(int indice);
+
 // The number of records of collection `indice`, whose table is named by its page caption.
 int ContaRecordCollezione(int indice);

@@ -484,7 +484,7 @@ void frm1::StatusBar1_PanelClick(int pannello) {
 void frm1::Arrange(int codice) {
     switch (codice) {
     case 0:
-        m_mdi->cascadeSubWindows();
+        SovrapponiFinestre(m_mdi);
         break;
     case 1:
     case 2:
@@ -514,6 +514,7 @@ void frm1::aggiornaElencoFinestre() {
 void frm1::mnuInserimento_Click() {
     QMdiSubWindow* s = Ospita(&frmInserimento::Istanza());
     s->show();
+    RendiUsabile(s);
     s->raise();
     m_mdi->setActiveSubWindow(s);
 }
@@ -688,7 +689,8 @@ void frm1::closeEvent(QCloseEvent* e) {
 }
 
 bool frm1::eventFilter(QObject* o, QEvent* e) {
-    // A child window is never smaller than its contents: the window area scrolls instead.
+    // A child window is never smaller than its minimum: below it even scrolling would not
+    // leave its controls usable.
     if (e->type() == QEvent::LayoutRequest)
         if (auto* s = qobject_cast<QMdiSubWindow*>(o); s && !s->isMaximized() && !s->isMinimized())
             s->resize(s->size().expandedTo(s->minimumSizeHint()));

@@ -6,10 +6,13 @@
 #include "core/ui/commdlgs.h"
 #include "core/utilita.h"
 #include "entry/ui/frminserimento.h"
+#include "entry/ui/visualizzarecord.h"
 #include "mainwin/ui/frm1.h"
 #include "music/mp3import.h"
 #include "platform/audio.h"
+#include "platform/comandi.h"
 #include "platform/dialogs.h"
+#include "platform/widgets/vista.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,7 +131,7 @@ frmMP3::frmMP3(QWidget* parent) : QWidget(parent) {
     bottoni->addWidget(cmdOK);
     bottoni->addWidget(Command2);
 
-    auto* l = new QVBoxLayout(this);
+    auto* l = new QVBoxLayout(PannelloScorrevole(this));
     l->addWidget(Frame2);
     l->addWidget(ListMP3, 1);
     l->addLayout(bottoniLista);
@@ -173,6 +176,7 @@ frmMP3& frmMP3::Apri(frm1& principale) {
     QMdiSubWindow* s = principale.Ospita(w);
     s->setAttribute(Qt::WA_DeleteOnClose);
     s->show();
+    RendiUsabile(s);
     principale.Mdi()->setActiveSubWindow(s);
     return *w;
 }
@@ -200,7 +204,13 @@ bool frmMP3::AggiungiMP3(const QString& file) {
     ImportazioneMp3 importazione(OptionNoTAG->isChecked());
     const bool ok = importazione.AggiungiMP3(file) == EsitoMp3::Inserito;
     importazione.Concludi();
+    contaAggiornata();
     return ok;
+}
+
+void frmMP3::contaAggiornata() {
+    // The rows are stored: a count that cannot be shown again now is shown at the next move.
+    PassaOltre([] { AggiornaConteggio(colCanzoni); });
 }
 
 void frmMP3::scriviLog(const QString& testo, bool aggiungi) {
@@ -313,6 +323,7 @@ void frmMP3::cmdOK_Click() {
         }
     }
     importazione.Concludi();
+    contaAggiornata();
     // The log's last line says whether everything went in.
     if (mancati > 0)
         scriviLog(QStringLiteral("Importazione terminata: %1 file inseriti, %2 non inseriti.")

@@ -85,6 +85,8 @@ protected:
 
 private:
     void scriviLog(const QString& testo, bool aggiungi);
+    // The entry window's count of songs follows what an import added.
+    void contaAggiornata();
     void Form_Unload();
 
     QString m_log;

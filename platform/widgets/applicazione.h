@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+class QFileDialog;
+
 class Applicazione : public QApplication {
 public:
     Applicazione(int& argc, char** argv);
@@ -18,3 +20,9 @@ bool ConsegnaProtetta(QApplication& app, QObject* ricevente, QEvent* evento);
 // Installs Qt's own Italian texts (qtbase_it from Qt's translations folder) once per
 // process; false when the file cannot be loaded, and Qt's texts then stay in English.
 bool CaricaTraduzioniQt();
+
+// Readies Qt's own file dialog before it is shown: folders, drives and links in its type
+// column read in Italian (Qt asks for those words under a name the Italian catalogue does
+// not use yet, while it has them under the dialog's own), and every column title of its
+// detail view shows whole. A native dialog of the desktop is left as it is.
+void PreparaDialogoFile(QFileDialog& dialogo);

@@ -1,4 +1,5 @@
 #include "platform/dialogs.h"
+#include "platform/widgets/applicazione.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -96,6 +97,7 @@ public:
                             : QStringLiteral("%1 %2").arg(f.Description, tra));
         }
         QFileDialog dlg(r.Owner ? r.Owner : QApplication::activeWindow(), r.Title, r.InitialFolder);
+        PreparaDialogoFile(dlg);
         dlg.setNameFilters(filters);
         dlg.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dlg.setFileMode(r.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -113,8 +115,13 @@ public:
     }
 
     QString FolderDialog(const QString& title, QWidget* owner) override {
-        return QFileDialog::getExistingDirectory(owner ? owner : QApplication::activeWindow(),
-                                                 title, QDir::homePath());
+        QFileDialog dlg(owner ? owner : QApplication::activeWindow(), title, QDir::homePath());
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly);
+        PreparaDialogoFile(dlg);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return {};
+        return dlg.selectedFiles().first();
     }
 
     bool ShellOpen(const QString& target) override {

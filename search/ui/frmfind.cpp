@@ -49,17 +49,24 @@ constexpr int kAltezzaAperta = 7500;   // twips: the grid shown
 constexpr int kTitolo = 28;            // pixels of a frame's title bar and borders
 constexpr int kLarghezza = 600;
 constexpr int kCimaGriglia = 248;
+constexpr int kFondoCampi = 240; // bottom of the two frames
+constexpr int kAltezzaStato = 24;
+constexpr int kRigheMinime = 100; // pixels of the grid kept in sight, when it shows
 
 } // namespace
 
 frmFind::frmFind(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmFind"));
-    setMinimumWidth(kLarghezza); // its controls stand at fixed places: never cut them
     setWindowTitle(QStringLiteral("Trova..."));
     setAttribute(Qt::WA_DeleteOnClose);
     if (!istanza())
         istanza() = this;
+    // Its controls stand at fixed places: a window narrower or lower than they need
+    // scrolls them instead of cutting them.
+    m_pannello = PannelloScorrevole(this);
+    m_pannello->setMinimumWidth(kLarghezza);
     costruisci();
+    m_pannello->installEventFilter(this);
     collega();
     EseguiEvento([this] { Form_Load(); });
 }
@@ -97,23 +104,23 @@ QSize frmFind::DimensioneAperta() {
 
 void frmFind::costruisci() {
     auto etichetta = [this](const QString& testo, int x, int y, int w, QWidget* padre = nullptr) {
-        auto* l = new QLabel(testo, padre ? padre : this);
+        auto* l = new QLabel(testo, padre ? padre : m_pannello);
         l->setGeometry(x, y, w, 18);
         return l;
     };
     Label1 = etichetta(QStringLiteral("Collezione:"), 8, 4, 150);
-    ListTabelle = new QListWidget(this);
+    ListTabelle = new QListWidget(m_pannello);
     ListTabelle->setGeometry(8, 24, 150, 118);
     ListTabelle->setToolTip(QStringLiteral("Lista delle Collezioni presenti"));
     Label2 = etichetta(QStringLiteral("Dove Cercare:"), 166, 4, 150);
-    ListCampi = new QListWidget(this);
+    ListCampi = new QListWidget(m_pannello);
     ListCampi->setGeometry(166, 24, 150, 118);
     ListCampi->setToolTip(QStringLiteral("Lista dei campi presenti nella Collezione selezionata"));
     lblCampo = etichetta(QStringLiteral("Cosa Cercare:"), 324, 4, 268);
     Label1->setBuddy(ListTabelle);
     Label2->setBuddy(ListCampi);
 
-    auto* box = new QLineEdit(this);
+    auto* box = new QLineEdit(m_pannello);
     box->setGeometry(324, 24, 268, 24);
     box->setMaxLength(250);
     box->setToolTip(QStringLiteral("Immettere i criteri di ricerca (per dettagli vedi la Guida)"));
@@ -121,7 +128,7 @@ void frmFind::costruisci() {
     txtFind.push_back(box);
 
     auto pulsante = [this](const QString& testo, int x, int y) {
-        auto* b = new QPushButton(testo, this);
+        auto* b = new QPushButton(testo, m_pannello);
         b->setGeometry(x, y, 130, 28);
         return b;
     };
@@ -132,7 +139,7 @@ void frmFind::costruisci() {
     CmdAggiorna = pulsante(QStringLiteral("Aggiorna"), 324, 90);
     Command1 = pulsante(QStringLiteral("Chiudi"), 462, 90);
 
-    Frame1 = new QGroupBox(QStringLiteral("Ordinamento"), this);
+    Frame1 = new QGroupBox(QStringLiteral("Ordinamento"), m_pannello);
     Frame1->setGeometry(8, 148, 308, 92);
     OptionUp = new QRadioButton(QStringLiteral("Crescente"), Frame1);
     OptionUp->setGeometry(10, 22, 120, 22);
@@ -145,7 +152,7 @@ void frmFind::costruisci() {
     ComboOrdina->setAccessibleName(QStringLiteral("Ordina secondo la colonna"));
     Label3->setBuddy(ComboOrdina);
 
-    Frame2 = new QGroupBox(QStringLiteral("Cosa Restituire"), this);
+    Frame2 = new QGroupBox(QStringLiteral("Cosa Restituire"), m_pannello);
     Frame2->setGeometry(324, 148, 268, 92);
     Check1 = new QCheckBox(QStringLiteral("Tutti i risultati trovati"), Frame2);
     Check1->setGeometry(10, 22, 240, 22);
@@ -158,7 +165,7 @@ void frmFind::costruisci() {
     Label4->setBuddy(Combo1);
     Label5 = etichetta(QStringLiteral("Risultati"), 148, 56, 100, Frame2);
 
-    ListView1 = new QTreeView(this);
+    ListView1 = new QTreeView(m_pannello);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
@@ -174,7 +181,7 @@ void frmFind::costruisci() {
     ListView1->setAccessibleName(QStringLiteral("Risultati"));
     ListView1->hide();
 
-    txtStatus = new QLineEdit(this);
+    txtStatus = new QLineEdit(m_pannello);
     txtStatus->setReadOnly(true);
     txtStatus->setFocusPolicy(Qt::NoFocus);
     txtStatus->setAccessibleName(QStringLiteral("Stato"));
@@ -182,11 +189,10 @@ void frmFind::costruisci() {
     p.setColor(QPalette::Base, p.color(QPalette::Button));
     txtStatus->setPalette(p);
 
-    Rich1 = new QTextEdit(this);
+    Rich1 = new QTextEdit(m_pannello);
     Rich1->hide();
-    Pic1 = new QLabel(this);
+    Pic1 = new QLabel(m_pannello);
     Pic1->hide();
-    setMinimumWidth(kLarghezza);
 }
 
 void frmFind::collega() {
@@ -238,10 +244,14 @@ void frmFind::closeEvent(QCloseEvent* e) {
 
 void frmFind::ImpostaAltezza(int twips) {
     const int interna = twips / 15 - kTitolo;
+    // The grid, when it shows, keeps a few rows in sight before the window scrolls.
+    m_pannello->setMinimumHeight(kFondoCampi + 4 + kAltezzaStato + 1 +
+                                 (twips == kAltezzaAperta ? kRigheMinime : 0));
     if (auto* sotto = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         const QMargins m = sotto->contentsMargins();
         const int cornice = m.top() + m.bottom();
-        sotto->resize(std::max(sotto->width(), kLarghezza + 8), interna + cornice);
+        // Only the height follows the state; a width the user or an arrangement chose stays.
+        sotto->resize(sotto->width(), interna + cornice);
         PortaInVista(sotto);
     } else {
         resize(std::max(width(), kLarghezza), interna);
@@ -250,9 +260,10 @@ void frmFind::ImpostaAltezza(int twips) {
 }
 
 void frmFind::SpostaStato() {
-    const int h = 24;
-    txtStatus->setGeometry(0, height() - h - 1, width(), h);
-    ListView1->setGeometry(0, kCimaGriglia, width(),
+    const int h = kAltezzaStato;
+    const int larghezza = m_pannello->width();
+    txtStatus->setGeometry(0, m_pannello->height() - h - 1, larghezza, h);
+    ListView1->setGeometry(0, kCimaGriglia, larghezza,
                            std::max(0, txtStatus->y() - 4 - kCimaGriglia));
 }
 
@@ -284,7 +295,7 @@ void frmFind::ScaricaTxtFind() {
 void frmFind::CaricaTxtFind(int n) {
     QLineEdit* modello = txtFind.front();
     for (int i = 1; i <= n; ++i) {
-        auto* box = new QLineEdit(this);
+        auto* box = new QLineEdit(m_pannello);
         box->setGeometry(modello->geometry());
         box->setMaxLength(modello->maxLength());
         box->setToolTip(modello->toolTip());
@@ -509,6 +520,8 @@ void frmFind::Command1_Click() {
 }
 
 bool frmFind::eventFilter(QObject* o, QEvent* e) {
+    if (o == m_pannello && e->type() == QEvent::Resize)
+        SpostaStato();
     if (o == ListView1->viewport()) {
         if (e->type() == QEvent::MouseMove) {
             ListView1_MouseMove();

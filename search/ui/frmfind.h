@@ -124,6 +124,8 @@ private:
     QString m_tag;
     int m_colonnaOrdine = -1;
     ModelloRisultati* m_modello = nullptr;
+    // Holds the controls, at their fixed places; it scrolls when the window is smaller.
+    QWidget* m_pannello = nullptr;
     std::function<QMdiSubWindow*(QWidget*)> m_ospita;
     std::function<void(int)> m_disponi;
 };

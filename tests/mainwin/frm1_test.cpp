@@ -25,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
+
 using namespace dialogs;
 
 namespace {
@@ -234,31 +237,34 @@ TEST(GuidaInstallata, TheProgramFolderHoldsTheItalianUserGuide) {
     EXPECT_TRUE(testo.contains("Inserimento Dati"));
 }
 
-TEST_F(Principale, WindowsAreArrangedSideBySideAndOneAboveTheOther) {
+// Each code of the Window menu reaches its arrangement (the arrangements themselves are
+// tested with every child window of the program, on both screen sizes, in the music tests).
+TEST_F(Principale, EachArrangementCodeArrangesTheChildWindows) {
     frm1& f = apri();
-    f.resize(900, 700);
     auto* altra = new QWidget;
     altra->setWindowTitle("altra");
     f.Ospita(altra)->show();
     QTest::qWait(10);
-    const QRect area = f.Mdi()->viewport()->rect();
-    f.Arrange(2);
-    auto finestre = f.Mdi()->subWindowList();
+    const auto finestre = f.Mdi()->subWindowList();
     ASSERT_EQ(finestre.size(), 2);
-    // Equal shares, but never narrower or lower than a window's controls need; a window
-    // pushed over by a wider neighbour still lies wholly in the area.
-    const QSize minima = finestre[0]->minimumSizeHint();
-    EXPECT_EQ(finestre[0]->geometry(), QRect(0, 0, std::max(area.width() / 2, minima.width()),
-                                             std::max(area.height(), minima.height())));
-    EXPECT_EQ(finestre[1]->geometry().left(),
-              std::min(finestre[0]->width(), area.width() - finestre[1]->width()));
-    EXPECT_LE(finestre[1]->geometry().right(), area.right());
+    const auto rettangoli = [&] {
+        return std::pair{finestre[0]->geometry(), finestre[1]->geometry()};
+    };
+    f.Arrange(2);
+    auto [a, b] = rettangoli();
+    EXPECT_EQ(a.top(), b.top());
+    EXPECT_EQ(a.right() + 1, b.left());
     f.Arrange(1);
-    EXPECT_EQ(finestre[0]->geometry(), QRect(0, 0, std::max(area.width(), minima.width()),
-                                             std::max(area.height() / 2, minima.height())));
-    EXPECT_EQ(finestre[1]->geometry().top(),
-              std::min(finestre[0]->height(), area.height() - finestre[1]->height()));
-    EXPECT_LE(finestre[1]->geometry().bottom(), area.bottom());
+    std::tie(a, b) = rettangoli();
+    EXPECT_EQ(a.left(), b.left());
+    EXPECT_EQ(a.bottom() + 1, b.top());
+    f.Mdi()->setActiveSubWindow(finestre[1]);
+    f.Arrange(0);
+    std::tie(a, b) = rettangoli();
+    EXPECT_GT(b.top(), a.top()); // the active one on top, one title bar further down
+    EXPECT_GT(b.left(), a.left());
+    f.Arrange(7);
+    EXPECT_EQ(rettangoli(), std::pair(a, b));
 }
 
 TEST_F(Principale, CalculatorAndAddOnStartFromTheProgramFolder) {

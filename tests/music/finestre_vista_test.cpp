@@ -24,6 +24,8 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 
@@ -55,9 +57,12 @@ protected:
         RisultatiRicerca::Invalida();
         Profilo::TearDown();
     }
-    // The main window as a first start opens it: no size left by a previous session.
-    frm1& apri() {
+    // The main window as a first start opens it: no size left by a previous session; on
+    // the given screen, or the first.
+    frm1& apri(QScreen* schermo = nullptr) {
         principale = new frm1;
+        if (schermo)
+            principale->setScreen(schermo);
         principale->MDIForm_Load();
         principale->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(principale, 60000));
@@ -193,6 +198,155 @@ TEST_F(FinestreInVista, EveryChildWindowAndItsButtonsOpenInView) {
         frmInserimento::Scarica();
         delete principale;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// What keeps a child window usable after an arrangement: wholly inside the area, at least
+// its minimum, and its controls whole inside it, scrolling to what does not fit.
+QStringList nonUsabile(const QMdiSubWindow* s, const QRect& area) {
+    QStringList difetti;
+    const QString nome = s->windowTitle();
+    if (!area.contains(s->geometry()))
+        difetti << nome + " outside the area: " + vistaprova::testo(s->geometry());
+    const QSize minima = s->minimumSizeHint();
+    if (s->width() < minima.width() || s->height() < minima.height())
+        difetti << nome + QStringLiteral(" smaller than its minimum %1x%2")
+                              .arg(minima.width())
+                              .arg(minima.height());
+    const auto* scorre = s->findChild<QScrollArea*>(QStringLiteral("AreaScorrevole"));
+    if (!scorre)
+        return difetti << nome + " has no scroll area";
+    const QWidget* pannello = scorre->widget();
+    const QSize serve = pannello->minimumSizeHint().expandedTo(pannello->minimumSize());
+    if (pannello->width() < serve.width() || pannello->height() < serve.height())
+        difetti << nome + " squeezes its controls";
+    const QSize vista = scorre->viewport()->size();
+    if (scorre->horizontalScrollBar()->maximum() < pannello->width() - vista.width() ||
+        scorre->verticalScrollBar()->maximum() < pannello->height() - vista.height())
+        difetti << nome + " cannot scroll to all its controls";
+    return difetti;
+}
+
+// The Window menu's arrangements on both screen sizes, with two, three and four child
+// windows: each window stays usable (above), tiles never cover one another, and in a
+// cascade every title bar stays in sight.
+TEST_F(FinestreInVista, ArrangementsKeepEveryOpenWindowUsable) {
+    const struct {
+        const char* nome;
+        QAction* frm1::*voce;
+        bool affiancate;
+    } disposizioni[] = {
+        {"Sovrapponi", &frm1::mnuWindowCascade, false},
+        {"Diponi orizzontalmente", &frm1::mnuWindowTileHorizontal, true},
+        {"Disponi verticalmente", &frm1::mnuWindowTileVertical, true},
+        {"Sovrapponi after tiling", &frm1::mnuWindowCascade, false},
+    };
+    const std::function<void(frm1&)> apriFiglia[] = {
+        [](frm1& w) { w.Toolbar1_ButtonClick(QStringLiteral("trova")); },
+        [](frm1& w) { w.mnuOpzioni->trigger(); },
+        [](frm1& w) { w.mnuImportaMp3_Click(); },
+    };
+    for (const QSize dimensione : {QSize(1280, 1024), QSize(1024, 768)}) {
+        QScreen* schermo = vistaprova::SchermoDi(dimensione);
+        if (!schermo) // a run on a real display has its own screens
+            continue;
+        for (int figlie = 2; figlie <= 4; ++figlie) {
+            frm1& w = apri(schermo);
+            ASSERT_TRUE(AreaSchermo(&w).contains(w.frameGeometry()));
+            for (int i = 0; i < figlie - 1; ++i)
+                apriFiglia[i](w);
+            cercaFilm(w); // the search window grows to show its results
+            assesta();
+            for (const auto& d : disposizioni) {
+                SCOPED_TRACE(QStringLiteral("%1x%2, %3 windows, %4")
+                                 .arg(dimensione.width())
+                                 .arg(dimensione.height())
+                                 .arg(figlie)
+                                 .arg(QString::fromLatin1(d.nome))
+                                 .toStdString());
+                (w.*d.voce)->trigger();
+                assesta();
+                const QList<QMdiSubWindow*> finestre =
+                    w.Mdi()->subWindowList(QMdiArea::StackingOrder);
+                ASSERT_EQ(finestre.size(), figlie);
+                const QRect area = w.Mdi()->viewport()->rect();
+                QStringList difetti;
+                for (qsizetype i = 0; i < finestre.size(); ++i) {
+                    difetti << nonUsabile(finestre[i], area);
+                    const QRect g = finestre[i]->geometry();
+                    // In a cascade what lies under a later window is its title bar's strip.
+                    const QRect esposta =
+                        d.affiancate
+                            ? g
+                            : QRect(g.topLeft(),
+                                    QSize(g.width(), finestre[i]->widget()->geometry().top()));
+                    for (qsizetype j = i + 1; j < finestre.size(); ++j) {
+                        const QRect sopra = esposta.intersected(finestre[j]->geometry());
+                        if (sopra.width() > 2 && sopra.height() > 2)
+                            difetti << finestre[j]->windowTitle() + " covers " +
+                                           finestre[i]->windowTitle() + " at " +
+                                           vistaprova::testo(sopra);
+                    }
+                }
+                EXPECT_TRUE(difetti.isEmpty()) << difetti.join('\n').toStdString();
+                if (figlie == 4)
+                    w.grab().save(
+                        QStringLiteral("%1/%2 %3x%4.png")
+                            .arg(qEnvironmentVariable("VELMORA_SCREENSHOTS", testenv::root()),
+                                 QString::fromLatin1(d.nome))
+                            .arg(dimensione.width())
+                            .arg(dimensione.height()));
+            }
+            ScaricaFinestra(frmFind::Caricato());
+            frmInserimento::Scarica();
+            delete principale;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
+
+// A child window left too small or minimised comes back usable from its command.
+TEST_F(FinestreInVista, ItsCommandBringsBackAWindowLeftTooSmall) {
+    frm1& w = apri();
+    const struct {
+        const char* nome;
+        std::function<QWidget*()> apri;
+    } casi[] = {
+        {"search",
+         [&w] {
+             w.Toolbar1_ButtonClick(QStringLiteral("trova"));
+             return frmFind::Caricato();
+         }},
+        {"entry",
+         [&w] {
+             w.mnuInserimento_Click();
+             return frmInserimento::Caricato();
+         }},
+        {"options",
+         [&w] {
+             w.mnuOpzioni->trigger();
+             return w.findChild<frmOpzioni*>();
+         }},
+    };
+    const QRect area = w.Mdi()->viewport()->rect();
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QMdiSubWindow* s = cornice(c.apri());
+        ASSERT_NE(s, nullptr);
+        s->resize(s->minimumSizeHint().width(), 28); // just its title bar
+        c.apri();
+        assesta();
+        EXPECT_TRUE(nonUsabile(s, area).isEmpty()) << nonUsabile(s, area).join('\n').toStdString();
+        // Back at its own size: the first-start frame has room for all its controls.
+        const auto* scorre = s->findChild<QScrollArea*>(QStringLiteral("AreaScorrevole"));
+        ASSERT_NE(scorre, nullptr);
+        EXPECT_EQ(scorre->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(scorre->horizontalScrollBar()->maximum(), 0);
+        s->showMinimized();
+        c.apri();
+        assesta();
+        EXPECT_FALSE(s->isMinimized());
+        EXPECT_TRUE(nonUsabile(s, area).isEmpty()) << nonUsabile(s, area).join('\n').toStdString();
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -172,6 +173,30 @@ TEST_F(FinestraMp3, APathTooLongIsNamedAndTheLogDoesNotEndComplete) {
     const std::vector<int> righe = ids(colCanzoni);
     ASSERT_EQ(righe.size(), 1u);
     EXPECT_EQ(riga(colCanzoni, righe[0])["filemp3"].toString(), a);
+}
+
+// Songs imported into a collection that already held one: the songs page on show, its
+// position box and the status bar count them at once, with what the user was typing left
+// in place; on the summary page its counts follow.
+TEST_F(FinestraMp3, TheCountFollowsAnImportIntoAnExistingCollection) {
+    aggiungi(colCanzoni, {{"titolo", "Già presente"}});
+    frmInserimento& e = f();
+    e.setTab(colCanzoni);
+    ASSERT_EQ(stato[1], "Record 1 di 1");
+    e.Casella(colCanzoni, 0)->setText(QStringLiteral("In modifica"));
+    w->ListMP3_OLEDragDrop({cartella + "/a.mp3", cartella + "/b.MP3", cartella + "/uno/c.mp3"});
+    w->cmdOK_Click();
+    EXPECT_EQ(stato[1], "Record 1 di 4");
+    EXPECT_EQ(e.txtRecord->text(), "1");
+    EXPECT_EQ(e.Casella(colCanzoni, 0)->Text(), "In modifica");
+    e.cmdFine_Click();
+    EXPECT_EQ(stato[1], "Record 4 di 4");
+    EXPECT_EQ(riga(colCanzoni, ids(colCanzoni).front())["titolo"].toString(), "In modifica");
+
+    e.setTab(0);
+    ASSERT_TRUE(e.txtRecap->Text().contains("[Canzoni] = 4")) << e.txtRecap->Text().toStdString();
+    w->AggiungiMP3(cartella + "/a.mp3");
+    EXPECT_TRUE(e.txtRecap->Text().contains("[Canzoni] = 5")) << e.txtRecap->Text().toStdString();
 }
 
 TEST_F(FinestraMp3, ClosingAfterAScanBringsTheSongsPageForward) {

@@ -8,10 +8,15 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -103,4 +108,32 @@ TEST(Applicazione, QtsOwnButtonsAndDialogsSpeakItalian) {
     EXPECT_EQ(QCoreApplication::translate("QColorDialog", "Select Color"),
               QStringLiteral("Seleziona colore"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Salva come"));
+}
+
+// Qt's file dialog as the program readies it: a folder's type reads "Cartella" (the word
+// the Italian catalogue holds for it) and the column titles of the detail view, "Dimensione"
+// among them, show whole.
+TEST(Applicazione, TheFileDialogNamesFoldersInItalianAndShowsItsColumnTitlesWhole) {
+    ASSERT_TRUE(CaricaTraduzioniQt());
+    QTemporaryDir cartella;
+    ASSERT_TRUE(QDir(cartella.path()).mkdir(QStringLiteral("dischi")));
+    QFileDialog dialogo(nullptr, QString(), cartella.path());
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setViewMode(QFileDialog::Detail);
+    PreparaDialogoFile(dialogo);
+    const auto* modello = dialogo.findChild<QFileSystemModel*>();
+    ASSERT_NE(modello, nullptr);
+    ASSERT_NE(modello->iconProvider(), nullptr);
+    const QFileInfo dischi(cartella.path() + QStringLiteral("/dischi"));
+    EXPECT_EQ(modello->iconProvider()->type(dischi), QStringLiteral("Cartella"));
+    dialogo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialogo, 60000));
+    const auto* vista = dialogo.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(vista, nullptr);
+    const QHeaderView* titoli = vista->header();
+    EXPECT_EQ(modello->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Dimensione"));
+    for (int i = 0; i < titoli->count(); ++i) {
+        SCOPED_TRACE(modello->headerData(i, Qt::Horizontal).toString().toStdString());
+        EXPECT_GE(titoli->sectionSize(i), titoli->sectionSizeHint(i));
+    }
 }

@@ -69,8 +69,11 @@ QString copiaDanneggiata(const QString& sorgente, const QString& relativo, int q
 } // namespace testenv
 
 int main(int argc, char** argv) {
-    // Windows are checked on the screen size they are made for: 1280 x 1024. A run asked
-    // for on a real X server (to look at the windows) keeps it.
+    // Windows are checked on the screen size they are made for: 1280 x 1024, the first
+    // screen, the primary one (Qt takes the first by name). A second one of 1024 x 768, far
+    // off to the side so that no window lands on it by chance, is there for tests that put
+    // a window on a smaller screen. A run asked
+    // for on a real X server (to look at the windows) keeps its own screens.
     QTemporaryDir schermo;
     QFile configurazione(schermo.path() + "/schermo.json");
     if (qgetenv("QT_QPA_PLATFORM") == "xcb") {
@@ -78,6 +81,9 @@ int main(int argc, char** argv) {
     } else if (configurazione.open(QIODevice::WriteOnly)) {
         configurazione.write(R"({"screens": [{"name": "prova", "x": 0, "y": 0, "width": 1280,
                                  "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96,
+                                 "dpr": 1},
+                                {"name": "ridotto", "x": 8000, "y": 0, "width": 1024,
+                                 "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96,
                                  "dpr": 1}]})");
         configurazione.close();
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + configurazione.fileName()).toUtf8());

@@ -52,6 +52,14 @@ inline QStringList FuoriVista(const QWidget* finestra, const QWidget* cornice = 
     return fuori;
 }
 
+// The screen of that size (the test run's 1280 x 1024 or 1024 x 768), or nullptr.
+inline QScreen* SchermoDi(QSize dimensione) {
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->size() == dimensione)
+            return s;
+    return nullptr;
+}
+
 // With VELMORA_SCHERMATE naming a folder, saves the whole screen there as <nome>.png, so a
 // run under a real X server shows what a user would see.
 inline void Schermata(const QString& nome) {
