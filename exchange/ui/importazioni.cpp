@@ -8,12 +8,14 @@
 #include "core/valore.h"
 #include "entry/conversioni.h"
 #include "entry/ui/frminserimento.h"
+#include "entry/ui/visualizzarecord.h"
 #include "exchange/importacdplayer.h"
 #include "exchange/importadelimitato.h"
 #include "exchange/importaimmagini.h"
 #include "exchange/importarubrica.h"
 #include "exchange/ui/frmimporta.h"
 #include "exchange/ui/frmimportaimmagini.h"
+#include "platform/comandi.h"
 #include "platform/dialogs.h"
 
 #include <QApplication>
@@ -103,21 +105,6 @@ void segnalaEsito(EsitoImport esito, const Resoconto& lettore = {},
     if (!esito.Scarti.Vuoto())
         MsgBox(esito.Scarti.Riepilogo(esito.Aggiunti, luogo), vbExclamation,
                QStringLiteral("Importazione terminata"));
-}
-
-// The page of the collection imported into shows the new record count; the summary page
-// its new counts.
-void aggiornaConteggio(int indice) {
-    frmInserimento* f = frmInserimento::Caricato();
-    if (!f)
-        return;
-    if (f->Tab() == 0) {
-        f->AggiornaTxtRecap();
-    } else if (f->Tab() == indice) {
-        if (const dao::Recordset* rs = RecordsetCollezione(indice))
-            sbar(QStringLiteral("Record ") + f->txtRecord->text() + QStringLiteral(" di ") +
-                 QString::number(rs->RecordCount()));
-    }
 }
 
 // Why an import file could not be read, when there is more to say than that.
@@ -238,7 +225,7 @@ int ImportaArchivioDaFile(QWidget* proprietario) {
             DatabaseCorrente, indice, [&](RecordImport& r) { return lettore.Prossimo(r); },
             [&] { return avanzamento(righe.Letti(), righe.Dimensione()); },
             ValoreRifiutato::SaltaValore, [&] { return lettore.Riga(); });
-        aggiornaConteggio(indice);
+        PassaOltre([&] { AggiornaConteggio(indice); });
         segnalaEsito(esito, lettore.Scarti());
         return indice;
     });
@@ -311,7 +298,7 @@ void ImportaRubricaWin(const QString& percorso) {
         const EsitoImport esito = AggiungiRecord(
             DatabaseCorrente, colRubrica, [&](RecordImport& r) { return lettore.Prossimo(r); },
             continua, ValoreRifiutato::SaltaValore, [&] { return lettore.Riga(); });
-        aggiornaConteggio(colRubrica);
+        PassaOltre([&] { AggiornaConteggio(colRubrica); });
         segnalaEsito(esito, lettore.Scarti());
         if (esito.Annullato) {
             sbar(QStringLiteral("Importazione annullata"));
@@ -343,7 +330,7 @@ void ImportaCDPlayer() {
             DatabaseCorrente, colCanzoni, [&](RecordImport& r) { return lettore.Prossimo(r); },
             [&] { return avanzamento(righe.Letti(), righe.Dimensione()); },
             ValoreRifiutato::SaltaRecord, [&] { return lettore.Riga(); });
-        aggiornaConteggio(colCanzoni);
+        PassaOltre([&] { AggiornaConteggio(colCanzoni); });
         segnalaEsito(esito, lettore.Scarti());
     });
 }
@@ -462,7 +449,7 @@ int ImportaImmagini(QWidget* proprietario) {
                       .arg(esito.Aggiunti)
                       .arg(n)
                 : QStringLiteral("Inserimento immagini nel Database Completato!"));
-        aggiornaConteggio(colImmagini);
+        PassaOltre([&] { AggiornaConteggio(colImmagini); });
         segnalaEsito(esito, lettore.Scarti(), [&](qint64 posto) {
             return posto >= 1 && posto <= percorsi.size() ? percorsi[posto - 1] : QString();
         });

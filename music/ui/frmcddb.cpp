@@ -4,11 +4,13 @@
 #include "core/impostazioni.h"
 #include "core/valore.h"
 #include "entry/ui/frminserimento.h"
+#include "entry/ui/visualizzarecord.h"
 #include "mainwin/ui/frm1.h"
 #include "music/cddb.h"
 #include "music/cddbdialogo.h"
 #include "music/cddbimporta.h"
 #include "platform/cdrom.h"
+#include "platform/comandi.h"
 #include "platform/dialogs.h"
 #include "platform/widgets/vista.h"
 
@@ -148,6 +150,8 @@ void frmCDDB::Command1_Click() {
             MsgBox(QString::fromUtf8(e.what()), vbCritical);
             return;
         }
+        // The songs page, when on show, counts the new tracks at once.
+        PassaOltre([] { AggiornaConteggio(colCanzoni); });
         aggiungiStato(QStringLiteral("Inserimento completato."));
     }
     if (CheckCDDB->isChecked())

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -115,6 +116,16 @@ TEST_F(FinestraCddb, LookupImportsTheDiscAndListsEachStep) {
     EXPECT_TRUE(script->shown.empty());
     ASSERT_NE(frmInserimento::Caricato(), nullptr);
     EXPECT_EQ(frmInserimento::Caricato()->Tab(), colCanzoni);
+}
+
+TEST_F(FinestraCddb, TheSongsPageOnShowCountsTheImportedTracksAtOnce) {
+    aggiungi(colCanzoni, {{"titolo", "Già presente"}});
+    f().setTab(colCanzoni);
+    ASSERT_EQ(stato[1], "Record 1 di 1");
+    QTest::mouseClick(apri(cd).Command1, Qt::LeftButton);
+    ASSERT_EQ(ids(colCanzoni).size(), 3u);
+    EXPECT_EQ(stato[1], "Record 1 di 3");
+    EXPECT_EQ(f().txtRecord->text(), "1");
 }
 
 TEST_F(FinestraCddb, TickedBoxClosesTheWindowAfterASuccessfulLookupOnly) {
