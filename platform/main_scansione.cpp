@@ -13,6 +13,7 @@
 #include <sane/saneopts.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -149,7 +150,7 @@ void risoluzione(SANE_Handle h) {
         if (dpi[i] <= 0)
             dpi[i] = comune;
         if (dpi[i] > 0 && dpi[i] < 1e6)
-            perMetro[i] = static_cast<std::int32_t>(dpi[i] / 0.0254 + 0.5);
+            perMetro[i] = static_cast<std::int32_t>(std::lround(dpi[i] / 0.0254));
     }
     interi(pr::kRisoluzione, perMetro, 2);
 }

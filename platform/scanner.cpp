@@ -31,7 +31,7 @@ constexpr int kLimiteAcquisizione = 300'000;
 // Time a helper has to let the device go after its answer, and to stop when asked.
 constexpr int kCongedo = 10'000;
 constexpr int kRichiesta = 5'000;
-// Time a starting helper or an ended one may take to show it.
+// Time for the helper to start, and for an ended one to be collected.
 constexpr int kAvvio = 60'000;
 constexpr int kPasso = 40;
 
@@ -82,62 +82,34 @@ public:
                            programma + QStringLiteral(": ") + m_p.errorString());
         }
 
-        QElapsedTimer silenzio;
-        silenzio.start();
-        bool fermato = false, scaduto = false, illeggibile = false;
-        for (;;) {
-            const QByteArray nuovi = m_p.readAllStandardOutput();
-            if (!nuovi.isEmpty()) {
-                silenzio.restart();
-                m_buffer += nuovi;
-                if (!leggi(ricevi)) {
-                    illeggibile = true;
-                    break;
-                }
-            }
-            if (m_finale || m_p.state() == QProcess::NotRunning)
-                break;
-            if (m_wait.progress && !m_wait.progress(m_fatto, m_totale)) {
-                fermato = true;
-                break;
-            }
-            if (silenzio.elapsed() > m_limite) {
-                scaduto = true;
-                break;
-            }
-            m_p.waitForReadyRead(kPasso);
-        }
-
-        if (fermato) {
-            // Asked first, so that the device can stop its scan; ended if it does not.
-            m_p.terminate();
-            attendiFine(kRichiesta);
-            termina();
-            if (errore)
-                *errore = QStringLiteral("Acquisizione annullata su richiesta.");
-            return Result::Cancelled;
-        }
-        if (scaduto) {
-            termina();
-            return fallito(
-                QStringLiteral("La periferica non ha risposto per %1 secondi: acquisizione "
-                               "interrotta.")
-                    .arg(m_limite / 1000));
-        }
-        if (illeggibile) {
-            termina();
-            return fallito(QStringLiteral("Risposta non valida dal programma di acquisizione."));
-        }
-        if (m_finale) {
-            // The answer is in: closing the device may hang in a backend, which costs only
-            // a short wait.
+        switch (attendi(ricevi)) {
+        case Fine::Risposta:
+            // Closing the device may still hang in a backend: that costs a short wait only.
             attendiFine(kCongedo);
             termina();
             if (errore)
                 *errore = m_parole;
             return m_esito;
+        case Fine::Fermato:
+            // Asked first, so that the device can stop its scan; ended if it does not.
+            m_p.terminate();
+            attendiFine(kRichiesta);
+            termina();
+            if (errore)
+                *errore = QStringLiteral("Operazione annullata su richiesta.");
+            return Result::Cancelled;
+        case Fine::Silenzio:
+            termina();
+            return fallito(
+                QStringLiteral("La periferica non ha risposto per %1 secondi: il programma di "
+                               "acquisizione è stato chiuso.")
+                    .arg(m_limite / 1000));
+        case Fine::Illeggibile:
+            termina();
+            return fallito(QStringLiteral("Risposta non valida dal programma di acquisizione."));
+        case Fine::Uscito:
+            break;
         }
-        termina();
         if (m_p.exitStatus() == QProcess::CrashExit)
             return fallito(QStringLiteral("Il programma di acquisizione si è interrotto."));
         return fallito(
@@ -146,6 +118,32 @@ public:
     }
 
 private:
+    enum class Fine { Risposta, Uscito, Fermato, Silenzio, Illeggibile };
+
+    // Takes the helper's records until its answer, its end, the caller's stop or too long a
+    // silence, whichever comes first.
+    Fine attendi(const Ricevi& ricevi) {
+        QElapsedTimer silenzio;
+        silenzio.start();
+        for (;;) {
+            if (const QByteArray nuovi = m_p.readAllStandardOutput(); !nuovi.isEmpty()) {
+                silenzio.restart();
+                m_buffer += nuovi;
+                if (!leggi(ricevi))
+                    return Fine::Illeggibile;
+            }
+            if (m_finale)
+                return Fine::Risposta;
+            if (m_p.state() == QProcess::NotRunning)
+                return Fine::Uscito;
+            if (m_wait.progress && !m_wait.progress(m_fatto, m_totale))
+                return Fine::Fermato;
+            if (silenzio.elapsed() > m_limite)
+                return Fine::Silenzio;
+            m_p.waitForReadyRead(kPasso);
+        }
+    }
+
     bool leggi(const Ricevi& ricevi) {
         qsizetype pos = 0;
         while (!m_finale && m_buffer.size() - pos >= pr::kTesta) {
@@ -319,8 +317,8 @@ QByteArray componi(const std::vector<Quadro>& quadri, Risoluzione dpm) {
 }
 
 std::int32_t intero(const QByteArray& dati, int indice) {
-    return static_cast<std::int32_t>(
-        pr::LeggiIntero(reinterpret_cast<const unsigned char*>(dati.constData()) + 4 * indice));
+    return static_cast<std::int32_t>(pr::LeggiIntero(
+        reinterpret_cast<const unsigned char*>(dati.constData()) + std::ptrdiff_t{4} * indice));
 }
 
 } // namespace
@@ -380,7 +378,7 @@ Result AcquireToBitmap(const QString& device, const QString& path, QString* erro
                 dpm.y = y;
             return true;
         case pr::kQuadro: {
-            if (aperto || dati.size() != 4 * pr::kCampiQuadro)
+            if (aperto || dati.size() != qsizetype{4} * pr::kCampiQuadro)
                 return false;
             Quadro q;
             q.p = {intero(dati, 0), intero(dati, 1), intero(dati, 2),

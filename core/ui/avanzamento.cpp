@@ -14,8 +14,8 @@ int Millesimi(qint64 fatto, qint64 totale) {
 }
 
 Avanzamento::Avanzamento(QWidget* proprietario, const QString& testo) {
-    m_box = std::make_unique<QProgressDialog>(testo, QStringLiteral("Annulla"), 0, 1000,
-                                              proprietario);
+    m_box =
+        std::make_unique<QProgressDialog>(testo, QStringLiteral("Annulla"), 0, 1000, proprietario);
     m_box->setWindowTitle(dialogs::applicationTitle());
     m_box->setWindowModality(Qt::ApplicationModal);
     m_box->setMinimumDuration(700);
@@ -36,8 +36,8 @@ bool Avanzamento::operator()(qint64 fatto, qint64 totale) {
             m_box->setRange(0, massimo);
         m_box->setValue(Millesimi(fatto, totale)); // shows the box once it is due
         // Until the box holds the other windows off, no input may reach them.
-        QCoreApplication::processEvents(
-            m_box->isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents(m_box->isVisible() ? QEventLoop::AllEvents
+                                                           : QEventLoop::ExcludeUserInputEvents);
         m_tempo.restart();
     }
     return !m_box->wasCanceled();

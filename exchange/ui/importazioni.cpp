@@ -2,9 +2,9 @@
 
 #include "core/collezioni.h"
 #include "core/impostazioni.h"
-#include "core/ui/avanzamento.h"
 #include "core/recordsetcollezione.h"
 #include "core/statologin.h"
+#include "core/ui/avanzamento.h"
 #include "core/utilita.h"
 #include "core/valore.h"
 #include "entry/conversioni.h"

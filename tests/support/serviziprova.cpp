@@ -141,9 +141,9 @@ void ScannerDiProva(const QByteArray& impostazioni) {
 
 void AiutanteScansioneFinto(const QByteArray& corpo, const QByteArray& risposta) {
     const QString dati = writeFile(QStringLiteral("finto/risposta"), risposta);
-    const QString programma = writeFile(QStringLiteral("finto/velmora-scan"),
-                                        "#!/bin/sh\nRISPOSTA='" + dati.toUtf8() + "'\n" + corpo +
-                                            "\n");
+    const QString programma =
+        writeFile(QStringLiteral("finto/velmora-scan"),
+                  "#!/bin/sh\nRISPOSTA='" + dati.toUtf8() + "'\n" + corpo + "\n");
     QFile::setPermissions(programma, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     scanner::SetHelperPath(programma);
 }
