@@ -1,14 +1,20 @@
 #include "platform/scanner.h"
+#include "platform/scannerprotocollo.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSaveFile>
 #include <QtEndian>
 
-#include <sane/sane.h>
-#include <sane/saneopts.h>
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -16,43 +22,206 @@ namespace scanner {
 
 namespace {
 
-// SANE is opened for each use and closed after it, so a device plugged in later is seen.
-class Sessione {
-public:
-    Sessione() { m_ok = sane_init(nullptr, nullptr) == SANE_STATUS_GOOD; }
-    ~Sessione() {
-        if (m_ok)
-            sane_exit();
-    }
-    Sessione(const Sessione&) = delete;
-    Sessione& operator=(const Sessione&) = delete;
-    bool ok() const { return m_ok; }
+namespace pr = protocollo;
 
-private:
-    bool m_ok = false;
-};
+// A listing that takes longer than this is hung (a network backend may take some seconds).
+constexpr int kLimiteElenco = 120'000;
+// A scan that sends nothing for this long is hung (a lamp may warm up for a minute first).
+constexpr int kLimiteAcquisizione = 300'000;
+// Time a helper has to let the device go after its answer, and to stop when asked.
+constexpr int kCongedo = 10'000;
+constexpr int kRichiesta = 5'000;
+// Time for the helper to start, and for an ended one to be collected.
+constexpr int kAvvio = 60'000;
+constexpr int kPasso = 40;
 
-QString testo(const char* s) {
-    return s ? QString::fromUtf8(s) : QString();
+QString g_aiutante;
+
+QString parole(const QByteArray& testo) {
+    return QString::fromUtf8(testo);
 }
 
+// One run of the helper: records in, an outcome out. The helper never outlives it.
+class Aiutante {
+public:
+    // Takes one record; false when it makes no sense here (the stream is not the helper's).
+    using Ricevi = std::function<bool(char tipo, const QByteArray& dati)>;
+
+    Aiutante(const Wait& wait, int limite)
+        : m_wait(wait), m_limite(wait.silenceLimit > 0 ? wait.silenceLimit : limite) {}
+    ~Aiutante() { termina(); }
+    Aiutante(const Aiutante&) = delete;
+    Aiutante& operator=(const Aiutante&) = delete;
+
+    void avanzamento(qint64 fatto, qint64 totale) {
+        m_fatto = fatto;
+        m_totale = totale;
+    }
+
+    Result esegui(const QStringList& argomenti, const Ricevi& ricevi, QString* errore) {
+        const QString programma = HelperPath();
+        const auto fallito = [&](const QString& testo) {
+            if (errore)
+                *errore = testo;
+            return Result::Failed;
+        };
+        if (programma.isEmpty() || !QFileInfo(programma).isExecutable())
+            return fallito(QStringLiteral("Programma di acquisizione non trovato: ") + programma);
+        m_p.setProgram(programma);
+        m_p.setArguments(argomenti);
+        m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_p.setStandardInputFile(QProcess::nullDevice());
+#ifdef Q_OS_LINUX
+        // Should this program die, its helper goes too instead of scanning on for nobody.
+        m_p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
+        m_p.start();
+        if (!m_p.waitForStarted(kAvvio)) {
+            termina();
+            return fallito(QStringLiteral("Impossibile avviare il programma di acquisizione ") +
+                           programma + QStringLiteral(": ") + m_p.errorString());
+        }
+
+        switch (attendi(ricevi)) {
+        case Fine::Risposta:
+            // Closing the device may still hang in a backend: that costs a short wait only.
+            attendiFine(kCongedo);
+            termina();
+            if (errore)
+                *errore = m_parole;
+            return m_esito;
+        case Fine::Fermato:
+            // Asked first, so that the device can stop its scan; ended if it does not.
+            m_p.terminate();
+            attendiFine(kRichiesta);
+            termina();
+            if (errore)
+                *errore = QStringLiteral("Operazione annullata su richiesta.");
+            return Result::Cancelled;
+        case Fine::Silenzio:
+            termina();
+            return fallito(
+                QStringLiteral("La periferica non ha risposto per %1 secondi: il programma di "
+                               "acquisizione è stato chiuso.")
+                    .arg(m_limite / 1000));
+        case Fine::Illeggibile:
+            termina();
+            return fallito(QStringLiteral("Risposta non valida dal programma di acquisizione."));
+        case Fine::Uscito:
+            break;
+        }
+        if (m_p.exitStatus() == QProcess::CrashExit)
+            return fallito(QStringLiteral("Il programma di acquisizione si è interrotto."));
+        return fallito(
+            QStringLiteral("Il programma di acquisizione si è chiuso senza risposta (codice %1).")
+                .arg(m_p.exitCode()));
+    }
+
+private:
+    enum class Fine { Risposta, Uscito, Fermato, Silenzio, Illeggibile };
+
+    // Takes the helper's records until its answer, its end, the caller's stop or too long a
+    // silence, whichever comes first.
+    Fine attendi(const Ricevi& ricevi) {
+        QElapsedTimer silenzio;
+        silenzio.start();
+        for (;;) {
+            if (const QByteArray nuovi = m_p.readAllStandardOutput(); !nuovi.isEmpty()) {
+                silenzio.restart();
+                m_buffer += nuovi;
+                if (!leggi(ricevi))
+                    return Fine::Illeggibile;
+            }
+            if (m_finale)
+                return Fine::Risposta;
+            if (m_p.state() == QProcess::NotRunning)
+                return Fine::Uscito;
+            if (m_wait.progress && !m_wait.progress(m_fatto, m_totale))
+                return Fine::Fermato;
+            if (silenzio.elapsed() > m_limite)
+                return Fine::Silenzio;
+            m_p.waitForReadyRead(kPasso);
+        }
+    }
+
+    bool leggi(const Ricevi& ricevi) {
+        qsizetype pos = 0;
+        while (!m_finale && m_buffer.size() - pos >= pr::kTesta) {
+            const auto* testa = reinterpret_cast<const unsigned char*>(m_buffer.constData() + pos);
+            const char tipo = static_cast<char>(testa[0]);
+            const std::uint32_t lunghezza = pr::LeggiIntero(testa + 1);
+            if (lunghezza > pr::kMassimo)
+                return false;
+            if (m_buffer.size() - pos - pr::kTesta < qsizetype(lunghezza))
+                break;
+            const QByteArray dati = m_buffer.mid(pos + pr::kTesta, qsizetype(lunghezza));
+            pos += pr::kTesta + qsizetype(lunghezza);
+            switch (tipo) {
+            case pr::kFatto:
+                m_finale = true;
+                m_esito = Result::Complete;
+                break;
+            case pr::kAnnullato:
+            case pr::kErrore:
+                m_finale = true;
+                m_esito = tipo == pr::kAnnullato ? Result::Cancelled : Result::Failed;
+                m_parole = parole(dati);
+                break;
+            default:
+                if (!ricevi(tipo, dati))
+                    return false;
+            }
+        }
+        m_buffer.remove(0, pos);
+        return true;
+    }
+
+    // Waits for the helper to end by itself, with the caller's events running.
+    void attendiFine(int millisecondi) {
+        QElapsedTimer t;
+        t.start();
+        while (m_p.state() != QProcess::NotRunning && t.elapsed() < millisecondi) {
+            if (m_wait.progress)
+                m_wait.progress(m_fatto, m_totale);
+            m_p.waitForFinished(kPasso);
+        }
+    }
+
+    // Ends the helper if it still runs, and collects it.
+    void termina() {
+        if (m_p.state() == QProcess::NotRunning)
+            return;
+        m_p.kill();
+        m_p.waitForFinished(kAvvio);
+    }
+
+    QProcess m_p;
+    const Wait& m_wait;
+    int m_limite;
+    QByteArray m_buffer;
+    bool m_finale = false;
+    Result m_esito = Result::Failed;
+    QString m_parole;
+    qint64 m_fatto = 0, m_totale = -1;
+};
+
 struct Quadro {
-    SANE_Parameters p{};
+    pr::Parametri p;
     QByteArray dati;
     int righe() const {
-        if (p.bytes_per_line <= 0)
+        if (p.byteRiga <= 0)
             return 0;
-        const int lette = static_cast<int>(dati.size() / p.bytes_per_line);
-        return p.lines > 0 ? std::min(p.lines, lette) : lette;
+        const int lette = static_cast<int>(dati.size() / p.byteRiga);
+        return p.righe > 0 ? std::min(p.righe, lette) : lette;
     }
     // One sample scaled to 0..255 (a 1-bit gray sample of 1 is black).
     int campione(int riga, int indice) const {
         const auto* r = reinterpret_cast<const uchar*>(dati.constData()) +
-                        static_cast<qsizetype>(riga) * p.bytes_per_line;
-        switch (p.depth) {
+                        static_cast<qsizetype>(riga) * p.byteRiga;
+        switch (p.profondita) {
         case 1: {
             const bool acceso = (r[indice / 8] >> (7 - indice % 8)) & 1;
-            if (p.format == SANE_FRAME_GRAY)
+            if (p.formato == pr::kGrigio)
                 return acceso ? 0 : 255;
             return acceso ? 255 : 0;
         }
@@ -65,6 +234,14 @@ struct Quadro {
             return r[indice];
         }
     }
+    // Whether every sample the picture reads lies inside a row.
+    bool coerente(int larghezza, int campioniPixel) const {
+        const qint64 campioni = qint64(larghezza) * campioniPixel;
+        const qint64 byte = p.profondita == 1    ? (campioni + 7) / 8
+                            : p.profondita == 16 ? campioni * 2
+                                                 : campioni;
+        return byte <= p.byteRiga;
+    }
 };
 
 // Pixels per metre of a bitmap header.
@@ -72,45 +249,6 @@ struct Risoluzione {
     qint32 x = 2835; // 72 dpi, for a device that states none
     qint32 y = 2835;
 };
-
-// A resolution option's value in dots per inch; 0 when the device has no such active option.
-double dpiOpzione(SANE_Handle h, const char* nome) {
-    SANE_Int numero = 0;
-    if (sane_control_option(h, 0, SANE_ACTION_GET_VALUE, &numero, nullptr) != SANE_STATUS_GOOD)
-        return 0;
-    for (SANE_Int i = 1; i < numero; ++i) {
-        const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, i);
-        if (!d || !d->name || std::strcmp(d->name, nome) != 0 || !SANE_OPTION_IS_ACTIVE(d->cap) ||
-            (d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED) ||
-            d->size < SANE_Int(sizeof(SANE_Word)))
-            continue;
-        std::vector<SANE_Word> valore(std::size_t(d->size) / sizeof(SANE_Word) + 1);
-        if (sane_control_option(h, i, SANE_ACTION_GET_VALUE, valore.data(), nullptr) !=
-            SANE_STATUS_GOOD)
-            return 0;
-        return d->type == SANE_TYPE_FIXED ? SANE_UNFIX(valore[0]) : double(valore[0]);
-    }
-    return 0;
-}
-
-// The resolution the device scans at, as a bitmap states it, so that the picture prints and
-// shows at the size of what was scanned.
-Risoluzione risoluzione(SANE_Handle h) {
-    const double comune = dpiOpzione(h, SANE_NAME_SCAN_RESOLUTION);
-    double x = dpiOpzione(h, SANE_NAME_SCAN_X_RESOLUTION);
-    double y = dpiOpzione(h, SANE_NAME_SCAN_Y_RESOLUTION);
-    if (x <= 0)
-        x = comune;
-    if (y <= 0)
-        y = comune;
-    const auto perMetro = [](double dpi) { return qint32(std::lround(dpi / 0.0254)); };
-    Risoluzione r;
-    if (x > 0 && x < 1e6)
-        r.x = perMetro(x);
-    if (y > 0 && y < 1e6)
-        r.y = perMetro(y);
-    return r;
-}
 
 QByteArray bitmap(int larghezza, int altezza, Risoluzione dpm,
                   const std::function<void(int, int, uchar*)>& rgb) {
@@ -149,14 +287,16 @@ QByteArray componi(const std::vector<Quadro>& quadri, Risoluzione dpm) {
     if (quadri.empty())
         return {};
     const Quadro& primo = quadri.front();
-    const int larghezza = primo.p.pixels_per_line;
+    const int larghezza = primo.p.pixelRiga;
     int altezza = primo.righe();
     for (const Quadro& q : quadri)
         altezza = std::min(altezza, q.righe());
     if (larghezza <= 0 || altezza <= 0)
         return {};
-    if (primo.p.format == SANE_FRAME_GRAY || primo.p.format == SANE_FRAME_RGB) {
-        const bool colore = primo.p.format == SANE_FRAME_RGB;
+    if (primo.p.formato == pr::kGrigio || primo.p.formato == pr::kRgb) {
+        const bool colore = primo.p.formato == pr::kRgb;
+        if (!primo.coerente(larghezza, colore ? 3 : 1))
+            return {};
         return bitmap(larghezza, altezza, dpm, [&](int x, int y, uchar* c) {
             for (int k = 0; k < 3; ++k)
                 c[k] = uchar(primo.campione(y, colore ? 3 * x + k : x));
@@ -165,12 +305,20 @@ QByteArray componi(const std::vector<Quadro>& quadri, Risoluzione dpm) {
     // One pass per colour: a red, a green and a blue frame.
     const Quadro* canali[3] = {};
     for (const Quadro& q : quadri)
-        if (q.p.format >= SANE_FRAME_RED && q.p.format <= SANE_FRAME_BLUE)
-            canali[q.p.format - SANE_FRAME_RED] = &q;
+        if (q.p.formato >= pr::kRosso && q.p.formato <= pr::kBlu) {
+            if (q.p.pixelRiga < larghezza || !q.coerente(larghezza, 1))
+                return {};
+            canali[q.p.formato - pr::kRosso] = &q;
+        }
     return bitmap(larghezza, altezza, dpm, [&](int x, int y, uchar* c) {
         for (int k = 0; k < 3; ++k)
             c[k] = canali[k] ? uchar(canali[k]->campione(y, x)) : 0;
     });
+}
+
+std::int32_t intero(const QByteArray& dati, int indice) {
+    return static_cast<std::int32_t>(pr::LeggiIntero(
+        reinterpret_cast<const unsigned char*>(dati.constData()) + std::ptrdiff_t{4} * indice));
 }
 
 } // namespace
@@ -180,68 +328,106 @@ QString Device::label() const {
     return nome.isEmpty() ? name : nome + QStringLiteral(" (") + name + QChar(')');
 }
 
-std::vector<Device> Devices() {
+QString HelperPath() {
+    if (!g_aiutante.isEmpty())
+        return g_aiutante;
+    if (!QCoreApplication::instance())
+        return {};
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/velmora-scan");
+}
+
+void SetHelperPath(const QString& path) {
+    g_aiutante = path;
+}
+
+std::vector<Device> Devices(const Wait& wait, Result* result, QString* error) {
     std::vector<Device> elenco;
-    Sessione sane;
-    const SANE_Device** dispositivi = nullptr;
-    if (!sane.ok() || sane_get_devices(&dispositivi, SANE_FALSE) != SANE_STATUS_GOOD ||
-        !dispositivi)
-        return elenco;
-    for (const SANE_Device** d = dispositivi; *d; ++d)
-        elenco.push_back(
-            {testo((*d)->name), testo((*d)->vendor), testo((*d)->model), testo((*d)->type)});
+    Aiutante aiutante(wait, kLimiteElenco);
+    const Result esito = aiutante.esegui(
+        {QString::fromLatin1(pr::kElenco)},
+        [&](char tipo, const QByteArray& dati) {
+            const QList<QByteArray> campi = dati.split('\0');
+            if (tipo != pr::kDispositivo || campi.size() != 5)
+                return false;
+            elenco.push_back(
+                {parole(campi[0]), parole(campi[1]), parole(campi[2]), parole(campi[3])});
+            return true;
+        },
+        error);
+    if (result)
+        *result = esito;
+    if (esito != Result::Complete)
+        elenco.clear();
     return elenco;
 }
 
-Result AcquireToBitmap(const QString& device, const QString& path, QString* error) {
-    const auto esito = [error](Result r, SANE_Status s) {
+Result AcquireToBitmap(const QString& device, const QString& path, QString* error,
+                       const Wait& wait) {
+    Risoluzione dpm;
+    std::vector<Quadro> quadri;
+    bool aperto = false; // a frame has begun and not ended
+    Aiutante aiutante(wait, kLimiteAcquisizione);
+    const auto ricevi = [&](char tipo, const QByteArray& dati) {
+        switch (tipo) {
+        case pr::kRisoluzione:
+            if (dati.size() != 8)
+                return false;
+            if (const qint32 x = intero(dati, 0); x > 0)
+                dpm.x = x;
+            if (const qint32 y = intero(dati, 1); y > 0)
+                dpm.y = y;
+            return true;
+        case pr::kQuadro: {
+            if (aperto || dati.size() != qsizetype{4} * pr::kCampiQuadro)
+                return false;
+            Quadro q;
+            q.p = {intero(dati, 0), intero(dati, 1), intero(dati, 2),
+                   intero(dati, 3), intero(dati, 4), intero(dati, 5)};
+            quadri.push_back(std::move(q));
+            aperto = true;
+            aiutante.avanzamento(0, quadri.back().p.righe > 0 && quadri.back().p.byteRiga > 0
+                                        ? qint64(quadri.back().p.righe) * quadri.back().p.byteRiga
+                                        : -1);
+            return true;
+        }
+        case pr::kDati: {
+            if (!aperto)
+                return false;
+            Quadro& q = quadri.back();
+            q.dati += dati;
+            aiutante.avanzamento(q.dati.size(), q.p.righe > 0 && q.p.byteRiga > 0
+                                                    ? qint64(q.p.righe) * q.p.byteRiga
+                                                    : -1);
+            return true;
+        }
+        case pr::kFineQuadro:
+            if (!aperto)
+                return false;
+            aperto = false;
+            return true;
+        default:
+            return false;
+        }
+    };
+    QString parole;
+    const Result esito =
+        aiutante.esegui({QString::fromLatin1(pr::kAcquisisci), device}, ricevi, &parole);
+    const auto fine = [&](Result r, const QString& testo) {
         if (error)
-            *error = QString::fromUtf8(sane_strstatus(s));
+            *error = testo;
         return r;
     };
-    Sessione sane;
-    if (!sane.ok())
-        return esito(Result::Failed, SANE_STATUS_INVAL);
-    SANE_Handle h = nullptr;
-    const QByteArray nome = device.toUtf8();
-    SANE_Status s = sane_open(nome.constData(), &h);
-    if (s != SANE_STATUS_GOOD)
-        return esito(Result::Failed, s);
-    const Risoluzione dpm = risoluzione(h);
-    std::vector<Quadro> quadri;
-    std::vector<SANE_Byte> buffer(std::size_t{64} * 1024);
-    for (;;) {
-        s = sane_start(h);
-        if (s != SANE_STATUS_GOOD)
-            break;
-        Quadro q;
-        s = sane_get_parameters(h, &q.p);
-        if (s != SANE_STATUS_GOOD)
-            break;
-        SANE_Int letti = 0;
-        while ((s = sane_read(h, buffer.data(), SANE_Int(buffer.size()), &letti)) ==
-               SANE_STATUS_GOOD)
-            q.dati.append(reinterpret_cast<const char*>(buffer.data()), letti);
-        if (s != SANE_STATUS_EOF)
-            break;
-        s = SANE_STATUS_GOOD;
-        const bool ultimo = q.p.last_frame;
-        quadri.push_back(std::move(q));
-        if (ultimo)
-            break;
-    }
-    sane_cancel(h);
-    sane_close(h);
-    if (s == SANE_STATUS_CANCELLED)
-        return esito(Result::Cancelled, s);
-    if (s != SANE_STATUS_GOOD)
-        return esito(Result::Failed, s);
+    if (esito != Result::Complete)
+        return fine(esito, parole);
+    if (aperto)
+        return fine(Result::Failed, QStringLiteral("L'immagine ricevuta è incompleta."));
     const QByteArray bmp = componi(quadri, dpm);
+    if (bmp.isEmpty())
+        return fine(Result::Failed, QStringLiteral("La periferica non ha inviato un'immagine."));
     QSaveFile file(path);
-    if (bmp.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bmp) != bmp.size() ||
-        !file.commit())
-        return esito(Result::Failed, SANE_STATUS_IO_ERROR);
-    return esito(Result::Complete, SANE_STATUS_GOOD);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bmp) != bmp.size() || !file.commit())
+        return fine(Result::Failed, QStringLiteral("Impossibile scrivere il file ") + path);
+    return fine(Result::Complete, {});
 }
 
 } // namespace scanner

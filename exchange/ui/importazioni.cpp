@@ -4,6 +4,7 @@
 #include "core/impostazioni.h"
 #include "core/recordsetcollezione.h"
 #include "core/statologin.h"
+#include "core/ui/avanzamento.h"
 #include "core/utilita.h"
 #include "core/valore.h"
 #include "entry/conversioni.h"
@@ -26,14 +27,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
 
-#include <algorithm>
 #include <climits>
 #include <functional>
-#include <memory>
 #include <type_traits>
 
 using namespace dialogs;
@@ -46,48 +44,6 @@ void sbar(const QString& testo) {
     if (frmInserimento::SBAR)
         frmInserimento::SBAR(1, testo);
 }
-
-// A progress bar takes an int; a long import is shown in thousandths.
-int millesimi(qint64 fatto, qint64 totale) {
-    if (totale <= 0)
-        return 0;
-    return static_cast<int>(std::clamp<qint64>(fatto * 1000 / totale, 0, 1000));
-}
-
-// Progress of a long import in a modal box with "Annulla": events keep running, while the
-// other windows stay out of reach until the import ends.
-class Avanzamento {
-public:
-    Avanzamento(QWidget* proprietario, const QString& testo) {
-        m_box = std::make_unique<QProgressDialog>(testo, QStringLiteral("Annulla"), 0, 1000,
-                                                  proprietario);
-        m_box->setWindowTitle(applicationTitle());
-        m_box->setWindowModality(Qt::ApplicationModal);
-        m_box->setMinimumDuration(700);
-        m_box->setAutoClose(false);
-        m_box->setAutoReset(false);
-        m_box->setValue(0);
-        m_tempo.start();
-    }
-    // False once the user asked to stop.
-    bool operator()(qint64 fatto, qint64 totale) {
-        // Events run at the first call too: what waits for the import starts at once.
-        if (m_primo || m_tempo.elapsed() >= 40) {
-            m_primo = false;
-            m_box->setValue(millesimi(fatto, totale)); // shows the box once it is due
-            // Until the box holds the other windows off, no input may reach them.
-            QCoreApplication::processEvents(
-                m_box->isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-            m_tempo.restart();
-        }
-        return !m_box->wasCanceled();
-    }
-
-private:
-    std::unique_ptr<QProgressDialog> m_box;
-    bool m_primo = true;
-    QElapsedTimer m_tempo;
-};
 
 // A failure that undid an import is told; a stop asked by the user is not. An import that
 // went through but refused or passed over anything ends with a summary of it, the reader's
@@ -433,7 +389,7 @@ int ImportaImmagini(QWidget* proprietario) {
             DatabaseCorrente, colImmagini, [&](RecordImport& r) { return lettore.Prossimo(r); },
             [&] {
                 if (tempo.elapsed() >= 40) {
-                    dlg.PBar->setValue(millesimi(lettore.Posizione(), n));
+                    dlg.PBar->setValue(Millesimi(lettore.Posizione(), n));
                     QCoreApplication::processEvents();
                     tempo.restart();
                 }

@@ -1,6 +1,7 @@
 // The main window's scanning and publishing commands.
 #include "core/impostazioni.h"
 #include "core/statologin.h"
+#include "core/ui/avanzamento.h"
 #include "core/ui/commdlgs.h"
 #include "core/utilita.h"
 #include "core/valore.h"
@@ -15,30 +16,21 @@
 #include "platform/scanner.h"
 #include "search/risultatiricerca.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 
 using namespace dialogs;
 
-namespace {
-
-// Device lookups and scans can take a while on real hardware.
-struct Clessidra {
-    Clessidra() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Clessidra() { QApplication::restoreOverrideCursor(); }
-    Clessidra(const Clessidra&) = delete;
-    Clessidra& operator=(const Clessidra&) = delete;
-};
-
-} // namespace
-
 void frm1::mnuAcquisisciImmaginiSRC_Click() {
     std::vector<scanner::Device> dispositivi;
+    scanner::Result esito = scanner::Result::Complete;
     {
-        Clessidra c;
-        dispositivi = scanner::Devices();
+        // A network backend may look for devices for a while; the user may stop it.
+        Avanzamento attesa(this, QStringLiteral("Ricerca delle periferiche di acquisizione..."));
+        dispositivi = scanner::Devices({std::ref(attesa)}, &esito);
     }
+    if (esito == scanner::Result::Cancelled)
+        return; // a stopped search keeps the earlier choice
     const int scelta =
         ScegliSorgente ? ScegliSorgente(dispositivi) : SceltaSorgente::Scegli(dispositivi, this);
     if (scelta < 0 || scelta >= static_cast<int>(dispositivi.size()))
@@ -56,10 +48,15 @@ QString frm1::ACQUISISCI(bool& annullato) {
         return {};
     }
     const QString temporaneo = FileScansioneTemporaneo();
-    scanner::Result esito;
+    scanner::Result esito = scanner::Result::Failed;
     {
-        Clessidra c;
-        esito = scanner::AcquireToBitmap(Sorgente, temporaneo);
+        Avanzamento attesa(this, QStringLiteral("Acquisizione dell'immagine in corso..."));
+        esito = scanner::AcquireToBitmap(Sorgente, temporaneo, nullptr, {std::ref(attesa)});
+        // Stopped by the user in the box: a cancelled dialog, which says nothing.
+        if (esito == scanner::Result::Cancelled && attesa.Annullato()) {
+            annullato = true;
+            return {};
+        }
     }
     if (esito != scanner::Result::Complete)
         return {};

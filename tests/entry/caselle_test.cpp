@@ -433,7 +433,7 @@ TEST_F(Caselle, TabbingIntoABoxSelectsItsWholeText) {
              {{"titolo", "T"}, {"autore", "Autore"}, {"anno", 1999}, {"note", "riga\r\naltra"}});
     f().show();
     QApplication::setActiveWindow(&f());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f(), testenv::kAttesa));
     f().setTab(colCanzoni);
     box(colCanzoni, 3)->SetFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -457,7 +457,7 @@ TEST_F(Caselle, AddressBookChecksItsMailAndWebBoxesOnLeaving) {
     const int id = aggiungi(colRubrica, {{"nome", "Mario"}});
     f().show();
     QApplication::setActiveWindow(&f());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f(), testenv::kAttesa));
     f().setTab(colRubrica);
     CasellaTesto* mail = box(colRubrica, 10);
     CasellaTesto* web = box(colRubrica, 12);
@@ -620,10 +620,10 @@ TEST_F(SuggerimentiFinestra, EnterOrAClickTakesAValueThroughTheBoxsChange) {
     ASSERT_EQ(f().txtID->text(), QString::number(id));
     frmSuggerisci::AttesaModale = [](frmSuggerisci& s) {
         ASSERT_EQ(s.Combo->itemText(0), "L'Aquila");
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&s));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&s, testenv::kAttesa));
         s.Combo->showPopup();
         QAbstractItemView* vista = s.Combo->view();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return vista->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return vista->isVisible(); }, testenv::kAttesa));
         const QRect voce = vista->visualRect(vista->model()->index(0, 0));
         QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, voce.center());
     };

@@ -16,11 +16,13 @@
 #include "support/serviziprova.h"
 #include "support/testenv.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -168,6 +170,50 @@ TEST_F(Acquisizioni, EntryScanButtonFillsThePictureField) {
     entry.cmdScanImmagini_Click();
     EXPECT_EQ(entry.txtImmagini[3]->Text(), dest);
     EXPECT_FALSE(QImage(dest, "BMP").isNull());
+}
+
+// While a device is looked for or scans, the windows keep drawing behind a box that holds
+// them off and can stop the work: a stopped search keeps the earlier choice, a stopped scan
+// says nothing, from the menu and from the entry window alike; no helper is left running.
+TEST_F(Acquisizioni, TheWaitBoxStopsASearchOrAScan) {
+    testenv::AiutanteScansioneFinto("exec sleep 600"); // a device that never answers
+    const int figli = testenv::ProcessiFigli();
+    QStringList testi;
+    QTimer utente;
+    QObject::connect(&utente, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->wasCanceled())
+            return;
+        auto* annulla = box->findChild<QPushButton*>();
+        ASSERT_NE(annulla, nullptr);
+        EXPECT_EQ(annulla->text(), QStringLiteral("Annulla"));
+        EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(box->frameGeometry()));
+        testi << box->labelText();
+        annulla->click();
+    });
+    utente.start(50);
+
+    w->mnuAcquisisciImmaginiSRC->trigger();
+    EXPECT_EQ(scelte, 0) << "no list after a stopped search";
+    EXPECT_FALSE(w->SorgenteSelezionata);
+
+    w->Sorgente = QStringLiteral("test:0");
+    w->SorgenteSelezionata = true;
+    bool annullato = false;
+    EXPECT_EQ(scansiona(annullato), QString());
+    EXPECT_TRUE(annullato);
+    w->mnuAcquisisciImmagini->trigger();
+    frmInserimento& entry = *frmInserimento::Caricato();
+    entry.cmdScanImmagini_Click();
+    EXPECT_EQ(entry.txtImmagini[3]->Text(), QString());
+
+    EXPECT_EQ(testi, (QStringList{QStringLiteral("Ricerca delle periferiche di acquisizione..."),
+                                  QStringLiteral("Acquisizione dell'immagine in corso..."),
+                                  QStringLiteral("Acquisizione dell'immagine in corso..."),
+                                  QStringLiteral("Acquisizione dell'immagine in corso...")}));
+    EXPECT_EQ(script->count("msgbox"), 0);
+    EXPECT_EQ(script->count("file"), 0);
+    EXPECT_EQ(testenv::ProcessiFigli(), figli);
 }
 
 TEST(SceltaSorgente, ChoosesADeviceOrNothing) {

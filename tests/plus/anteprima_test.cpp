@@ -3,6 +3,7 @@
 #include "plus/ui/form1.h"
 #include "plus/ui/frmanteprima.h"
 #include "plus_fixture.h"
+#include "support/testenv.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -74,7 +75,7 @@ protected:
         d->currentTab = c;
         d->show();
         d->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.get(), testenv::kAttesa));
     }
     void TearDown() override {
         if (d)

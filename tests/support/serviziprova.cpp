@@ -2,6 +2,8 @@
 
 #include "support/testenv.h"
 
+#include "platform/scanner.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,8 +11,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <dlfcn.h>
 
 namespace testenv {
 
@@ -122,13 +122,10 @@ bool SenzaSegreti() {
 }
 
 void ScannerDiProva(const QByteArray& impostazioni) {
-    // The test backend may leave its reader's buffer behind when a scan ends; kept loaded,
-    // that leak is named after it and passed over (tests/lsan.supp), not after a closed
-    // library that could be anything.
-    static void* tenuto = dlopen(SANE_BACKENDS_DIR "/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
-    Q_UNUSED(tenuto);
-    // SANE looks its configuration folder up once per process: one folder serves every
-    // test, its files rewritten each time.
+    // The scan helper is built beside the programs, not beside the tests.
+    scanner::SetHelperPath(builtProgramFolder() + QStringLiteral("/velmora-scan"));
+    // One folder serves every test, its files rewritten each time; each scan's helper reads
+    // them afresh.
     static QTemporaryDir cartella;
     const QDir dir(cartella.path());
     const auto scrivi = [&](const QString& nome, const QByteArray& testo) {
@@ -140,6 +137,31 @@ void ScannerDiProva(const QByteArray& impostazioni) {
     scrivi(QStringLiteral("test.conf"),
            "number_of_devices 2\nresolution 25.0\n" + impostazioni + "\n");
     qputenv("SANE_CONFIG_DIR", cartella.path().toUtf8());
+}
+
+void AiutanteScansioneFinto(const QByteArray& corpo, const QByteArray& risposta) {
+    const QString dati = writeFile(QStringLiteral("finto/risposta"), risposta);
+    const QString programma =
+        writeFile(QStringLiteral("finto/velmora-scan"),
+                  "#!/bin/sh\nRISPOSTA='" + dati.toUtf8() + "'\n" + corpo + "\n");
+    QFile::setPermissions(programma, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    scanner::SetHelperPath(programma);
+}
+
+int ProcessiFigli() {
+    const QByteArray io = QByteArray::number(QCoreApplication::applicationPid());
+    int figli = 0;
+    for (const QString& voce : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stato(QStringLiteral("/proc/") + voce + QStringLiteral("/stat"));
+        if (!stato.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold anything, so count from its end.
+        const QByteArray riga = stato.readAll();
+        const QList<QByteArray> campi = riga.mid(riga.lastIndexOf(')') + 2).split(' ');
+        if (campi.size() > 1 && campi[1] == io)
+            ++figli;
+    }
+    return figli;
 }
 
 } // namespace testenv

@@ -44,9 +44,15 @@ bool SessioneSegreti();
 // left once used).
 bool SenzaSegreti();
 
-// Points SANE at a configuration that loads only its "test" backend (two devices, "test:0"
+// Points the scan helper (the one built beside the programs) and SANE in it at a
+// configuration that loads only its "test" backend (two devices, "test:0"
 // and "test:1"), with the given lines added to that backend's settings (e.g. "mode Color",
 // "read-status-code \"SANE_STATUS_IO_ERROR\"").
 void ScannerDiProva(const QByteArray& impostazioni = {});
+// Puts a stand-in in the scan helper's place: a shell script with the given body, in which
+// "$RISPOSTA" names a file holding `risposta` (records as the helper writes them).
+void AiutanteScansioneFinto(const QByteArray& corpo, const QByteArray& risposta = {});
+// The processes this one started that still exist, those ended but not collected included.
+int ProcessiFigli();
 
 } // namespace testenv
