@@ -121,7 +121,11 @@ void Connection::close() {
     writes.clear();
     tableDefs.clear();
     tableDefsVersion = -1;
+    inserted.clear();
+    insertedLast = nullptr;
+    counterFloors.clear();
     sqlite3_close_v2(db);
+    rolledBack = false;
     db = nullptr;
     transactionDepth = 0;
     ++generation;
@@ -226,17 +230,112 @@ void Connection::beforeWrite(sqlite3_stmt* s) {
             // Raised again when the result is read that far.
         }
     }
+    static const std::vector<Write> none;
+    const auto it = writes.constFind(s);
+    const std::vector<Write>& w = it == writes.cend() ? none : *it;
+    if (!counterFloors.isEmpty())
+        keepCountersPast(w);
     if (keysets.empty())
         return;
     // A rollback can take back rows added or deleted in the transaction by anyone.
     if (rollback && sqlite3_get_autocommit(db))
         return;
-    static const std::vector<Write> none;
-    const auto it = writes.constFind(s);
-    const std::vector<Write>& w = it == writes.cend() ? none : *it;
     for (Keyset* k : std::vector<Keyset*>(keysets))
         if (k != writer && k->windowed() && (rollback || k->touchedBy(w)))
             k->materialize();
+}
+
+void Connection::keepCountersPast(const std::vector<Write>& w) {
+    for (const Write& write : w) {
+        if (write.action != SQLITE_INSERT)
+            continue;
+        const auto floor = counterFloors.find(write.table.toCaseFolded());
+        if (floor == counterFloors.end() || floor->applied)
+            continue;
+        // Moved once per transaction; a rollback of it makes it due again.
+        floor->applied = true;
+        const QString table = floor->table;
+        const qint64 id = floor->id;
+        try {
+            Stmt bump(*this, QStringLiteral("UPDATE sqlite_sequence SET seq = ?2 "
+                                            "WHERE name = ?1 AND seq < ?2"));
+            bump.bindText(1, table);
+            bump.bindStored(2, QVariant(id));
+            bump.step();
+        } catch (const DaoError&) {
+            // No counter to move (a table without one), or the file is locked: the rows
+            // that take those ids still read as deleted in the lists that held the old ones.
+        }
+    }
+}
+
+void Connection::noteInsert(const char* table, qint64 rowid) {
+    if (!insertedLast || insertedLastTable != table) {
+        if (std::strncmp(table, "sqlite_", 7) == 0)
+            return;
+        insertedLastTable = table;
+        insertedLast = &inserted[insertedLastTable];
+    }
+    insertedLast->insert(rowid);
+}
+
+void Connection::afterStatement(sqlite3_stmt* s) {
+    if (rolledBack || (!inserted.empty() && isRollback(s)))
+        followRollback();
+    if (sqlite3_get_autocommit(db)) {
+        // Committed (or rolled back, followed above): nothing more can be taken back.
+        inserted.clear();
+        insertedLast = nullptr;
+        for (auto it = counterFloors.begin(); it != counterFloors.end();)
+            it = it->applied ? counterFloors.erase(it) : std::next(it);
+    }
+}
+
+void Connection::followRollback() {
+    rolledBack = false;
+    std::unordered_map<std::string, IdRuns> added;
+    added.swap(inserted);
+    insertedLast = nullptr;
+    const bool open = !sqlite3_get_autocommit(db); // a savepoint's rollback: the rest stays
+    for (auto it = counterFloors.begin(); it != counterFloors.end(); ++it)
+        it->applied = false;
+    for (auto& [name, ids] : added) {
+        const QString table = QString::fromStdString(name);
+        // Ids added again after a delete of the same transaction hold their old rows again.
+        IdRuns taken, kept;
+        for (const IdRuns::Run& r : ids.runs()) {
+            try {
+                Stmt s(*this, QStringLiteral("SELECT rowid FROM %1 WHERE rowid BETWEEN ?1 AND ?2 "
+                                             "ORDER BY rowid")
+                                  .arg(QuoteName(table)));
+                s.bindStored(1, QVariant(r.lo));
+                s.bindStored(2, QVariant(r.hi));
+                qint64 next = r.lo;
+                while (s.step()) {
+                    const qint64 id = s.int64(0);
+                    if (id > next)
+                        taken.insert(next, id - 1);
+                    kept.insert(id);
+                    next = id + 1;
+                }
+                if (next <= r.hi)
+                    taken.insert(next, r.hi);
+            } catch (const DaoError&) {
+                taken.insert(r.lo, r.hi); // the table itself was taken back
+            }
+        }
+        if (open && !kept.empty())
+            inserted[name] = std::move(kept);
+        if (taken.empty())
+            continue;
+        CounterFloor& floor = counterFloors[table.toCaseFolded()];
+        floor.table = table;
+        floor.id = std::max(floor.id, taken.highest());
+        floor.applied = false;
+        for (Keyset* k : keysets)
+            if (k->table().compare(table, Qt::CaseInsensitive) == 0)
+                k->bury(taken);
+    }
 }
 
 void Connection::fail(int rc, const QString& subject) const {
@@ -491,13 +590,16 @@ void Stmt::bindStored(int index, const QVariant& stored) {
 }
 
 bool Stmt::step() {
-    if ((!m_c.streams.empty() || !m_c.keysets.empty()) && !sqlite3_stmt_busy(m_s))
+    if ((!m_c.streams.empty() || !m_c.keysets.empty() || !m_c.counterFloors.isEmpty()) &&
+        !sqlite3_stmt_busy(m_s))
         m_c.beforeWrite(m_s);
     const int rc = sqlite3_step(m_s);
     if (rc == SQLITE_ROW)
         return true;
     if (!sqlite3_stmt_readonly(m_s) || isRollback(m_s))
         ++m_c.generation;
+    if (m_c.rolledBack || !m_c.inserted.empty() || !m_c.counterFloors.isEmpty())
+        m_c.afterStatement(m_s);
     if (rc == SQLITE_DONE)
         return false;
     m_c.fail(rc);
@@ -1023,6 +1125,17 @@ int noteWrites(void* context, int action, const char* a, const char* b, const ch
     return SQLITE_OK;
 }
 
+// Notes the rows added inside a transaction, which a rollback may take back.
+void noteRow(void* context, int action, const char*, const char* table, sqlite3_int64 rowid) {
+    auto* c = static_cast<Connection*>(context);
+    if (action == SQLITE_INSERT && !sqlite3_get_autocommit(c->db))
+        c->noteInsert(table, rowid);
+}
+
+void noteRollback(void* context) {
+    static_cast<Connection*>(context)->rolledBack = true;
+}
+
 std::shared_ptr<Connection> connect(const QString& path, int flags, const QString& password,
                                     bool useKey, int wrongKeyError, int pageSize = 0) {
     auto c = std::make_shared<Connection>();
@@ -1058,6 +1171,8 @@ std::shared_ptr<Connection> connect(const QString& path, int flags, const QStrin
     }
     registerFunctions(c->db);
     sqlite3_set_authorizer(c->db, noteWrites, c.get());
+    sqlite3_update_hook(c->db, noteRow, c.get());
+    sqlite3_rollback_hook(c->db, noteRollback, c.get());
     sqlite3_busy_timeout(c->db, 5000);
     return c;
 }

@@ -133,13 +133,18 @@ public:
 
     // A table name opens an updatable recordset over all its rows in insertion order;
     // any other text is run as a SELECT with the given bound parameters and gives a
-    // read-only snapshot.
+    // read-only snapshot. A table's recordset holds the rows it opened on and those added
+    // through it (at its end); rows added any other way are not in it. A row deleted other
+    // than through it reads as deleted (3167) in its place, as does a row of it whose
+    // addition was rolled back, whatever row takes its id later; rows another program
+    // deletes leave it within a while. Its count and positions always describe one list.
     std::unique_ptr<Recordset> OpenRecordset(const QString& tableOrSql,
                                              const QVariantList& params = {});
     // The rows of one table that `clauses` select, in their order (the text after
     // "SELECT * FROM table": "WHERE ...", "ORDER BY ...", "LIMIT ?"), all its columns: a
     // read-only dynaset. Only the row ids are listed when it opens; each row is read when
-    // it is reached, so it shows what the row holds then (a row deleted since reads 3167).
+    // it is reached, so it shows what the row holds then (a row deleted since reads 3167,
+    // also a row whose addition was rolled back, whatever row takes its id later).
     std::unique_ptr<Recordset> OpenDynaset(const QString& table, const QString& clauses,
                                            const QVariantList& params = {});
     // Runs one statement with bound parameters; RecordsAffected() tells its count.

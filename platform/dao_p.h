@@ -11,6 +11,8 @@
 #include <QHash>
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include <cstdint>
 #include <limits>
@@ -66,6 +68,36 @@ qint64 coarseMs();
 struct Keyset;
 struct Stream;
 
+// Row ids as ascending runs of consecutive ids, each with its place among all of them: the
+// rows a recordset added itself, the rows a rollback took back. Ids added one after another
+// (the usual case) keep one run however many there are.
+class IdRuns {
+public:
+    bool empty() const { return m_runs.empty(); }
+    qint64 size() const { return m_size; }
+    qint64 highest() const { return m_runs.empty() ? 0 : m_runs.back().hi; }
+    bool contains(qint64 id) const;
+    qint64 at(qint64 offset) const; // the id with `offset` ids below it
+    // The ids below `id`; `present` tells whether it is one of them.
+    qint64 rank(qint64 id, bool& present) const;
+    void insert(qint64 id) { insert(id, id); }
+    void insert(qint64 lo, qint64 hi);
+    void insert(const IdRuns& other);
+    void erase(qint64 id);
+    void clear();
+    struct Run {
+        qint64 lo = 0;
+        qint64 hi = 0;
+        qint64 first = 0; // ids in the runs before this one
+    };
+    const std::vector<Run>& runs() const { return m_runs; }
+
+private:
+    void renumber(size_t from);
+    std::vector<Run> m_runs;
+    qint64 m_size = 0;
+};
+
 // A table or column that a prepared statement writes, as the engine's authorizer reports it.
 struct Write {
     int action = 0; // SQLITE_INSERT, SQLITE_DELETE, SQLITE_UPDATE, SQLITE_DROP_TABLE, ...
@@ -86,11 +118,25 @@ struct Connection {
     // What each statement that writes may change, gathered while it is prepared.
     QHash<sqlite3_stmt*, std::vector<Write>> writes;
     std::vector<Write>* collecting = nullptr;
-    // Row lists read a window at a time and query results still being read: a statement
+    // The row lists of tables and dynasets, and query results still being read: a statement
     // that could change what they hold first makes them complete.
     std::vector<Keyset*> keysets;
     std::vector<Stream*> streams;
     const Keyset* writer = nullptr; // the row list whose own add, change or delete runs
+    // The row ids this connection added in the open transaction, by table. A rollback takes
+    // them back and the counter would hand them out again: the row lists that hold them
+    // keep them as deleted whatever row takes the id later, and this connection's next
+    // addition to the table first moves the counter past them (`counterFloors`).
+    std::unordered_map<std::string, IdRuns> inserted;
+    IdRuns* insertedLast = nullptr; // the runs of the table added to last
+    std::string insertedLastTable;
+    bool rolledBack = false; // the engine rolled the transaction back; not yet followed
+    struct CounterFloor {
+        QString table;        // as stored
+        qint64 id = 0;        // the highest id taken back
+        bool applied = false; // moved in the open transaction, which may yet be rolled back
+    };
+    QHash<QString, CounterFloor> counterFloors; // by the table's case-folded name
     // Tables' row counts, kept while nothing was written through this connection or any
     // other: the program counts a collection and opens it straight after.
     struct Count {
@@ -113,6 +159,11 @@ struct Connection {
     void finalize(sqlite3_stmt* s);
     // Before the first step of a statement that writes or rolls back.
     void beforeWrite(sqlite3_stmt* s);
+    // After a statement ran to its end or failed: follows a commit or a rollback.
+    void afterStatement(sqlite3_stmt* s);
+    void noteInsert(const char* table, qint64 rowid);
+    void followRollback();
+    void keepCountersPast(const std::vector<Write>& writes);
     [[noreturn]] void fail(int rc, const QString& subject = {}) const;
     void exec(const QString& sql); // a fixed statement without parameters
     bool hasColumnsTable();
@@ -220,18 +271,27 @@ private:
 };
 
 // The rows of a recordset, by position. A table's are its row ids in ascending order (which
-// is insertion order): read a window at a time around the positions in use, with the count
-// from the table's narrow index, or, once something else changed the table while the
-// recordset is open, all kept in `keys` as they stood. A query's are its row numbers.
-// Shared with clones, so that a delete through one shows in all.
+// is insertion order): the rows up to the highest id at opening, read a window at a time
+// around the positions in use with the count from the table's narrow index, then the rows
+// the recordset added itself; or, once something else changed the table while the recordset
+// is open, all kept in `keys` as they stood. A dynaset's are the row ids its query listed, a
+// query's its row numbers. Shared with clones, so that a delete through one shows in all.
+//
+// Positions read from the file hold only for the file as the count describes it: a read that
+// finds another connection's commit since raises Changed, and the recordset runs its step
+// again after `resync` (which takes that connection's deletes out of the list).
 struct Keyset {
     Keyset() = default;
     ~Keyset();
     Keyset(const Keyset&) = delete;
     Keyset& operator=(const Keyset&) = delete;
 
+    struct Changed {};
+
     // A table's rows up to its highest row id now; `indexed`: the narrow index exists.
     void openTable(Connection& c, const QString& storedName, const QString& counter, bool indexed);
+    // A dynaset's row ids, listed by the stream, of the table.
+    void openDynaset(Connection& c, const QString& storedName, std::shared_ptr<Stream> ids);
     qint64 count();
     bool has(qint64 index); // a row at the position
     qint64 at(qint64 index);
@@ -242,13 +302,20 @@ struct Keyset {
     // Reads every row id of the table that belongs to the recordset, before a change made
     // elsewhere that could add or remove some.
     void materialize();
-    bool windowed() const { return m_conn != nullptr && !m_whole; }
+    // Takes in what another connection committed; `whole`: by reading the list whole.
+    void resync(bool whole);
+    bool windowed() const { return m_conn != nullptr && !m_whole && !stream; }
     // Whether a statement with these writes could add or remove rows of the table.
     bool touchedBy(const std::vector<Write>& writes) const;
+    const QString& table() const { return m_table; }
+    // Row ids whose rows a rollback took back: they read as deleted, whatever row takes the
+    // id afterwards.
+    void bury(const IdRuns& ids) { m_gone.insert(ids); }
+    bool gone(qint64 id) const { return !m_gone.empty() && m_gone.contains(id); }
     void detach() { m_conn = nullptr; }
 
     std::vector<qint64> keys;       // all of them, once read whole
-    std::shared_ptr<Stream> stream; // a query's rows
+    std::shared_ptr<Stream> stream; // a query's rows, or a dynaset's row ids
 
 private:
     struct Window {
@@ -256,19 +323,23 @@ private:
         std::vector<qint64> ids;
         quint64 used = 0;
     };
-    void sync();
+    void enlist(Connection& c);
+    void sync(); // raises Changed when, looking once a second, another connection committed
     qint64 countBetween(qint64 from, qint64 to); // ids in [from, to)
+    // Ids from the file; raises Changed when another connection committed since the count.
     std::vector<qint64> read(bool forward, qint64 from, qint64 skip, qint64 limit);
     void keep(qint64 first, std::vector<qint64> ids);
     qint64 rankOf(qint64 key, bool& present);
 
-    Connection* m_conn = nullptr; // set while the ids are read in windows
+    Connection* m_conn = nullptr; // the connection, until it closes
     bool m_whole = false;
     QString m_table, m_counter;
-    QString m_forwardSql, m_backwardSql, m_countSql, m_allSql, m_presentSql;
-    qint64 m_high = 0;  // the highest row id that belongs to the recordset
+    QString m_forwardSql, m_backwardSql, m_countSql, m_rangeSql, m_presentSql;
+    qint64 m_high = 0;  // the highest row id at opening: the rows read from the file
     qint64 m_low = 0;   // the lowest at opening, to guess distances
-    qint64 m_total = 0; // rows that belong to it
+    qint64 m_total = 0; // rows up to m_high that belong to it
+    IdRuns m_added;     // rows added through the recordset after m_high
+    IdRuns m_gone;
     std::vector<Window> m_windows;
     quint64 m_clock = 0;
     qint64 m_dataVersion = 0;
@@ -352,6 +423,19 @@ struct Recordset::Impl {
     void setValue(int ordinal, const QVariant& v);
     void find(const QString& column, const QVariant& value, bool forward, bool fromEdge);
     void checkUpdatable() const;
+    // Runs a step that counts positions. When another connection committed under it, the
+    // row list takes that in and the step runs again from its start, so that the count and
+    // the positions it used describe the same rows.
+    template <typename F> decltype(auto) stable(F&& step) {
+        for (int tries = 0;; ++tries) {
+            try {
+                return step();
+            } catch (const Keyset::Changed&) {
+                // A file written without pause: after a few tries the list is read whole.
+                keyset->resync(tries >= 3);
+            }
+        }
+    }
 };
 
 } // namespace dao

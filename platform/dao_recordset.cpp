@@ -105,7 +105,7 @@ std::unique_ptr<Recordset::Impl> openTable(const std::shared_ptr<Connection>& co
         }
     }
     d->keyset->openTable(c, storedName, counter, indexed);
-    toFirstRow(*d);
+    d->stable([&] { toFirstRow(*d); });
     return d;
 }
 
@@ -218,7 +218,7 @@ std::unique_ptr<Recordset::Impl> openKeyed(const std::shared_ptr<Connection>& co
     }
     ids->reach(kRowsAtOpen - 1);
     d->keyset = std::make_shared<Keyset>();
-    d->keyset->stream = std::move(ids);
+    d->keyset->openDynaset(c, storedName, std::move(ids));
     toFirstRow(*d);
     return d;
 }
@@ -255,8 +255,8 @@ void Recordset::Impl::ensureOpen() const {
 }
 
 void Recordset::Impl::setRow(qint64 index) {
-    bof = eof = false;
     key = keyset->at(index);
+    bof = eof = false;
     hint = index;
 }
 
@@ -371,9 +371,12 @@ qint64 Recordset::Impl::rowidAt(qint64 index) const {
 }
 
 void Recordset::Impl::readWindow(qint64 first, qint64 last) {
-    window.keys.resize(size_t(last - first + 1));
+    // The ids first: finding them may stop the step (Keyset::Changed) before the window
+    // changes.
+    std::vector<qint64> keys(size_t(last - first + 1));
     for (qint64 i = first; i <= last; ++i)
-        window.keys[size_t(i - first)] = rowidAt(i);
+        keys[size_t(i - first)] = rowidAt(i);
+    window.keys = std::move(keys);
     if (keyed) {
         std::sort(window.keys.begin(), window.keys.end());
         window.keys.erase(std::unique(window.keys.begin(), window.keys.end()), window.keys.end());
@@ -398,7 +401,7 @@ void Recordset::Impl::readWindow(qint64 first, qint64 last) {
             while (s.step()) {
                 const qint64 rowid = s.int64(0);
                 const auto at = std::lower_bound(window.keys.begin(), window.keys.end(), rowid);
-                if (at == window.keys.end() || *at != rowid)
+                if (at == window.keys.end() || *at != rowid || keyset->gone(rowid))
                     continue;
                 window.rows.append(s.get(), 1);
                 window.rowOf[size_t(at - window.keys.begin())] = next++;
@@ -420,8 +423,10 @@ void Recordset::Impl::readWindow(qint64 first, qint64 last) {
         at = std::lower_bound(at, window.keys.end(), rowid);
         if (at == window.keys.end())
             break;
-        if (*at != rowid)
-            continue; // added elsewhere after this recordset was opened
+        // Added elsewhere after this recordset was opened, or under the id of a row that a
+        // rollback took back.
+        if (*at != rowid || keyset->gone(rowid))
+            continue;
         window.rows.append(s.get(), 1);
         window.rowOf[size_t(at - window.keys.begin())] = next++;
     }
@@ -505,11 +510,12 @@ void Recordset::Impl::find(const QString& column, const QVariant& value, bool fo
                 rowid = s.int64(0);
             }
             const qint64 at = keyset->find(rowid, -1);
-            if (at >= 0) {
+            if (at >= 0 && !keyset->gone(rowid)) {
                 found = at;
                 break;
             }
-            from = rowid; // added by someone else after this recordset was opened
+            // Added by someone else after this recordset was opened, or under a taken-back id.
+            from = rowid;
         }
     } else {
         qint64 i = forward ? (from == kBeforeAll ? 0 : from + 1)
@@ -520,8 +526,11 @@ void Recordset::Impl::find(const QString& column, const QVariant& value, bool fo
         for (; i >= 0 && has(i); i += forward ? 1 : -1) {
             QVariant stored;
             if (keyed) {
+                const qint64 rowid = rowidAt(i);
+                if (keyset->gone(rowid))
+                    continue;
                 Stmt s(*conn, one);
-                s.bind(1, rowidAt(i));
+                s.bind(1, rowid);
                 if (!s.step())
                     continue; // deleted since the dynaset was opened
                 stored = s.column(0);
@@ -564,71 +573,84 @@ bool Recordset::EOF() const {
 
 void Recordset::MoveFirst() {
     d->ensureOpen();
-    if (!d->has(0))
-        raise(err::NoCurrentRecord);
-    d->discardEdit();
-    d->setRow(0);
+    d->stable([&] {
+        if (!d->has(0))
+            raise(err::NoCurrentRecord);
+        d->discardEdit();
+        d->setRow(0);
+    });
 }
 
 void Recordset::MoveLast() {
     d->ensureOpen();
-    if (d->count() == 0)
-        raise(err::NoCurrentRecord);
-    d->discardEdit();
-    d->setRow(d->count() - 1);
+    d->stable([&] {
+        const qint64 n = d->count();
+        if (n == 0)
+            raise(err::NoCurrentRecord);
+        d->discardEdit();
+        d->setRow(n - 1);
+    });
 }
 
 void Recordset::MoveNext() {
     d->ensureOpen();
     if (d->eof)
         raise(err::NoCurrentRecord);
-    d->discardEdit();
-    qint64 next = 0;
-    if (!d->bof) {
-        const qint64 i = d->keyset->find(d->key, d->hint);
-        next = i >= 0 ? i + 1 : -i - 1; // from a deleted row: the row after it
-    }
-    if (!d->has(next))
-        d->setPastEnd();
-    else
-        d->setRow(next);
+    d->stable([&] {
+        d->discardEdit();
+        qint64 next = 0;
+        if (!d->bof) {
+            const qint64 i = d->keyset->find(d->key, d->hint);
+            next = i >= 0 ? i + 1 : -i - 1; // from a deleted row: the row after it
+        }
+        if (!d->has(next))
+            d->setPastEnd();
+        else
+            d->setRow(next);
+    });
 }
 
 void Recordset::MovePrevious() {
     d->ensureOpen();
     if (d->bof)
         raise(err::NoCurrentRecord);
-    d->discardEdit();
-    qint64 prev = d->count() - 1;
-    if (!d->eof) {
-        const qint64 i = d->keyset->find(d->key, d->hint);
-        prev = i >= 0 ? i - 1 : -i - 2;
-    }
-    if (prev < 0)
-        d->setBeforeStart();
-    else
-        d->setRow(prev);
+    d->stable([&] {
+        d->discardEdit();
+        qint64 prev = d->count() - 1;
+        if (!d->eof) {
+            const qint64 i = d->keyset->find(d->key, d->hint);
+            prev = i >= 0 ? i - 1 : -i - 2;
+        }
+        if (prev < 0)
+            d->setBeforeStart();
+        else
+            d->setRow(prev);
+    });
 }
 
 int Recordset::RecordCount() const {
     d->ensureOpen();
-    return int(d->count());
+    return d->stable([&] { return int(d->count()); });
 }
 
 int Recordset::AbsolutePosition() const {
     d->ensureOpen();
     if (!d->onRow())
         return -1;
-    const qint64 i = d->keyset->find(d->key, d->hint);
-    return i >= 0 ? int(i) : -1;
+    return d->stable([&] {
+        const qint64 i = d->keyset->find(d->key, d->hint);
+        return i >= 0 ? int(i) : -1;
+    });
 }
 
 void Recordset::setAbsolutePosition(int position) {
     d->ensureOpen();
-    if (position < 0 || !d->has(position))
-        raise(err::InvalidArgument);
-    d->discardEdit();
-    d->setRow(position);
+    d->stable([&] {
+        if (position < 0 || !d->has(position))
+            raise(err::InvalidArgument);
+        d->discardEdit();
+        d->setRow(position);
+    });
 }
 
 qint64 Recordset::Bookmark() const {
@@ -640,11 +662,13 @@ qint64 Recordset::Bookmark() const {
 
 void Recordset::setBookmark(qint64 bookmark) {
     d->ensureOpen();
-    const qint64 i = d->keyset->find(bookmark, -1);
-    if (i < 0)
-        raise(err::InvalidBookmark);
-    d->discardEdit();
-    d->setRow(i);
+    d->stable([&] {
+        const qint64 i = d->keyset->find(bookmark, -1);
+        if (i < 0)
+            raise(err::InvalidBookmark);
+        d->discardEdit();
+        d->setRow(i);
+    });
 }
 
 std::unique_ptr<Recordset> Recordset::Clone() const {
@@ -659,7 +683,7 @@ std::unique_ptr<Recordset> Recordset::Clone() const {
     c->keyset = d->keyset;
     c->rangeSql = d->rangeSql;
     // Like the engine's clones: the same rows, and no current record until a move.
-    c->setBeforeStart();
+    c->stable([&] { c->setBeforeStart(); });
     return std::unique_ptr<Recordset>(new Recordset(std::move(c)));
 }
 
@@ -674,7 +698,7 @@ void Recordset::AddNew() {
 void Recordset::Edit() {
     d->checkUpdatable();
     d->discardEdit();
-    std::vector<QVariant> row = d->currentRow();
+    std::vector<QVariant> row = d->stable([&] { return d->currentRow(); });
     d->editMode = dbEditInProgress;
     d->editKey = d->key;
     d->buffer = std::move(row);
@@ -760,7 +784,7 @@ void Recordset::CancelUpdate() {
 
 void Recordset::Delete() {
     d->checkUpdatable();
-    const qint64 index = d->currentIndex();
+    const qint64 index = d->stable([&] { return d->currentIndex(); });
     d->discardEdit();
     Connection& c = *d->conn;
     {
@@ -806,12 +830,14 @@ Field& Recordset::Fields(int ordinal) {
 }
 
 bool Recordset::TextBytes(int ordinal, QByteArrayView& bytes) {
-    const char* p = d->packedValue(ordinal, {dbText, dbMemo});
+    const char* p = d->stable([&] { return d->packedValue(ordinal, {dbText, dbMemo}); });
     return p && Snapshot::text(p, bytes);
 }
 
 bool Recordset::StoredInteger(int ordinal, qint64& value) {
-    const char* p = d->packedValue(ordinal, {dbBoolean, dbByte, dbInteger, dbLong});
+    const char* p = d->stable([&] {
+        return d->packedValue(ordinal, {dbBoolean, dbByte, dbInteger, dbLong});
+    });
     return p && Snapshot::integer(p, value);
 }
 
@@ -824,19 +850,19 @@ Field& Recordset::Fields(const QString& name) {
 }
 
 void Recordset::FindFirst(const QString& column, const QVariant& value) {
-    d->find(column, value, true, true);
+    d->stable([&] { d->find(column, value, true, true); });
 }
 
 void Recordset::FindNext(const QString& column, const QVariant& value) {
-    d->find(column, value, true, false);
+    d->stable([&] { d->find(column, value, true, false); });
 }
 
 void Recordset::FindPrevious(const QString& column, const QVariant& value) {
-    d->find(column, value, false, false);
+    d->stable([&] { d->find(column, value, false, false); });
 }
 
 void Recordset::FindLast(const QString& column, const QVariant& value) {
-    d->find(column, value, false, true);
+    d->stable([&] { d->find(column, value, false, true); });
 }
 
 bool Recordset::NoMatch() const {
@@ -888,7 +914,8 @@ int Field::Size() const {
 }
 
 QVariant Field::Value() const {
-    return m_owner->d->value(m_def.OrdinalPosition);
+    Recordset::Impl& d = *m_owner->d;
+    return d.stable([&] { return d.value(m_def.OrdinalPosition); });
 }
 
 void Field::setValue(const QVariant& value) {

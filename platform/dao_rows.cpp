@@ -97,11 +97,113 @@ void Stream::readAll() {
 }
 
 // ---------------------------------------------------------------------------------------
+// IdRuns
+
+bool IdRuns::contains(qint64 id) const {
+    bool present = false;
+    rank(id, present);
+    return present;
+}
+
+qint64 IdRuns::at(qint64 offset) const {
+    const auto it = std::upper_bound(m_runs.begin(), m_runs.end(), offset,
+                                     [](qint64 o, const Run& r) { return o < r.first; });
+    const Run& r = *(it - 1);
+    return r.lo + (offset - r.first);
+}
+
+qint64 IdRuns::rank(qint64 id, bool& present) const {
+    const auto it = std::lower_bound(m_runs.begin(), m_runs.end(), id,
+                                     [](const Run& r, qint64 i) { return r.hi < i; });
+    present = it != m_runs.end() && it->lo <= id;
+    if (it == m_runs.end())
+        return m_size;
+    return it->first + (present ? id - it->lo : 0);
+}
+
+void IdRuns::insert(qint64 lo, qint64 hi) {
+    if (!m_runs.empty() && lo > m_runs.back().hi) {
+        // Ids added in ascending order: the last run grows, or a new one follows it.
+        Run& last = m_runs.back();
+        if (lo == after(last.hi))
+            last.hi = hi;
+        else
+            m_runs.push_back({lo, hi, m_size});
+        m_size += hi - lo + 1;
+        return;
+    }
+    // The runs that overlap or touch [lo, hi] become one.
+    auto first = std::lower_bound(m_runs.begin(), m_runs.end(), lo,
+                                  [](const Run& r, qint64 i) { return after(r.hi) < i; });
+    auto last = first;
+    while (last != m_runs.end() && last->lo <= after(hi)) {
+        lo = std::min(lo, last->lo);
+        hi = std::max(hi, last->hi);
+        ++last;
+    }
+    const size_t at = size_t(first - m_runs.begin());
+    first = m_runs.erase(first, last);
+    m_runs.insert(first, Run{lo, hi, 0});
+    renumber(at);
+}
+
+void IdRuns::insert(const IdRuns& other) {
+    for (const Run& r : other.m_runs)
+        insert(r.lo, r.hi);
+}
+
+void IdRuns::erase(qint64 id) {
+    const auto it = std::lower_bound(m_runs.begin(), m_runs.end(), id,
+                                     [](const Run& r, qint64 i) { return r.hi < i; });
+    if (it == m_runs.end() || it->lo > id)
+        return;
+    const size_t at = size_t(it - m_runs.begin());
+    if (it->lo == it->hi) {
+        m_runs.erase(it);
+    } else if (id == it->lo) {
+        ++it->lo;
+    } else if (id == it->hi) {
+        --it->hi;
+    } else {
+        const Run upper{id + 1, it->hi, 0};
+        it->hi = id - 1;
+        m_runs.insert(it + 1, upper);
+    }
+    renumber(at);
+}
+
+void IdRuns::clear() {
+    m_runs.clear();
+    m_size = 0;
+}
+
+void IdRuns::renumber(size_t from) {
+    qint64 n =
+        from == 0 ? 0 : m_runs[from - 1].first + (m_runs[from - 1].hi - m_runs[from - 1].lo + 1);
+    for (size_t i = from; i < m_runs.size(); ++i) {
+        m_runs[i].first = n;
+        n += m_runs[i].hi - m_runs[i].lo + 1;
+    }
+    m_size = n;
+}
+
+// ---------------------------------------------------------------------------------------
 // Keyset
 
 Keyset::~Keyset() {
     if (m_conn)
         eraseOne(m_conn->keysets, this);
+}
+
+void Keyset::enlist(Connection& c) {
+    m_conn = &c;
+    c.keysets.push_back(this);
+}
+
+void Keyset::openDynaset(Connection& c, const QString& storedName, std::shared_ptr<Stream> ids) {
+    m_table = storedName;
+    stream = std::move(ids);
+    enlist(c);
 }
 
 void Keyset::openTable(Connection& c, const QString& storedName, const QString& counter,
@@ -122,7 +224,8 @@ void Keyset::openTable(Connection& c, const QString& storedName, const QString& 
         QStringLiteral("SELECT %1 FROM %2 WHERE %1 <= ?1 ORDER BY %1 DESC LIMIT ?2 OFFSET ?3")
             .arg(k, from);
     m_countSql = QStringLiteral("SELECT count(*) FROM %2 WHERE %1 >= ?1 AND %1 < ?2").arg(k, from);
-    m_allSql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 <= ?1 ORDER BY %1").arg(k, from);
+    m_rangeSql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %1 >= ?1 AND %1 <= ?2 ORDER BY %1").arg(k, from);
     m_presentSql = QStringLiteral("SELECT 1 FROM %2 WHERE %1 = ?1").arg(k, table);
     // The count (often just made for the collection's own count) and the highest id must
     // describe the same rows: nobody may have committed in between.
@@ -146,8 +249,7 @@ void Keyset::openTable(Connection& c, const QString& storedName, const QString& 
         m_dataVersion = c.dataVersion();
     }
     m_checkedAtMs = coarseMs();
-    m_conn = &c;
-    c.keysets.push_back(this);
+    enlist(c);
 }
 
 qint64 Keyset::count() {
@@ -156,7 +258,7 @@ qint64 Keyset::count() {
         return qint64(stream->rows.size());
     }
     sync();
-    return windowed() ? m_total : qint64(keys.size());
+    return windowed() ? m_total + m_added.size() : qint64(keys.size());
 }
 
 bool Keyset::has(qint64 index) {
@@ -172,20 +274,36 @@ void Keyset::sync() {
     if (now - m_checkedAtMs < kCheckEveryMs)
         return;
     m_checkedAtMs = now;
-    qint64 version = 0;
-    {
-        Stmt s(*m_conn, QStringLiteral("PRAGMA data_version"));
-        s.step();
-        version = s.int64(0);
-    }
-    if (version == m_dataVersion)
+    if (m_conn->dataVersion() != m_dataVersion)
+        throw Changed{};
+}
+
+void Keyset::resync(bool whole) {
+    if (!windowed())
         return;
-    m_dataVersion = version;
-    // Another connection wrote. Rows changed or added after the highest id leave the list
-    // as it is; rows deleted take their place out of it.
-    m_windows.clear();
-    if (countBetween(kLowest, after(m_high)) != m_total)
+    if (whole) {
         materialize();
+        return;
+    }
+    // Another connection committed. Rows it added after the highest id stay out of the list;
+    // rows it deleted leave it, and the positions after them move up.
+    for (;;) {
+        const qint64 version = m_conn->dataVersion();
+        m_windows.clear();
+        m_total = countBetween(kLowest, after(m_high));
+        bool lost = false; // rows this recordset added, deleted by that connection
+        for (const IdRuns::Run& r : m_added.runs())
+            lost = lost || countBetween(r.lo, after(r.hi)) != r.hi - r.lo + 1;
+        if (m_conn->dataVersion() != version)
+            continue; // committed again meanwhile
+        if (lost) {
+            materialize();
+            return;
+        }
+        m_dataVersion = version;
+        m_checkedAtMs = coarseMs();
+        return;
+    }
 }
 
 qint64 Keyset::countBetween(qint64 from, qint64 to) {
@@ -199,15 +317,29 @@ qint64 Keyset::countBetween(qint64 from, qint64 to) {
 std::vector<qint64> Keyset::read(bool forward, qint64 from, qint64 skip, qint64 limit) {
     std::vector<qint64> ids;
     ids.reserve(size_t(limit));
-    Stmt s(*m_conn, forward ? m_forwardSql : m_backwardSql);
-    int at = 1;
-    s.bindStored(at++, QVariant(from));
-    if (forward)
-        s.bindStored(at++, QVariant(m_high));
-    s.bindStored(at++, QVariant(limit));
-    s.bindStored(at++, QVariant(skip));
-    while (s.step())
-        ids.push_back(s.int64(0));
+    qint64 version = 0;
+    {
+        Stmt s(*m_conn, forward ? m_forwardSql : m_backwardSql);
+        int at = 1;
+        s.bindStored(at++, QVariant(from));
+        if (forward)
+            s.bindStored(at++, QVariant(m_high));
+        s.bindStored(at++, QVariant(limit));
+        s.bindStored(at++, QVariant(skip));
+        while (s.step()) {
+            // Asked while the read holds the file: the version of the rows it reads, without
+            // a lock of its own.
+            if (ids.empty())
+                version = m_conn->dataVersion();
+            ids.push_back(s.int64(0));
+        }
+    }
+    if (ids.empty())
+        version = m_conn->dataVersion();
+    // These rows and the counts before them describe the same file only if nobody
+    // committed since the count: the version moves with every commit this connection sees.
+    if (version != m_dataVersion)
+        throw Changed{};
     return ids;
 }
 
@@ -232,8 +364,10 @@ qint64 Keyset::at(qint64 index) {
             raise(err::RecordDeleted);
         return keys[size_t(index)];
     }
-    if (index < 0 || index >= m_total)
+    if (index < 0 || index >= m_total + m_added.size())
         raise(err::RecordDeleted);
+    if (index >= m_total)
+        return m_added.at(index - m_total);
     for (Window& w : m_windows)
         if (index >= w.first && index < w.first + qint64(w.ids.size())) {
             w.used = ++m_clock;
@@ -265,7 +399,8 @@ qint64 Keyset::at(qint64 index) {
     std::vector<qint64> ids = read(forward, from, distance - 1, kWindowIds);
     const qint64 expected = std::min(kWindowIds, forward ? m_total - index : index + 1);
     if (qint64(ids.size()) != expected) {
-        // Rows deleted by another connection since the last look: the list is read whole.
+        // The file holds other rows than the count says, though nobody committed since:
+        // the list is read whole.
         materialize();
         return at(index);
     }
@@ -345,6 +480,11 @@ qint64 Keyset::find(qint64 key, qint64 hint) {
             return pos;
         return -pos - 1;
     }
+    if (key > m_high) {
+        bool present = false;
+        const qint64 pos = m_total + m_added.rank(key, present);
+        return present ? pos : -pos - 1;
+    }
     for (const Window& w : m_windows)
         if (hint >= w.first && hint < w.first + qint64(w.ids.size()) &&
             w.ids[size_t(hint - w.first)] == key)
@@ -356,35 +496,34 @@ qint64 Keyset::find(qint64 key, qint64 hint) {
             const qint64 pos = w.first + (it - w.ids.begin());
             return *it == key ? pos : -pos - 1;
         }
-    if (key > m_high)
-        return -m_total - 1;
     bool present = false;
     const qint64 rank = rankOf(key, present);
     return present ? rank : -rank - 1;
 }
 
 void Keyset::add(qint64 key) {
+    // The recordset's own row: an id that a rollback took back is its row's now.
+    m_gone.erase(key);
     if (!windowed()) {
         if (keys.empty() || keys.back() < key) {
             keys.push_back(key);
             return;
         }
-        // A row id used again after a rollback: keep the list ordered and free of repeats.
+        // A row id used again: keep the list ordered and free of repeats.
         const auto it = std::lower_bound(keys.begin(), keys.end(), key);
         if (it == keys.end() || *it != key)
             keys.insert(it, key);
         return;
     }
     if (key > m_high) {
-        // Added rows join the end; a window that reaches the end takes them on.
-        for (Window& w : m_windows)
-            if (w.first + qint64(w.ids.size()) == m_total && qint64(w.ids.size()) < 4 * kWindowIds)
-                w.ids.push_back(key);
-        m_high = key;
-    } else {
-        // An id below the highest, used again: the positions after it move on.
-        m_windows.clear();
+        // Added rows join the end, after the rows read from the file; rows that others
+        // added meanwhile stay out.
+        m_added.insert(key);
+        return;
     }
+    // An id below the highest, used again: the file holds it, and the positions after it
+    // move on.
+    m_windows.clear();
     ++m_total;
 }
 
@@ -393,6 +532,10 @@ void Keyset::remove(qint64 key, qint64 index) {
         const auto it = std::lower_bound(keys.begin(), keys.end(), key);
         if (it != keys.end() && *it == key)
             keys.erase(it);
+        return;
+    }
+    if (key > m_high) {
+        m_added.erase(key);
         return;
     }
     --m_total;
@@ -419,18 +562,21 @@ void Keyset::materialize() {
     if (!windowed())
         return;
     std::vector<qint64> all;
-    all.reserve(size_t(std::max<qint64>(m_total, 0)));
-    {
-        Stmt s(*m_conn, m_allSql);
-        s.bindStored(1, QVariant(m_high));
+    all.reserve(size_t(std::max<qint64>(m_total + m_added.size(), 0)));
+    auto readRange = [&](qint64 lo, qint64 hi) {
+        Stmt s(*m_conn, m_rangeSql);
+        s.bindStored(1, QVariant(lo));
+        s.bindStored(2, QVariant(hi));
         while (s.step())
             all.push_back(s.int64(0));
-    }
+    };
+    readRange(kLowest, m_high);
+    for (const IdRuns::Run& r : m_added.runs())
+        readRange(r.lo, r.hi);
     keys = std::move(all);
     m_whole = true;
     m_windows.clear();
-    eraseOne(m_conn->keysets, this);
-    m_conn = nullptr;
+    m_added.clear();
 }
 
 bool Keyset::touchedBy(const std::vector<Write>& writes) const {

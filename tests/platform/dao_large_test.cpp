@@ -17,11 +17,11 @@ namespace {
 
 constexpr int kRows = 3000; // several windows of row ids
 
-// A protected table of kRows titles "0".."2999" (ids 1..3000).
-Database largeDb() {
+// A protected table of kRows titles "0".."2999" (ids 1..3000), or of as many as asked.
+Database largeDb(int rows = kRows) {
     Database db = fixtureDb("segreta");
     Transaction t(db);
-    for (int i = 0; i < kRows; ++i)
+    for (int i = 0; i < rows; ++i)
         db.Execute("INSERT INTO " + QuoteName(kTable) + " (titolo) VALUES (?)",
                    {QString::number(i)});
     t.Commit();
@@ -234,6 +234,102 @@ TEST(DaoLargeTable, AnotherConnectionsDeletesLeaveConsistentPositions) {
     Expected e = allIds();
     e.ids.erase(e.ids.begin() + 1000, e.ids.begin() + 1100);
     expectRows(*rs, e);
+}
+
+// Another program's writes reach the recordset whole or not at all: its deletes leave the
+// list within a while, rows it adds stay out, and in the moment after its commit, before
+// the recordset has looked, every step still counts its positions on the list that its
+// count describes. The checks made at once hold whichever list the step used.
+TEST(DaoLargeTable, AnotherConnectionsCommitNeverMixesTwoListsInOneStep) {
+    struct Case {
+        const char* name;
+        int rows;
+        QString otherSql; // committed by another connection once the recordset is open
+        // Steps of the recordset straight after; they add its own rows to the expected ones.
+        std::function<void(Recordset&, Expected&)> atOnce;
+    };
+    const std::vector<Case> cases = {
+        {"a row deleted after the position jumped to", kRows,
+         "DELETE FROM " + table() + " WHERE id = 2500",
+         [](Recordset& rs, Expected&) {
+             rs.setAbsolutePosition(2000);
+             EXPECT_EQ(rs.Bookmark(), 2001);
+             EXPECT_EQ(idOf(rs), 2001);
+             EXPECT_EQ(rs.AbsolutePosition(), 2000);
+             auto walk = rs.Clone();
+             walk->MoveFirst();
+             for (int i = 0; i < 2000; ++i)
+                 walk->MoveNext();
+             EXPECT_EQ(walk->Bookmark(), 2001);
+             EXPECT_EQ(walk->AbsolutePosition(), 2000);
+         }},
+        {"rows deleted from a table smaller than a window of ids", 520,
+         "DELETE FROM " + table() + " WHERE id BETWEEN 100 AND 110",
+         [](Recordset& rs, Expected&) {
+             rs.MoveLast();
+             EXPECT_EQ(rs.Bookmark(), 520);
+             EXPECT_EQ(idOf(rs), 520);
+             EXPECT_EQ(rs.AbsolutePosition(), rs.RecordCount() - 1);
+         }},
+        {"a row added, then one through the recordset", kRows,
+         "INSERT INTO " + table() + " (titolo) VALUES ('altro')",
+         [](Recordset& rs, Expected& e) {
+             rs.AddNew();
+             rs.Fields("titolo") = "mio";
+             rs.Update();
+             e.ids.push_back(rs.LastModified());
+             EXPECT_EQ(rs.RecordCount(), kRows + 1);
+             rs.MoveLast();
+             EXPECT_EQ(rs.Bookmark(), rs.LastModified());
+             EXPECT_EQ(title(rs), "mio");
+             rs.MovePrevious();
+             EXPECT_EQ(rs.Bookmark(), kRows);
+             EXPECT_EQ(rs.AbsolutePosition(), kRows - 1);
+             rs.setAbsolutePosition(2000);
+             EXPECT_EQ(rs.Bookmark(), 2001);
+         }},
+        {"a row added, then three through the recordset, the middle one deleted", kRows,
+         "INSERT INTO " + table() + " (titolo) VALUES ('altro')",
+         [](Recordset& rs, Expected& e) {
+             std::vector<qint64> mine;
+             for (int i = 0; i < 3; ++i) {
+                 rs.AddNew();
+                 rs.Update();
+                 mine.push_back(rs.LastModified());
+             }
+             rs.setBookmark(mine[1]);
+             rs.Delete();
+             EXPECT_EQ(rs.RecordCount(), kRows + 2);
+             rs.MoveNext();
+             EXPECT_EQ(rs.Bookmark(), mine[2]);
+             EXPECT_EQ(rs.AbsolutePosition(), kRows + 1);
+             rs.MovePrevious();
+             EXPECT_EQ(rs.Bookmark(), mine[0]);
+             e.ids.push_back(mine[0]);
+             e.ids.push_back(mine[2]);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Database db = largeDb(c.rows);
+        auto rs = db.OpenRecordset(kTable);
+        Database other = DBEngine::OpenDatabase(filePath(), false, false, connectText("segreta"));
+        other.Execute(c.otherSql);
+        // The rows at opening that are still stored, then the recordset's own.
+        Expected e;
+        auto stored = other.OpenRecordset(
+            "SELECT id FROM " + table() + " WHERE id <= ? ORDER BY id", {c.rows});
+        for (; !stored->EOF(); stored->MoveNext())
+            e.ids.push_back(stored->Fields(0).Value().toLongLong());
+        c.atOnce(*rs, e);
+        const QDeadlineTimer deadline(60000);
+        while (rs->RecordCount() != int(e.ids.size()) && !deadline.hasExpired())
+            QThread::msleep(50);
+        expectRows(*rs, e);
+        other.Close();
+        db.Close();
+        QFile::remove(filePath());
+    }
 }
 
 TEST(DaoLargeQuery, ResultKeepsItsRowsThroughChangesMadeBeforeItIsReadWhole) {

@@ -4,6 +4,9 @@
 #include "tests/platform/dao_fixture.h"
 
 #include <QDateTime>
+#include <QFile>
+
+#include <optional>
 
 using namespace dao;
 using namespace daotest;
@@ -167,6 +170,101 @@ TEST_F(DaoRecordset, SeesChangesMadeThroughSql) {
     EXPECT_EQ(title(*rs), "D");
     db.Execute("DELETE FROM " + QuoteName(kTable) + " WHERE titolo = ?", {"d"});
     EXPECT_EQ(errorOf([&] { title(*rs); }), err::RecordDeleted);
+}
+
+// A row added in a transaction that is rolled back stays in the recordsets that held it, as
+// deleted. Another connection's counter hands its id out again, and that row never shows in
+// its place, in a search result or in a table's recordset; this connection's counter moves
+// past it, so rows the recordset adds itself join its end.
+TEST(DaoRecordsetRollback, ATakenBackRowsIdNeverShowsAnotherRowInItsPlace) {
+    enum class Set { Dynaset, Table };
+    enum class Next { Sql, OtherConnection, Recordset };
+    struct Case {
+        const char* name;
+        Set set;
+        bool savepoint; // rolled back to a savepoint of a transaction that then commits
+        Next next;      // how the next row is added
+    };
+    const Case cases[] = {
+        {"search result, next row through SQL", Set::Dynaset, false, Next::Sql},
+        {"search result, next row by another connection", Set::Dynaset, false,
+         Next::OtherConnection},
+        {"search result, savepoint, next row through SQL", Set::Dynaset, true, Next::Sql},
+        {"table, next row through SQL", Set::Table, false, Next::Sql},
+        {"table, next row by another connection", Set::Table, false, Next::OtherConnection},
+        {"table, next row through the recordset", Set::Table, false, Next::Recordset},
+        {"table, savepoint, next row through the recordset", Set::Table, true, Next::Recordset},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Database db = fixtureDb("segreta");
+        addTitles(db, {"a", "b", "c"});
+        std::unique_ptr<Recordset> rs;
+        if (c.set == Set::Table)
+            rs = db.OpenRecordset(kTable);
+        qint64 lost = 0; // the row id
+        qint64 mark = 0; // its bookmark
+        {
+            std::optional<Transaction> outer;
+            if (c.savepoint)
+                outer.emplace(db);
+            {
+                Transaction t(db);
+                if (c.set == Set::Table) {
+                    rs->AddNew();
+                    rs->Fields("titolo") = "perso";
+                    rs->Update();
+                    rs->MoveLast();
+                } else {
+                    addTitles(db, {"perso"});
+                    rs = db.OpenDynaset(kTable, "WHERE titolo = ?", {"perso"});
+                }
+                lost = rs->Fields("id").Value().toLongLong();
+                mark = rs->Bookmark();
+            }
+            switch (c.next) {
+            case Next::Sql:
+                addTitles(db, {"nuovo"});
+                break;
+            case Next::OtherConnection: {
+                Database other =
+                    DBEngine::OpenDatabase(filePath(), false, false, connectText("segreta"));
+                addTitles(other, {"nuovo"});
+                break;
+            }
+            case Next::Recordset:
+                rs->AddNew();
+                rs->Fields("titolo") = "nuovo";
+                rs->Update();
+                break;
+            }
+            if (outer)
+                outer->Commit();
+        }
+        auto added = db.OpenRecordset("SELECT id FROM " + QuoteName(kTable) + " WHERE titolo = ?",
+                                      {"nuovo"});
+        const qint64 next = added->Fields(0).Value().toLongLong();
+        if (c.next == Next::OtherConnection)
+            EXPECT_EQ(next, lost) << "the other connection's counter hands the id out again";
+        else
+            EXPECT_GT(next, lost);
+
+        const int rows = c.set == Set::Dynaset ? 1 : 4 + (c.next == Next::Recordset ? 1 : 0);
+        ASSERT_EQ(rs->RecordCount(), rows);
+        rs->setBookmark(mark);
+        EXPECT_EQ(rs->AbsolutePosition(), c.set == Set::Dynaset ? 0 : 3);
+        EXPECT_EQ(errorOf([&] { title(*rs); }), err::RecordDeleted);
+        QStringList seen;
+        for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext())
+            seen << (rs->Bookmark() == mark ? QStringLiteral("-") : title(*rs));
+        EXPECT_EQ(seen.join(' '), c.set == Set::Dynaset       ? "-"
+                                  : c.next == Next::Recordset ? "a b c - nuovo"
+                                                              : "a b c -");
+        rs->FindFirst("titolo", "nuovo");
+        EXPECT_EQ(rs->NoMatch(), c.next != Next::Recordset);
+        db.Close();
+        QFile::remove(filePath());
+    }
 }
 
 TEST(DaoRecordsetWalk, WalkingBothWaysReadsEveryRowAndSeesChangesMadeOnTheWay) {
