@@ -5,12 +5,16 @@
 
 #include "plus/ambiente.h"
 #include "plus/importazioni.h"
+#include "plus/ui/form1.h"
+#include "plus/ui/frmmain.h"
 #include "plus/ui/frmrecord.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -32,19 +36,25 @@ qint32 collezioneLarga(qint32 quanti) {
                                      std::vector<QStringList>{record}, [](const QString&) {});
 }
 
-void BM_ApriFinestraRecord(benchmark::State& state) {
+// The record window opened `state.range(0)` fields wide, from the manager of a main window
+// (in its frame, as the user opens it) or on its own.
+void apriFinestraRecord(benchmark::State& state, bool nelFrame) {
     QTemporaryDir cartella;
     qputenv("VELMORA_HOME", cartella.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", cartella.path().toUtf8());
-    const QString archivio = cartella.path() + QStringLiteral("/personalizza.pls");
-    CreaDatabaseCollezioni(archivio, QStringLiteral("KwNoTe53"));
-    ApriDatabase(archivio, QStringLiteral("KwNoTe53"));
+    InizializzaAmbiente();
     const qint32 id = collezioneLarga(qint32(state.range(0)));
     if (id < 1)
         state.SkipWithError("the collection was not made");
+    std::unique_ptr<frmMAIN> frame;
+    if (nelFrame) {
+        frame = std::make_unique<frmMAIN>();
+        frame->MDIForm_Load();
+        frame->show();
+    }
     for (auto _ : state) {
         // Built, filled with the record and shown, as the collections manager opens it.
-        frmRecord* w = ApriFinestraRecord(nullptr, id, 1);
+        frmRecord* w = ApriFinestraRecord(frame ? frame->Manager() : nullptr, id, 1);
         QApplication::processEvents();
         state.PauseTiming();
         if (w->ControlliDati().size() != size_t(state.range(0)))
@@ -53,11 +63,25 @@ void BM_ApriFinestraRecord(benchmark::State& state) {
         QApplication::processEvents();
         state.ResumeTiming();
     }
+    frame.reset();
     ChiudiDatabase();
     state.counters["campi"] = double(state.range(0));
 }
+
+void BM_ApriFinestraRecord(benchmark::State& state) {
+    apriFinestraRecord(state, false);
+}
 BENCHMARK(BM_ApriFinestraRecord)
     ->Arg(250)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void BM_ApriFinestraRecordNelFrame(benchmark::State& state) {
+    apriFinestraRecord(state, true);
+}
+BENCHMARK(BM_ApriFinestraRecordNelFrame)
     ->Arg(1000)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
