@@ -4,8 +4,8 @@
 #include "platform/testo.h"
 #include "plus/ambiente.h"
 #include "plus/matheval.h"
-#include "plus/modello.h"
 #include "plus/modelli.h"
+#include "plus/modello.h"
 
 #include <QBuffer>
 #include <QDate>
