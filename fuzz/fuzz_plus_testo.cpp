@@ -2,6 +2,7 @@
 // with or without a byte-order mark, read a block at a time.
 
 #include "plus/importazioni.h"
+#include "plus/modelli.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -57,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TabellaTesto t = LeggiTabellaTesto(dati, separatore);
     if (!t.intestazione.isEmpty() && !ErroreIntestazione(t.intestazione).isEmpty())
         __builtin_trap(); // no field is named with control characters
+    if (t.intestazione.size() > MassimoCampiModello)
+        __builtin_trap(); // no more fields than a collection may have
     for (const QStringList& r : t.record)
         if (r.size() != t.intestazione.size())
             __builtin_trap(); // every record has a value per field

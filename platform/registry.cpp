@@ -809,16 +809,29 @@ QString GetSetting(const QString& app, const QString& section, const QString& ke
 
 bool SaveSetting(const QString& app, const QString& section, const QString& key,
                  const QString& value) {
-    if (!validName(key) || !validName(section))
+    return SaveSettings(app, section, {{key, value}});
+}
+
+bool SaveSettings(const QString& app, const QString& section,
+                  const std::vector<std::pair<QString, QString>>& values) {
+    if (!validName(section))
         return false;
+    for (const auto& kv : values)
+        if (!validName(kv.first))
+            return false;
+    if (values.empty())
+        return true;
     const QStringList parts = splitPath(SettingsKey(app, section));
-    Value v;
-    v.Type = REG_SZ;
-    v.Text = value;
     return modify(Hive::CurrentUser, [&](Node& root) {
-               const bool missing = !find(&root, parts);
-               const bool changed = findOrCreate(&root, parts)->setValue(key, v);
-               return std::pair{ERROR_SUCCESS, missing || changed};
+               bool changed = !find(&root, parts);
+               Node* node = findOrCreate(&root, parts);
+               Value v;
+               v.Type = REG_SZ;
+               for (const auto& [key, value] : values) {
+                   v.Text = value;
+                   changed = node->setValue(key, v) || changed;
+               }
+               return std::pair{ERROR_SUCCESS, changed};
            }) == ERROR_SUCCESS;
 }
 

@@ -9,6 +9,8 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace registry {
 
@@ -87,6 +89,10 @@ QString GetSetting(const QString& app, const QString& section, const QString& ke
 // False when the store could not be written.
 bool SaveSetting(const QString& app, const QString& section, const QString& key,
                  const QString& value);
+// Several keys of one section in one write of the store, where a SaveSetting per key would
+// write the whole store once for each. False, with nothing saved, when a name is not valid.
+bool SaveSettings(const QString& app, const QString& section,
+                  const std::vector<std::pair<QString, QString>>& values);
 QString SettingsKey(const QString& app, const QString& section = {});
 
 } // namespace registry

@@ -80,6 +80,11 @@ void ScriviImpostazionePlus(const QString& sezione, const QString& chiave, const
     registry::SaveSetting(TitoloPlus, sezione, chiave, valore);
 }
 
+void ScriviImpostazioniPlus(const QString& sezione,
+                            const std::vector<std::pair<QString, QString>>& valori) {
+    registry::SaveSettings(TitoloPlus, sezione, valori);
+}
+
 void EliminaSezionePlus(const QString& sezione) {
     registry::DeleteKey(registry::Hive::CurrentUser, registry::SettingsKey(TitoloPlus, sezione));
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 // The add-on's title: its settings' application name and every box's default title.
@@ -30,6 +31,9 @@ extern QStringList TipiCampoValidi;
 QString LeggiImpostazionePlus(const QString& sezione, const QString& chiave,
                               const QString& predefinito = {});
 void ScriviImpostazionePlus(const QString& sezione, const QString& chiave, const QString& valore);
+// Many keys of one section in one write of the settings store.
+void ScriviImpostazioniPlus(const QString& sezione,
+                            const std::vector<std::pair<QString, QString>>& valori);
 // Removes a whole section; one that does not exist is no error.
 void EliminaSezionePlus(const QString& sezione);
 void EliminaChiavePlus(const QString& sezione, const QString& chiave);

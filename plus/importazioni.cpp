@@ -4,6 +4,7 @@
 #include "platform/testo.h"
 #include "plus/ambiente.h"
 #include "plus/matheval.h"
+#include "plus/modelli.h"
 #include "plus/modello.h"
 
 #include <QBuffer>
@@ -279,6 +280,13 @@ QString ErroreIntestazione(const QStringList& nomi) {
     QString nonValido = QStringLiteral("Formato File non valido!");
     if (nomi.size() < 2)
         return nonValido;
+    // As many fields as a template may give a collection: a wider file would make a
+    // collection whose record window no one can use.
+    if (nomi.size() > MassimoCampiModello)
+        return QStringLiteral("La prima riga del file ha %1 colonne, ma una collezione può avere "
+                              "al massimo %2 campi: il file non è stato importato e nessuna "
+                              "collezione è stata creata.")
+            .arg(QLocale().toString(qint64(nomi.size())), QLocale().toString(MassimoCampiModello));
     for (qsizetype i = 0; i < nomi.size(); ++i)
         for (const QChar c : nomi[i])
             if (c.category() == QChar::Other_Control)

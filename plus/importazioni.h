@@ -111,7 +111,8 @@ struct EsitoImportazioneTesto {
     std::vector<qint64> saltate; // lines left out for holding fewer items than the header
 };
 // Why a header cannot make fields (a message for the user), or empty when it can: one
-// name only, or a name holding control characters.
+// name only, more names than a collection may have fields (MassimoCampiModello), or a
+// name holding control characters.
 QString ErroreIntestazione(const QStringList& nomi);
 // Reads a delimited text from the device and writes it as a new collection, line by line,
 // in one transaction: the header's names become text fields, each full line a record. A

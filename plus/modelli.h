@@ -51,8 +51,9 @@ enum class EsitoModello { Scritto, TabellaNonTrovata, CampiNonTrovati };
 // Writes the collection's template into the file, all keys in one write.
 EsitoModello EsportaModello(qint32 idCollezione, const QString& file);
 
-// A template naming more fields than this is refused: no form holds them, and making them
-// would only fill the database.
+// The most fields a collection may have: a template naming more is refused, and so is a
+// delimited text with more columns. No form holds them, and making them would only fill
+// the database.
 constexpr qint32 MassimoCampiModello = 1000;
 // How a collection was made from a template.
 struct CreazioneDaModello {

@@ -33,6 +33,14 @@ void ScriviMappa(qint32 idCollezione, const QString& chiave, qint32 idCampo) {
     ScriviImpostazionePlus(QString::number(idCollezione), chiave, QString::number(idCampo));
 }
 
+void ScriviMappa(qint32 idCollezione, const std::vector<std::pair<QString, qint32>>& voci) {
+    std::vector<std::pair<QString, QString>> valori;
+    valori.reserve(voci.size());
+    for (const auto& [chiave, idCampo] : voci)
+        valori.emplace_back(chiave, QString::number(idCampo));
+    ScriviImpostazioniPlus(QString::number(idCollezione), valori);
+}
+
 void EliminaMappa(qint32 idCollezione) {
     EliminaSezionePlus(QString::number(idCollezione));
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 // True when the text is one of the seven field kinds exactly (case counts).
@@ -23,6 +24,8 @@ QString ChiaveControllo(const QString& array, int indice);
 // when the control is not mapped.
 qint32 IdCampoDaMappa(qint32 idCollezione, const QString& chiave);
 void ScriviMappa(qint32 idCollezione, const QString& chiave, qint32 idCampo);
+// Many entries (control key, field id) in one write of the settings store.
+void ScriviMappa(qint32 idCollezione, const std::vector<std::pair<QString, qint32>>& voci);
 // Forgets the collection's whole map (rebuilt with its window).
 void EliminaMappa(qint32 idCollezione);
 // The collection's appearance section.

@@ -64,6 +64,11 @@ void FinestraCampi::inserisciInTab(QWidget* controllo, qint32 posizione) {
     const auto dove = std::clamp<qint64>(posizione, 0, qint64(m_ordineTab.size()));
     m_ordineTab.insert(m_ordineTab.begin() + dove, controllo);
     controllo->setFocusPolicy(Qt::StrongFocus);
+    if (!m_costruzione)
+        concatenaTab();
+}
+
+void FinestraCampi::concatenaTab() {
     for (size_t i = 1; i < m_ordineTab.size(); ++i)
         QWidget::setTabOrder(m_ordineTab[i - 1], m_ordineTab[i]);
 }
@@ -84,6 +89,7 @@ void FinestraCampi::Scarica() {
     svuota(Label1);
     m_controlli.clear();
     m_ordineTab.clear();
+    m_mappaInAttesa.clear();
     TabellaFormule.assign(1, RigaFormula{});
 }
 
@@ -150,7 +156,10 @@ QWidget* CreaControlloDaCampo(FinestraCampi& w, const DefinizioneCampo& r) {
         c->setEnabled(false);
     w.registra(c, chiave);
     c->setProperty(ProprietaIdCampo, r.id);
-    ScriviMappa(r.idCollezione, chiave, r.id);
+    if (w.m_costruzione)
+        w.m_mappaInAttesa.emplace_back(chiave, r.id);
+    else
+        ScriviMappa(r.idCollezione, chiave, r.id);
 
     c->show();
     if (!qobject_cast<QLabel*>(c)) // a picture takes no place in the tab order
@@ -181,6 +190,19 @@ void CaricaControlliCollezione(FinestraCampi& w, qint32 idCollezione) {
     EliminaMappa(idCollezione);
     const std::vector<DefinizioneCampo> campi = LeggiCampi(idCollezione);
     w.Scarica();
+    // The map and the Tab chain are written once, for the whole window.
+    struct Costruzione {
+        FinestraCampi& w;
+        explicit Costruzione(FinestraCampi& f) : w(f) { w.m_costruzione = true; }
+        ~Costruzione() {
+            w.m_costruzione = false;
+            w.concatenaTab();
+            w.m_mappaInAttesa.clear();
+        }
+        Costruzione(const Costruzione&) = delete;
+        Costruzione& operator=(const Costruzione&) = delete;
+    } costruzione(w);
     for (const DefinizioneCampo& r : campi)
         CreaControlloDaCampo(w, r);
+    ScriviMappa(idCollezione, w.m_mappaInAttesa);
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -65,10 +66,18 @@ public:
 
 private:
     friend QWidget* CreaControlloDaCampo(FinestraCampi& w, const DefinizioneCampo& r);
+    friend void CaricaControlliCollezione(FinestraCampi& w, qint32 idCollezione);
     void registra(QWidget* controllo, const QString& chiave);
     void inserisciInTab(QWidget* controllo, qint32 posizione);
+    // Links the built controls in Tab's order, each after the one before it.
+    void concatenaTab();
     std::vector<QWidget*> m_controlli;
     std::vector<QWidget*> m_ordineTab;
+    // While a whole collection is built, its control map and its Tab chain wait for the
+    // last control: written once per control, each would cost as much as the window built
+    // so far, and a window of many fields would take minutes to open.
+    bool m_costruzione = false;
+    std::vector<std::pair<QString, qint32>> m_mappaInAttesa;
 };
 
 // Rebuilds the window for the collection: its control map is rewritten and one control

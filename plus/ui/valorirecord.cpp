@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QSlider>
 
 namespace {
@@ -153,13 +154,16 @@ void CalcolaFormule(FinestraCampi& w, qint32 c, qint32 n) {
     // The same results the record stores; a formula on a field of another kind shows the
     // field's stored value, as it is stored.
     const QHash<qint32, QString> risultati = RisultatiFormule(c, n);
-    for (QWidget* x : w.ControlliDati()) {
-        const QString chiave = FinestraCampi::Chiave(x);
-        for (size_t r = 1; r < w.TabellaFormule.size(); ++r) {
-            const auto risultato = risultati.constFind(w.TabellaFormule[r].idCampo.toInt());
-            if (w.TabellaFormule[r].chiave == chiave && risultato != risultati.cend())
-                impostaTesto(x, *risultato);
-        }
+    // Each formula row finds its control by key, so that many formulas cost no more than
+    // one pass over the controls.
+    QHash<QString, QWidget*> perChiave;
+    for (QWidget* x : w.ControlliDati())
+        perChiave.insert(FinestraCampi::Chiave(x), x);
+    for (size_t r = 1; r < w.TabellaFormule.size(); ++r) {
+        const auto risultato = risultati.constFind(w.TabellaFormule[r].idCampo.toInt());
+        QWidget* x = perChiave.value(w.TabellaFormule[r].chiave);
+        if (x && risultato != risultati.cend())
+            impostaTesto(x, *risultato);
     }
 }
 
@@ -214,12 +218,15 @@ bool collezioneEsistente(qint32 c) {
 // After a save the window shows what was stored, formula results included.
 void mostraFormuleSalvate(FinestraCampi& w, qint32 c, qint32 n) {
     const QHash<qint32, QString> valori = ValoriRecord(c, n);
-    for (const DefinizioneCampo& d : LeggiCampi(c)) {
-        if (d.formula.isEmpty())
-            continue;
-        for (QWidget* x : w.ControlliDati())
-            if (FinestraCampi::IdCampo(x) == d.id && valori.contains(d.id))
-                impostaTesto(x, valori.value(d.id));
+    QSet<qint32> formule;
+    for (const DefinizioneCampo& d : LeggiCampi(c))
+        if (!d.formula.isEmpty())
+            formule.insert(d.id);
+    for (QWidget* x : w.ControlliDati()) {
+        const qint32 f = FinestraCampi::IdCampo(x);
+        const auto v = valori.constFind(f);
+        if (formule.contains(f) && v != valori.cend())
+            impostaTesto(x, *v);
     }
 }
 

@@ -200,6 +200,14 @@ TEST(Registry, SettingsHaveDefaultsAndNestedSections) {
     // A value typed by hand as a number still reads as its text.
     ASSERT_EQ(SetValue(Hive::CurrentUser, kUser, "MainLeft", dword(1200)), ERROR_SUCCESS);
     EXPECT_EQ(GetSetting(kApp, "Settings\\MARIO", "MainLeft", "1000"), "1200");
+
+    // Many keys of a section at once; a bad name anywhere saves none of them.
+    ASSERT_TRUE(SaveSettings(kApp, "7", {{"Text1(1)", "10"}, {"Text1(2)", "11"}}));
+    EXPECT_FALSE(SaveSettings(kApp, "7", {{"Text1(3)", "12"}, {"riga\nrotta", "13"}}));
+    reopenStoreFromDisk();
+    EXPECT_EQ(ValueNames(Hive::CurrentUser, SettingsKey(kApp, "7")),
+              (QStringList{"Text1(1)", "Text1(2)"}));
+    EXPECT_EQ(GetSetting(kApp, "7", "text1(2)"), "11");
 }
 
 TEST(Registry, AnotherProcessesWritesAreSeenAndUnchangedFilesNotReparsed) {

@@ -150,6 +150,45 @@ TEST_F(Scambio, TextImportRefusalsLeaveNoCollection) {
     EXPECT_EQ(ContaRecord(m.Idtabella), 1);
 }
 
+TEST_F(Scambio, TextImportTakesAtMostTheColumnsATemplateMayGiveFields) {
+    // A header of n columns and one record holding a value in each.
+    const auto tabella = [](qint32 n) {
+        QByteArrayList nomi, valori;
+        for (qint32 i = 1; i <= n; ++i) {
+            nomi << "c" + QByteArray::number(i);
+            valori << "v" + QByteArray::number(i);
+        }
+        return nomi.join(';') + "\r\n" + valori.join(';') + "\r\n";
+    };
+    Form1 m;
+    const struct {
+        const char* nome;
+        qint32 colonne;
+    } rifiutati[] = {{"one past the bound", MassimoCampiModello + 1}, {"far past it", 20000}};
+    for (const auto& k : rifiutati) {
+        script->shown.clear();
+        importaTesto(m, tabella(k.colonne), 1, "Larga");
+        ASSERT_TRUE(script->last("msgbox")) << k.nome;
+        const QString messaggio = script->last("msgbox")->Prompt;
+        EXPECT_TRUE(messaggio.contains(QLocale().toString(k.colonne) + " colonne")) << k.nome;
+        EXPECT_TRUE(messaggio.contains(QLocale().toString(MassimoCampiModello) + " campi"))
+            << k.nome;
+        EXPECT_TRUE(messaggio.contains("nessuna collezione è stata creata")) << k.nome;
+        EXPECT_TRUE(ElencoCollezioni().empty()) << k.nome;
+        EXPECT_EQ(conta("select count(*) from campi"), 0) << k.nome;
+        EXPECT_EQ(m.List1->count(), 0) << k.nome;
+    }
+
+    script->shown.clear();
+    importaTesto(m, tabella(MassimoCampiModello), 1, "Mille");
+    EXPECT_FALSE(script->last("msgbox"));
+    ASSERT_EQ(m.List1->count(), 1);
+    const auto r = campi(m.Idtabella);
+    ASSERT_EQ(r.size(), size_t(MassimoCampiModello));
+    EXPECT_EQ(r.back().nome, "c1000");
+    EXPECT_EQ(ValoriRecord(m.Idtabella, 1).size(), MassimoCampiModello);
+}
+
 TEST(DisposizioneCampi, TwelveFieldsFillTheFirstColumnThenOpenASecond) {
     DisposizioneCampi d;
     std::vector<std::pair<int, int>> posti;

@@ -110,6 +110,51 @@ TEST_F(Schede, TheRecordWindowGetsOneControlPerFieldMappedLabelledAndPlaced) {
     EXPECT_EQ(w.Label1.size(), 1u);
 }
 
+namespace {
+
+// The built controls in the order Tab visits them: the window's focus chain, from the window
+// round to it again, keeping what Tab can stop on (any other widget shows by its class).
+QStringList giroTab(QWidget& w) {
+    QStringList giro;
+    for (QWidget* x = w.nextInFocusChain(); x && x != &w; x = x->nextInFocusChain())
+        if ((x->focusPolicy() & Qt::TabFocus) && x->isVisibleTo(&w))
+            giro << (FinestraCampi::Chiave(x).isEmpty()
+                         ? QString::fromLatin1(x->metaObject()->className())
+                         : FinestraCampi::Chiave(x));
+    return giro;
+}
+
+QStringList chiavi(const std::vector<QWidget*>& controlli) {
+    QStringList out;
+    for (const QWidget* x : controlli)
+        out << FinestraCampi::Chiave(x);
+    return out;
+}
+
+} // namespace
+
+TEST_F(Schede, TabFollowsTheFieldsOrderAlsoAfterTheWindowIsBuiltAgain) {
+    // Each field takes its place at its position among those read before it.
+    aggiungiCampo(c, {.nome = "zona", .tabindex = 3});
+    aggiungiCampo(c, {.nome = "extra", .tabindex = 99});
+    frmRecord w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.Carica(c, 1);
+    const QStringList attesi{"Text1(2)",  "List1(1)", "Check1(1)", "Text1(3)", "Slider1(1)",
+                             "Combo1(1)", "Memo1(1)", "Text1(1)",  "Text1(4)"};
+    EXPECT_EQ(giroTab(w), attesi);
+    EXPECT_EQ(chiavi(w.OrdineTab()), attesi);
+
+    // A field added while a record is edited: the window built again puts it in its place.
+    w.Toolbar1_ButtonClick("edit");
+    aggiungiCampo(c, {.nome = "anno", .tabindex = 1});
+    w.Ricostruisci();
+    QStringList dopo = attesi;
+    dopo.insert(1, "Text1(5)");
+    EXPECT_EQ(giroTab(w), dopo);
+    EXPECT_EQ(chiavi(w.OrdineTab()), dopo);
+}
+
 TEST_F(Schede, KindSettingsAndTheDesigner) {
     const struct {
         const char* nome;
