@@ -75,7 +75,9 @@ RigheDaFile::RigheDaFile(const QString& percorso, qint64 massimo, qint64 blocco)
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    // Unbuffered: the blocks are ours, and nothing is read ahead past the size at opening.
+    if (!m_file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                     QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         m_stato = Apertura::NonLeggibile;
         return;
