@@ -4,7 +4,8 @@
 
 void LetturaLimitata::Inizia(QIODevice& sorgente) {
     m_sorgente = &sorgente;
-    m_dimensione = sorgente.isSequential() ? -1 : std::max<qint64>(sorgente.size() - sorgente.pos(), 0);
+    m_dimensione =
+        sorgente.isSequential() ? -1 : std::max<qint64>(sorgente.size() - sorgente.pos(), 0);
 }
 
 QByteArray LetturaLimitata::Leggi(qint64 massimo) {
@@ -59,4 +60,14 @@ QString LetturaLimitata::Avviso(qint64 righe, bool codaScartata) const {
     if (codaScartata)
         testo += QStringLiteral(" L'ultima riga, incompleta, non è stata importata.");
     return testo;
+}
+
+bool LetturaLimitata::CopiaIn(QIODevice& destinazione, qint64 blocco) {
+    for (;;) {
+        const QByteArray dati = Leggi(blocco);
+        if (dati.isEmpty())
+            return true;
+        if (destinazione.write(dati) != dati.size())
+            return false;
+    }
 }

@@ -30,6 +30,9 @@ public:
     // What the closing report says when the file changed while it was read ("" when it did
     // not): how much was read, and that a part-line at the end was left out when it was.
     QString Avviso(qint64 righe, bool codaScartata) const;
+    // Copies what is left to read into `destinazione`, a block at a time; false when a write
+    // failed. Whether the file changed meanwhile is then told by Cresciuto and Accorciato.
+    bool CopiaIn(QIODevice& destinazione, qint64 blocco = qint64{1} << 20);
 
 private:
     void fine();

@@ -2,6 +2,7 @@
 
 #include "core/databaseutente.h"
 #include "core/impostazioni.h"
+#include "core/letturalimitata.h"
 #include "platform/registry.h"
 
 #include <QDir>
@@ -62,8 +63,20 @@ std::optional<EsitoRipristino> controllaCopia(const QString& file, const QString
 QString copiaAccanto(const QString& scelto, const QString& destinazione) {
     QString temporaneo = FileCopiaRipristino(destinazione);
     QFile::remove(temporaneo);
-    if (!QFile::copy(scelto, temporaneo) ||
-        !QFile::setPermissions(temporaneo, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    QFile sorgente(scelto);
+    QFile copia(temporaneo);
+    // The backup as it was when opened: one that a writer keeps growing is not followed, and
+    // one that changed while it was copied is no backup to put in place.
+    LetturaLimitata lettura;
+    bool ok = sorgente.open(QIODevice::ReadOnly) &&
+              copia.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                         QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (ok)
+        lettura.Inizia(sorgente);
+    ok = ok && lettura.CopiaIn(copia) && !lettura.Cresciuto() && !lettura.Accorciato() &&
+         copia.flush();
+    copia.close();
+    if (!ok) {
         QFile::remove(temporaneo);
         return {};
     }

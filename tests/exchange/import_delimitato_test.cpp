@@ -1,9 +1,9 @@
 #include "import_profilo.h"
 
+#include "core/utilita.h"
 #include "entry/conversioni.h"
 #include "exchange/importarecord.h"
 #include "exchange/ui/importazioni.h"
-#include "core/utilita.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -328,8 +328,7 @@ TEST_F(ImportDelimitato, EachLineImportReadsOnlyWhatTheFileHeldWhenOpened) {
     } casi[] = {
         {"delimitato, cresce", colLibri, testenv::root() + "/libri.txt",
          righe("titolo;autore\r\n", "libro %1;autore %1\r\n", 1, 1000),
-         righe("", "aggiunto %1;x\r\n", 1, 500), 1000,
-         [&] { ImportaArchivioDaFile(nullptr); }},
+         righe("", "aggiunto %1;x\r\n", 1, 500), 1000, [&] { ImportaArchivioDaFile(nullptr); }},
         {"delimitato, accorciato", colLibri, testenv::root() + "/libri.txt",
          righe("titolo;autore\r\n", "libro %1;autore %1\r\n", 1, 8000), "", 8000,
          [&] { ImportaArchivioDaFile(nullptr); }},

@@ -105,31 +105,27 @@ TEST(RigheImport, RigaTroppoLungaSaltataPerIntero) {
 // it was opened is read, a part-line left at the end by the change is not given as a line,
 // and the change is told.
 TEST(RigheImport, SoloCioCheIlFileContenevaAllApertura) {
+    const char* cresce = "Il file è cresciuto";
+    const char* taglio = "Il file è stato accorciato";
+    const qint64 k = 64 * 1024;
     const struct {
         const char* nome;
         QByteArray dati;
         qint64 blocco;
         int primaDelCambio; // lines read before the file changes
         QByteArray aggiunta;
-        qint64 taglia; // the length it is cut to, or -1
-        QStringList righe;
+        qint64 taglia;      // the length it is cut to, or -1
+        const char* righe;  // the lines given, separated by "|"
         const char* avviso; // how the report begins ("" for none)
         bool coda;          // whether it tells of a part-line left out
     } casi[] = {
-        {"cresce prima della lettura", "a\r\nb\r\n", 64 * 1024, 0, "c\r\nd\r\n", -1, {"a", "b"},
-         "Il file è cresciuto", false},
-        {"cresce durante la lettura", "a\r\nb\r\nc\r\n", 2, 1, "x\r\n", -1, {"a", "b", "c"},
-         "Il file è cresciuto", false},
-        {"cresce a metà di una riga", "a\r\nb", 64 * 1024, 0, "c\r\n", -1, {"a"},
-         "Il file è cresciuto", true},
-        {"cresce dopo una riga intera", "a\r\nb", 64 * 1024, 0, "\r\nc", -1, {"a", "b"},
-         "Il file è cresciuto", false},
-        {"accorciato a metà", "riga1\r\nriga2\r\nriga3\r\n", 8, 1, "", 3, {"riga1"},
-         "Il file è stato accorciato", true},
-        {"svuotato", "riga1\r\nriga2\r\n", 7, 1, "", 0, {"riga1"}, "Il file è stato accorciato",
-         false},
-        {"invariato, ultima riga senza fine", "a\r\nb", 64 * 1024, 0, "", -1, {"a", "b"}, "",
-         false},
+        {"cresce prima della lettura", "a\r\nb\r\n", k, 0, "c\r\nd\r\n", -1, "a|b", cresce, false},
+        {"cresce durante la lettura", "a\r\nb\r\nc\r\n", 2, 1, "x\r\n", -1, "a|b|c", cresce, false},
+        {"cresce a metà di una riga", "a\r\nb", k, 0, "c\r\n", -1, "a", cresce, true},
+        {"cresce dopo una riga intera", "a\r\nb", k, 0, "\r\nc", -1, "a|b", cresce, false},
+        {"accorciato a metà", "riga1\r\nriga2\r\nriga3\r\n", 8, 1, "", 3, "riga1", taglio, true},
+        {"svuotato", "riga1\r\nriga2\r\n", 7, 1, "", 0, "riga1", taglio, false},
+        {"invariato, ultima riga senza fine", "a\r\nb", k, 0, "", -1, "a|b", "", false},
     };
     for (const auto& c : casi) {
         const QString file = testenv::writeFile(QStringLiteral("cresce.txt"), c.dati);
@@ -147,14 +143,16 @@ TEST(RigheImport, SoloCioCheIlFileContenevaAllApertura) {
         }
         while (flusso.Prossima(r))
             righe << r;
-        EXPECT_EQ(righe, c.righe) << c.nome;
+        const QStringList attese = QString::fromUtf8(c.righe).split(u'|');
+        EXPECT_EQ(righe, attese) << c.nome;
         EXPECT_EQ(flusso.Dimensione(), c.dati.size()) << c.nome;
         const QString avviso = flusso.Avviso();
         EXPECT_TRUE(*c.avviso == 0 ? avviso.isEmpty()
                                    : avviso.startsWith(QString::fromUtf8(c.avviso)))
             << c.nome << ": " << avviso.toStdString();
         EXPECT_EQ(avviso.contains(QStringLiteral("incompleta")), c.coda) << c.nome;
-        EXPECT_TRUE(avviso.isEmpty() || avviso.contains(QStringLiteral("righe lette: %1").arg(c.righe.size())))
+        EXPECT_TRUE(avviso.isEmpty() ||
+                    avviso.contains(QStringLiteral("righe lette: %1").arg(attese.size())))
             << c.nome << ": " << avviso.toStdString();
     }
 }

@@ -450,24 +450,25 @@ TEST_F(Scambio, LinesAreReadAlikeWhateverTheBlocksAndALongLineIsBounded) {
 // A writer that goes on, or cuts the file, while it is read: only what the file held when the
 // reading began is given, a part-line the change leaves at the end is not, in any encoding.
 TEST_F(Scambio, TheReaderTakesOnlyWhatTheFileHeldWhenItBegan) {
+    const char* cresce = "Il file è cresciuto";
+    const qint64 k = 64 * 1024;
     const struct {
         const char* nome;
         QByteArray dati;
         qint64 blocco;
         QByteArray aggiunta;
-        qint64 taglia; // the length it is cut to after the first line, or -1
-        QStringList righe;
+        qint64 taglia;     // the length it is cut to after the first line, or -1
+        const char* righe; // the lines given, separated by "|"
         const char* avviso;
     } casi[] = {
-        {"8 bit, cresce a metà riga", "a\r\nb", 64 * 1024, "c\r\n", -1, {"a"},
-         "Il file è cresciuto"},
-        {"UTF-16 LE, cresce a metà riga", utf16le(QStringLiteral("a\r\nb")), 64 * 1024,
-         utf16le(QStringLiteral("c\r\n")).mid(2), -1, {"a"}, "Il file è cresciuto"},
-        {"UTF-16 BE, cresce dopo una riga intera", utf16be(QStringLiteral("a\r\nb")), 3,
-         utf16be(QStringLiteral("\r\nc")).mid(2), -1, {"a", "b"}, "Il file è cresciuto"},
-        {"accorciato", "riga1\r\nriga2\r\nriga3\r\n", 8, "", 3, {"riga1"},
+        {"8 bit, cresce a metà riga", "a\r\nb", k, "c\r\n", -1, "a", cresce},
+        {"UTF-16 LE, cresce a metà riga", utf16le("a\r\nb"), k, utf16le("c\r\n").mid(2), -1, "a",
+         cresce},
+        {"UTF-16 BE, cresce dopo una riga intera", utf16be("a\r\nb"), 3, utf16be("\r\nc").mid(2),
+         -1, "a|b", cresce},
+        {"accorciato", "riga1\r\nriga2\r\nriga3\r\n", 8, "", 3, "riga1",
          "Il file è stato accorciato"},
-        {"invariato", "a\r\nb", 2, "", -1, {"a", "b"}, ""},
+        {"invariato", "a\r\nb", 2, "", -1, "a|b", ""},
     };
     for (const auto& c : casi) {
         const QString p = testenv::writeFile("cresce.txt", c.dati);
@@ -488,12 +489,13 @@ TEST_F(Scambio, TheReaderTakesOnlyWhatTheFileHeldWhenItBegan) {
         }
         while (lettore.Prossima(r) == LettoreRighe::Esito::Riga)
             lette << r;
-        EXPECT_EQ(lette, c.righe) << c.nome;
+        const QStringList attese = QString::fromUtf8(c.righe).split(u'|');
+        EXPECT_EQ(lette, attese) << c.nome;
         const QString avviso = lettore.Avviso();
         EXPECT_TRUE(*c.avviso == 0 ? avviso.isEmpty()
                                    : avviso.startsWith(QString::fromUtf8(c.avviso)))
             << c.nome << ": " << avviso.toStdString();
-        EXPECT_EQ(avviso.contains("incompleta"), c.righe.size() == 1) << c.nome;
+        EXPECT_EQ(avviso.contains("incompleta"), attese.size() == 1) << c.nome;
     }
 }
 
@@ -524,8 +526,8 @@ TEST_F(Scambio, ATextImportOfAGrowingOrCutFileTakesWhatItHeldWhenOpened) {
         const QString file = percorso("tabella.txt");
         bool fatto = false;
         // The import shows each record as it writes it: the first is the writer's cue.
-        const QMetaObject::Connection cue = QObject::connect(
-            frame.Sbar1, &QStatusBar::messageChanged, [&](const QString& t) {
+        const QMetaObject::Connection cue =
+            QObject::connect(frame.Sbar1, &QStatusBar::messageChanged, [&](const QString& t) {
                 if (fatto || t != QLatin1String("Sto inserendo il record 1"))
                     return;
                 fatto = true;
@@ -537,15 +539,16 @@ TEST_F(Scambio, ATextImportOfAGrowingOrCutFileTakesWhatItHeldWhenOpened) {
                 if (f.open(QIODevice::Append))
                     f.write(c.aggiunta);
             });
-        importaTesto(*manager, "titolo;autore\r\n" + righe("libro %1;autore %1\r\n", 1, c.allApertura),
-                     1, c.nome);
+        importaTesto(*manager,
+                     "titolo;autore\r\n" + righe("libro %1;autore %1\r\n", 1, c.allApertura), 1,
+                     c.nome);
         QObject::disconnect(cue);
         EXPECT_TRUE(fatto) << c.nome;
         const qint32 id = manager->Idtabella;
         const QString esito = frame.Sbar1->currentMessage();
-        EXPECT_TRUE(esito.startsWith(QStringLiteral("Inserimento terminato: %1 record inseriti. ")
-                                         .arg(ContaRecord(id)) +
-                                     c.avviso))
+        EXPECT_TRUE(esito.startsWith(
+            QStringLiteral("Inserimento terminato: %1 record inseriti. ").arg(ContaRecord(id)) +
+            c.avviso))
             << c.nome << ": " << esito.toStdString();
         if (!c.aggiunta.isEmpty()) {
             EXPECT_EQ(ContaRecord(id), c.allApertura) << c.nome;
