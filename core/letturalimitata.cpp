@@ -1,5 +1,7 @@
 #include "core/letturalimitata.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 void LetturaLimitata::Inizia(QIODevice& sorgente) {
@@ -70,4 +72,24 @@ bool LetturaLimitata::CopiaIn(QIODevice& destinazione, qint64 blocco) {
         if (destinazione.write(dati) != dati.size())
             return false;
     }
+}
+
+bool CopiaFileLimitata(const QString& da, const QString& a, bool* cambiato) {
+    QFile sorgente(da);
+    QFile copia(a);
+    if (!sorgente.open(QIODevice::ReadOnly) ||
+        !copia.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    LetturaLimitata lettura;
+    lettura.Inizia(sorgente);
+    const bool ok =
+        lettura.CopiaIn(copia) && sorgente.error() == QFileDevice::NoError && copia.flush();
+    copia.close();
+    if (!ok) {
+        copia.remove();
+        return false;
+    }
+    if (cambiato)
+        *cambiato = lettura.Cresciuto() || lettura.Accorciato();
+    return true;
 }

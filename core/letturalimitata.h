@@ -45,3 +45,8 @@ private:
     bool m_cresciuto = false;
     bool m_accorciato = false;
 };
+
+// Copies the file `da` to the new file `a` (refused when `a` exists) no further than `da`
+// reached when opened: false when it could not be read or written, the copy then removed.
+// `cambiato`, when given, tells whether `da` grew or was cut while it was copied.
+bool CopiaFileLimitata(const QString& da, const QString& a, bool* cambiato = nullptr);

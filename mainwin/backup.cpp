@@ -63,20 +63,11 @@ std::optional<EsitoRipristino> controllaCopia(const QString& file, const QString
 QString copiaAccanto(const QString& scelto, const QString& destinazione) {
     QString temporaneo = FileCopiaRipristino(destinazione);
     QFile::remove(temporaneo);
-    QFile sorgente(scelto);
-    QFile copia(temporaneo);
     // The backup as it was when opened: one that a writer keeps growing is not followed, and
     // one that changed while it was copied is no backup to put in place.
-    LetturaLimitata lettura;
-    bool ok = sorgente.open(QIODevice::ReadOnly) &&
-              copia.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                         QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (ok)
-        lettura.Inizia(sorgente);
-    ok = ok && lettura.CopiaIn(copia) && !lettura.Cresciuto() && !lettura.Accorciato() &&
-         copia.flush();
-    copia.close();
-    if (!ok) {
+    bool cambiato = false;
+    if (!CopiaFileLimitata(scelto, temporaneo, &cambiato) || cambiato ||
+        !QFile::setPermissions(temporaneo, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         QFile::remove(temporaneo);
         return {};
     }
