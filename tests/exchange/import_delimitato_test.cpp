@@ -312,10 +312,7 @@ TEST(FinestraCoppie, PairsMoveBetweenTheLists) {
 TEST_F(ImportDelimitato, EachLineImportReadsOnlyWhatTheFileHeldWhenOpened) {
     const QString cdplayer = CartellaWindows() + QStringLiteral("cdplayer.ini");
     auto righe = [](const char* testa, const char* modello, int da, int quante) {
-        QByteArray out = testa;
-        for (int i = da; i < da + quante; ++i)
-            out += QByteArray(modello).replace("%1", QByteArray::number(i));
-        return out;
+        return testa + testenv::righeNumerate(modello, da, quante);
     };
     const struct {
         const char* nome;

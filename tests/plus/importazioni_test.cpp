@@ -507,12 +507,7 @@ TEST_F(Scambio, ATextImportOfAGrowingOrCutFileTakesWhatItHeldWhenOpened) {
     frame.MDIForm_Load();
     auto* manager = frame.Manager();
     ASSERT_TRUE(manager);
-    auto righe = [](const char* modello, int da, int quante) {
-        QByteArray out;
-        for (int i = da; i < da + quante; ++i)
-            out += QByteArray(modello).replace("%1", QByteArray::number(i));
-        return out;
-    };
+    const auto righe = testenv::righeNumerate;
     const struct {
         const char* nome;
         int allApertura;
