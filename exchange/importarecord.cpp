@@ -55,12 +55,16 @@ qint64 Resoconto::Totale() const {
     return n;
 }
 
+QString Resoconto::Importati(qint64 aggiunti) {
+    return aggiunti == 1 ? QStringLiteral("Importato 1 record.")
+                         : QStringLiteral("Importati %1 record.").arg(aggiunti);
+}
+
 QString Resoconto::Riepilogo(qint64 aggiunti, const std::function<QString(qint64)>& luogo) const {
     if (Vuoto())
         return {};
     const QString a_capo = QStringLiteral("\r\n");
-    QString testo = aggiunti == 1 ? QStringLiteral("Importato 1 record.")
-                                  : QStringLiteral("Importati %1 record.").arg(aggiunti);
+    QString testo = Importati(aggiunti);
     const struct {
         Scarto::Tipo tipo;
         const char* voce;

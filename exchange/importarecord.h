@@ -46,6 +46,8 @@ public:
     // then the first few cases with their line and column. `luogo` names a record's place
     // where a line number says nothing (a file of a list); "Riga n" otherwise.
     QString Riepilogo(qint64 aggiunti, const std::function<QString(qint64)>& luogo = {}) const;
+    // The summary's first line: how many records were stored.
+    static QString Importati(qint64 aggiunti);
 
 private:
     std::array<qint64, 4> m_conti{};

@@ -75,13 +75,16 @@ RigheDaFile::RigheDaFile(const QString& percorso, qint64 massimo, qint64 blocco)
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    // Unbuffered: the blocks are ours, and nothing is read ahead past the size at opening.
+    if (!m_file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                     QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         m_stato = Apertura::NonLeggibile;
         return;
     }
     m_stato = Apertura::Aperto;
-    m_dimensione = st.st_size;
+    m_lettura.Inizia(m_file);
+    m_dimensione = m_lettura.Dimensione();
 }
 
 QString RigheDaFile::Motivo() const {
@@ -103,7 +106,7 @@ bool RigheDaFile::riempi() {
         return false;
     m_blocco.remove(0, m_pos);
     m_pos = 0;
-    const QByteArray altro = m_file.read(m_bloccoLettura);
+    const QByteArray altro = m_lettura.Leggi(m_bloccoLettura);
     if (altro.isEmpty()) {
         m_fine = true;
         return false;
@@ -133,8 +136,16 @@ bool RigheDaFile::Prossima(QString& riga) {
         if (!riempi())
             break;
     }
-    if (fine < 0 && m_pos >= m_blocco.size() && !lunga)
-        return false;
+    if (fine < 0 && !lunga) {
+        if (m_pos < m_blocco.size() && m_lettura.CodaTroncata()) {
+            // Part of a line the file held when opened: not a line of its own.
+            m_codaScartata = true;
+            m_letti += m_blocco.size() - m_pos;
+            m_pos = m_blocco.size();
+        }
+        if (m_pos >= m_blocco.size())
+            return false;
+    }
     const qsizetype termine = fine < 0 ? m_blocco.size() : fine;
     lunga = lunga || termine - m_pos > m_massimo;
     if (lunga)

@@ -3,7 +3,9 @@
 // holds one line in memory whatever the file's length; each line is decoded on its own
 // (UTF-8, else Windows-1252) and ends at CR, CR LF or LF. A line longer than
 // LunghezzaMassimaRiga is passed over whole and flagged, so that one endless line cannot take
-// the machine's memory.
+// the machine's memory. A file is read only as far as it reached when it was opened.
+
+#include "core/letturalimitata.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -46,7 +48,9 @@ private:
     qsizetype m_pos = 0;
 };
 
-// The lines of a file, read in blocks.
+// The lines of a file, read in blocks, no further than the size it had when it was opened:
+// what a writer appends meanwhile is not read, and a file cut meanwhile ends where its bytes
+// end. A last line left without its end by either change is a part-line and is not given.
 class RigheDaFile : public SorgenteRighe {
 public:
     enum class Apertura { Aperto, NonTrovato, NonLeggibile, NonUnFile };
@@ -64,11 +68,15 @@ public:
     // Bytes of the file, and bytes consumed so far, for a progress bar.
     qint64 Dimensione() const { return m_dimensione; }
     qint64 Letti() const { return m_letti; }
+    // Once the lines are read to the end: what the closing report says when the file grew or
+    // was cut while it was read ("" when it did not).
+    QString Avviso() const { return m_lettura.Avviso(m_numero, m_codaScartata); }
 
 private:
     bool riempi();
 
     QFile m_file;
+    LetturaLimitata m_lettura;
     Apertura m_stato = Apertura::NonTrovato;
     qint64 m_massimo;
     qint64 m_bloccoLettura;
@@ -77,6 +85,7 @@ private:
     QByteArray m_blocco;
     qsizetype m_pos = 0;
     bool m_fine = false;
+    bool m_codaScartata = false;
 };
 
 // A line split at every occurrence of the separator, nothing trimmed and no quotes

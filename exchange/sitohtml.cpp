@@ -1,5 +1,6 @@
 #include "exchange/sitohtml.h"
 
+#include "core/letturalimitata.h"
 #include "exchange/esportatori.h"
 #include "platform/scrivifile.h"
 
@@ -52,7 +53,8 @@ bool copiaImmagine(const SitoHtml& sito, const QString& sorgente, const QString&
             return nostra; // a missing source leaves the picture there as it is
         return ScriviFileIntero(destinazione, copia.readAll()) || nostra;
     }
-    return QFile::copy(sorgente, destinazione);
+    // A picture that a writer keeps growing is copied as it was when opened, not followed.
+    return CopiaFileLimitata(sorgente, destinazione);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The CD player list's reading: "artist=" and "title=" lines name a disc, numbered lines its
 // tracks, over a file read in blocks of any size.
-// Input: one byte of settings (block size, line bound), then the file.
+// Input: one byte of settings (block size, line bound, whether a writer appends tracks once
+// the file is open), then the file.
 // What must hold: no crash, at most one song per line, each with its twelve columns, a
-// title that is not empty and holds no "Traccia", and the track's line after the last one.
+// title that is not empty and holds no "Traccia", the track's line after the last one, and
+// no byte read past what the file held at opening, the growth told.
 
 #include "exchange/importacdplayer.h"
 #include "exchange/importarighe.h"
@@ -28,7 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const qint64 blocco = 1 + (impostazioni & 15) * 3;
     const qint64 massimo = (impostazioni & 16) ? 20 : LunghezzaMassimaRiga;
 
-    RigheDaFile righe(file(dati), massimo, blocco);
+    const bool cresce = (impostazioni & 32) != 0;
+    const QString percorso = file(dati);
+    RigheDaFile righe(percorso, massimo, blocco);
+    if (cresce) {
+        QFile f(percorso);
+        if (!f.open(QIODevice::Append) || f.write("\r\n[99]\r\n0=Aggiunta\r\n") < 0)
+            __builtin_trap();
+    }
     LettoreCDPlayer lettore(righe, QDateTime(QDate(2001, 2, 3), QTime(0, 0)));
     RecordImport record;
     qint64 ultimaRiga = 0;
@@ -39,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         ultimaRiga = lettore.Riga();
     }
-    if (righe.Letti() != righe.Dimensione())
+    if (righe.Letti() != righe.Dimensione() || righe.Dimensione() != dati.size() ||
+        righe.Avviso().isEmpty() == cresce)
         __builtin_trap();
     return 0;
 }

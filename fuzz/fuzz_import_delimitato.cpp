@@ -1,10 +1,12 @@
 // The delimited-file import's reading: the line reader over a file read in blocks of any
 // size (CR, CR LF and LF, a CR LF split between two blocks, UTF-8 or Windows-1252 lines,
 // lines over the length bound), then the delimited reader over those lines.
-// Input: one byte of settings (separator, block size, line bound), then the file.
+// Input: one byte of settings (separator, block size, line bound, whether and what a writer
+// appends once the file is open), then the file.
 // What must hold: the streamed lines equal those of a plain reference split of the same
-// bytes, every byte is consumed, and each record has every column's default plus one value
-// for each pair the line had a value for.
+// bytes, every byte is consumed and none that was appended after opening (a last line the
+// appended bytes go on with is not given), the growth is told, and each record has every
+// column's default plus one value for each pair the line had a value for.
 
 #include "core/collezioni.h"
 #include "exchange/importadelimitato.h"
@@ -65,14 +67,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                        : u'\t';
     const qint64 blocco = 1 + ((impostazioni >> 2) & 7) * 3; // 1..22 bytes
     const qint64 massimo = (impostazioni & 0x20) ? 16 : LunghezzaMassimaRiga;
-    const QString percorso = file(dati);
+    // A writer appends after the file is opened: a new line, or more of the last one.
+    const bool cresce = (impostazioni & 0x40) != 0;
+    const bool continua = (impostazioni & 0x80) != 0;
+    QString percorso = file(dati);
 
-    // The lines, against the reference.
-    const std::vector<Riga> attese = riferimento(dati, massimo);
+    // The lines, against the reference of the bytes held at opening.
+    std::vector<Riga> attese = riferimento(dati, massimo);
     {
         RigheDaFile righe(percorso, massimo, blocco);
         if (!righe.Aperto())
             __builtin_trap();
+        if (cresce) {
+            QFile f(percorso);
+            if (!f.open(QIODevice::Append) ||
+                f.write(continua ? "continua\r\n" : "\r\naggiunta\r\n") < 0)
+                __builtin_trap();
+            const char ultimo = dati.isEmpty() ? '\n' : dati.back();
+            if (continua && ultimo != '\r' && ultimo != '\n' && !attese.back().lunga)
+                attese.pop_back(); // a part-line: not given
+        }
         QString r;
         size_t n = 0;
         while (righe.Prossima(r)) {
@@ -82,11 +96,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ++n;
         }
         if (n != attese.size() || righe.Letti() != righe.Dimensione() ||
-            righe.Dimensione() != dati.size())
+            righe.Dimensione() != dati.size() || righe.Avviso().isEmpty() == cresce)
             __builtin_trap();
     }
 
     // The records: the header's columns paired in order with the songs' columns.
+    if (cresce) {
+        percorso = file(dati);
+        attese = riferimento(dati, massimo);
+    }
     RigheDaFile righe(percorso, massimo, blocco);
     QString intestazione;
     if (!righe.Prossima(intestazione))

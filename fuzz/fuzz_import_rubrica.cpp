@@ -3,7 +3,8 @@
 // Input: one byte of settings (block size, line bound, when to stop), then the file.
 // What must hold: no crash, work in one pass over the lines (a contact of many lines is not
 // read again for each of them), every record carries its fifteen columns with the province
-// and postcode cut to their lengths, and a stop asked by the caller ends the reading at once.
+// and postcode cut to their lengths, a stop asked by the caller ends the reading at once, and
+// what a writer appends once the file is open is never read.
 
 #include "exchange/importarighe.h"
 #include "exchange/importarubrica.h"
@@ -31,7 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // 0: never stop; otherwise stop at that call of the wait.
     const qint64 fermaA = (impostazioni >> 4) & 15;
 
-    RigheDaFile righe(file(dati), massimo, blocco);
+    const QString percorso = file(dati);
+    RigheDaFile righe(percorso, massimo, blocco);
+    {
+        QFile f(percorso);
+        if (!f.open(QIODevice::Append) || f.write("\r\nAggiunto;Dopo\r\n") < 0)
+            __builtin_trap();
+    }
     LettoreRubrica lettore(righe, QDateTime(QDate(2001, 2, 3), QTime(0, 0)));
     if (!lettore.Intestazione())
         return 0;
@@ -57,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     // Each line was read once: a contact is at least one line.
     if (records > righe.Numero())
+        __builtin_trap();
+    if (righe.Letti() > righe.Dimensione() || righe.Dimensione() != dati.size())
         __builtin_trap();
     // Nothing is handed out once the reading ended.
     if (lettore.Prossimo(record) && lettore.Interrotto())

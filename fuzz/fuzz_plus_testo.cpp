@@ -55,6 +55,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (!troppo && corte.size() != intere.size()))
         __builtin_trap();
 
+    // A writer appends once the reading began: the lines are those of the bytes held then,
+    // but for a last line that the appended bytes may go on with, and the growth is told.
+    {
+        QByteArray copia = dati;
+        QBuffer b(&copia);
+        b.open(QIODevice::ReadOnly);
+        LettoreRighe lettore(b, LettoreRighe::MassimoRiga, blocco);
+        copia += "aggiunta\r\n";
+        QStringList lette;
+        for (QString r; lettore.Prossima(r) == LettoreRighe::Esito::Riga;)
+            lette << r;
+        if ((lette != intere && lette != intere.mid(0, intere.size() - 1)) ||
+            lettore.Avviso().isEmpty())
+            __builtin_trap();
+    }
+
     const TabellaTesto t = LeggiTabellaTesto(dati, separatore);
     if (!t.intestazione.isEmpty() && !ErroreIntestazione(t.intestazione).isEmpty())
         __builtin_trap(); // no field is named with control characters

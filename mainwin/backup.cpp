@@ -2,6 +2,7 @@
 
 #include "core/databaseutente.h"
 #include "core/impostazioni.h"
+#include "core/letturalimitata.h"
 #include "platform/registry.h"
 
 #include <QDir>
@@ -62,7 +63,10 @@ std::optional<EsitoRipristino> controllaCopia(const QString& file, const QString
 QString copiaAccanto(const QString& scelto, const QString& destinazione) {
     QString temporaneo = FileCopiaRipristino(destinazione);
     QFile::remove(temporaneo);
-    if (!QFile::copy(scelto, temporaneo) ||
+    // The backup as it was when opened: one that a writer keeps growing is not followed, and
+    // one that changed while it was copied is no backup to put in place.
+    bool cambiato = false;
+    if (!CopiaFileLimitata(scelto, temporaneo, &cambiato) || cambiato ||
         !QFile::setPermissions(temporaneo, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         QFile::remove(temporaneo);
         return {};

@@ -205,14 +205,16 @@ void Documento::scriviParagrafo(const Uscita& out, const Paragrafo& p,
         if (z.file.isEmpty()) {
             appendiHex(t, z.dati, riga);
         } else {
-            // The file's own bytes, a slice at a time.
+            // The file's own bytes, a slice at a time, no further than it reached when opened:
+            // a file that a writer keeps growing would otherwise be copied without end.
             QFile f(z.file);
             if (f.open(QIODevice::ReadOnly)) {
                 QByteArray fetta(kByteFetta, Qt::Uninitialized);
-                for (;;) {
-                    const qint64 letti = f.read(fetta.data(), kByteFetta);
+                for (qint64 resto = f.size(); resto > 0;) {
+                    const qint64 letti = f.read(fetta.data(), std::min(kByteFetta, resto));
                     if (letti <= 0)
                         break;
+                    resto -= letti;
                     appendiHex(t, QByteArrayView(fetta.constData(), letti), riga);
                     out(t);
                     t.clear();

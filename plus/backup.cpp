@@ -1,6 +1,7 @@
 #include "plus/backup.h"
 
 #include "core/databaseutente.h"
+#include "core/letturalimitata.h"
 #include "core/statologin.h"
 #include "platform/dao.h"
 #include "plus/ambiente.h"
@@ -69,19 +70,22 @@ QString copiaAccanto(const QString& percorso, const QString& copia) {
     QFile destinazione(copia);
     bool ok = destinazione.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    while (ok) {
-        const QByteArray blocco = sorgente.file->read(qint64(1) << 20);
-        if (blocco.isEmpty()) {
-            ok = sorgente.file->error() == QFileDevice::NoError;
-            break;
-        }
-        ok = destinazione.write(blocco) == blocco.size();
-    }
+    // The file as it was when opened: one that a writer keeps growing is not followed.
+    LetturaLimitata lettura;
+    lettura.Inizia(*sorgente.file);
+    ok = ok && lettura.CopiaIn(destinazione) && sorgente.file->error() == QFileDevice::NoError;
     ok = ok && destinazione.flush() && ::fsync(destinazione.handle()) == 0;
     destinazione.close();
     if (!ok) {
         QFile::remove(copia);
         return QStringLiteral("Impossibile copiare il file %1.").arg(percorso);
+    }
+    // A database caught while it is written is no backup to put in place.
+    if (lettura.Cresciuto() || lettura.Accorciato()) {
+        QFile::remove(copia);
+        return QStringLiteral("Il file %1 è cambiato mentre veniva copiato: il ripristino non è "
+                              "stato eseguito.")
+            .arg(percorso);
     }
     return {};
 }

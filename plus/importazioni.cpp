@@ -148,20 +148,31 @@ qint32 ScriviCollezioneImportata(const QString& nome, const QString& descrizione
 }
 
 LettoreRighe::LettoreRighe(QIODevice& sorgente, qsizetype massimo, qint64 blocco)
-    : m_sorgente(sorgente), m_massimo(massimo), m_blocco(std::max<qint64>(1, blocco)) {}
+    : m_massimo(massimo), m_blocco(std::max<qint64>(1, blocco)) {
+    m_lettura.Inizia(sorgente);
+}
+
+bool LettoreRighe::codaTroncata() const {
+    // The line ends as the text encodes them.
+    if (m_codifica == Codifica::Utf16LE)
+        return m_lettura.CodaTroncata(QByteArrayView("\r\0", 2), QByteArrayView("\n\0", 2));
+    if (m_codifica == Codifica::Utf16BE)
+        return m_lettura.CodaTroncata(QByteArrayView("\0\r", 2), QByteArrayView("\0\n", 2));
+    return m_lettura.CodaTroncata();
+}
 
 bool LettoreRighe::leggiBlocco() {
     if (m_fine)
         return false;
-    QByteArray blocco = m_sorgente.read(m_blocco);
+    QByteArray blocco = m_lettura.Leggi(m_blocco);
     if (blocco.isEmpty()) {
         m_fine = true;
         return false;
     }
     if (m_codifica == Codifica::DaDecidere) {
         // The mark may come in pieces from a device that gives few bytes at a time.
-        while (blocco.size() < 3 && !m_sorgente.atEnd()) {
-            const QByteArray altro = m_sorgente.read(3 - blocco.size());
+        while (blocco.size() < 3) {
+            const QByteArray altro = m_lettura.Leggi(3 - blocco.size());
             if (altro.isEmpty())
                 break;
             blocco += altro;
@@ -236,6 +247,11 @@ LettoreRighe::Esito LettoreRighe::Prossima(QString& riga) {
             return Esito::TroppoLunga;
         }
         if (!leggiBlocco()) {
+            if (m_inizio < n && codaTroncata()) {
+                // Part of a line the file held when opened: not a line of its own.
+                m_codaScartata = true;
+                m_inizio = n;
+            }
             if (m_inizio >= n)
                 return Esito::Fine; // the end of the last line is no line of its own
             ++m_numero;
@@ -379,6 +395,7 @@ EsitoImportazioneTesto ImportaTestoDelimitato(QIODevice& sorgente, QChar separat
     }
     t.Commit();
     esito.id = id;
+    esito.avviso = lettore.Avviso();
     return esito;
 }
 

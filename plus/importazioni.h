@@ -3,6 +3,7 @@
 // text file or a main-program profile read into new collections. Each new collection is
 // written in one transaction, so a failure leaves no half-made collection behind.
 
+#include "core/letturalimitata.h"
 #include "platform/dao.h"
 #include "plus/modello.h"
 
@@ -57,7 +58,9 @@ qint32 ScriviCollezioneImportata(const QString& nome, const QString& descrizione
 // The lines of a text, read a block at a time so that a file of any size takes little
 // memory: CR, CR LF and LF end a line alike (also across blocks). A byte-order mark tells
 // UTF-16 (LE or BE) or UTF-8; without one each line is UTF-8, or Windows-1252 where it is
-// not valid UTF-8.
+// not valid UTF-8. A file is read only as far as it reached when the reader was made: what a
+// writer appends meanwhile is not read, and a last part-line left by such a change is not
+// given.
 class LettoreRighe {
 public:
     // A line longer than this many characters stops the reading (TroppoLunga).
@@ -69,10 +72,14 @@ public:
     Esito Prossima(QString& riga);
     // The number of the line read last (the first is 1).
     qint64 NumeroRiga() const { return m_numero; }
+    // Once read to the end: what the closing report says when the file grew or was cut
+    // while it was read ("" when it did not).
+    QString Avviso() const { return m_lettura.Avviso(m_numero, m_codaScartata); }
 
 private:
     bool leggiBlocco();
-    QIODevice& m_sorgente;
+    bool codaTroncata() const;
+    LetturaLimitata m_lettura;
     qsizetype m_massimo;
     qint64 m_blocco;
     enum class Codifica {
@@ -87,6 +94,7 @@ private:
     QByteArray m_dispari; // a UTF-16 byte whose pair is in the next block
     qsizetype m_inizio = 0;
     bool m_fine = false;
+    bool m_codaScartata = false;
     qint64 m_numero = 0;
 };
 
@@ -109,6 +117,7 @@ struct EsitoImportazioneTesto {
     bool nomeOccupato = false;   // a collection of that name exists (nothing read)
     qint64 record = 0;           // records written
     std::vector<qint64> saltate; // lines left out for holding fewer items than the header
+    QString avviso;              // the file grew or was cut while read: what was left out
 };
 // Why a header cannot make fields (a message for the user), or empty when it can: one
 // name only, more names than a collection may have fields (MassimoCampiModello), or a

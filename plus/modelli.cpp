@@ -1,5 +1,6 @@
 #include "plus/modelli.h"
 
+#include "core/letturalimitata.h"
 #include "core/statologin.h"
 #include "core/valore.h"
 #include "platform/ini.h"
@@ -274,5 +275,13 @@ QString CopiaModelloNellaCartella(const QString& file) {
         destinazione = cartella + '/' + QString::number(k) + nome;
     if (QFileInfo::exists(destinazione))
         QFile::remove(destinazione);
-    return QFile::copy(file, destinazione) ? destinazione : QString();
+    // A file that a writer keeps growing is copied as it was when opened, not followed.
+    bool cambiato = false;
+    if (!CopiaFileLimitata(file, destinazione, &cambiato))
+        return {};
+    if (cambiato) {
+        QFile::remove(destinazione);
+        return {};
+    }
+    return destinazione;
 }

@@ -47,8 +47,9 @@ void sbar(const QString& testo) {
 
 // A failure that undid an import is told; a stop asked by the user is not. An import that
 // went through but refused or passed over anything ends with a summary of it, the reader's
-// account (missing values, lines passed over) joined to the writer's.
-void segnalaEsito(EsitoImport esito, const Resoconto& lettore = {},
+// account (missing values, lines passed over) joined to the writer's; `nota` says what was
+// taken of a file that changed while it was read.
+void segnalaEsito(EsitoImport esito, const Resoconto& lettore = {}, const QString& nota = {},
                   const std::function<QString(qint64)>& luogo = {}) {
     if (esito.Annullato) {
         if (!esito.Errore.isEmpty())
@@ -58,9 +59,13 @@ void segnalaEsito(EsitoImport esito, const Resoconto& lettore = {},
         return;
     }
     esito.Scarti.Unisci(lettore);
-    if (!esito.Scarti.Vuoto())
-        MsgBox(esito.Scarti.Riepilogo(esito.Aggiunti, luogo), vbExclamation,
-               QStringLiteral("Importazione terminata"));
+    if (esito.Scarti.Vuoto() && nota.isEmpty())
+        return;
+    QString testo = esito.Scarti.Vuoto() ? Resoconto::Importati(esito.Aggiunti)
+                                         : esito.Scarti.Riepilogo(esito.Aggiunti, luogo);
+    if (!nota.isEmpty())
+        testo += QStringLiteral("\r\n\r\n") + nota;
+    MsgBox(testo, vbExclamation, QStringLiteral("Importazione terminata"));
 }
 
 // Why an import file could not be read, when there is more to say than that.
@@ -182,7 +187,7 @@ int ImportaArchivioDaFile(QWidget* proprietario) {
             [&] { return avanzamento(righe.Letti(), righe.Dimensione()); },
             ValoreRifiutato::SaltaValore, [&] { return lettore.Riga(); });
         PassaOltre([&] { AggiornaConteggio(indice); });
-        segnalaEsito(esito, lettore.Scarti());
+        segnalaEsito(esito, lettore.Scarti(), righe.Avviso());
         return indice;
     });
 }
@@ -255,12 +260,12 @@ void ImportaRubricaWin(const QString& percorso) {
             DatabaseCorrente, colRubrica, [&](RecordImport& r) { return lettore.Prossimo(r); },
             continua, ValoreRifiutato::SaltaValore, [&] { return lettore.Riga(); });
         PassaOltre([&] { AggiornaConteggio(colRubrica); });
-        segnalaEsito(esito, lettore.Scarti());
+        segnalaEsito(esito, lettore.Scarti(), righe.Avviso());
         if (esito.Annullato) {
             sbar(QStringLiteral("Importazione annullata"));
             return;
         }
-        sbar(saltato || !esito.Completo() || !lettore.Scarti().Vuoto()
+        sbar(saltato || !esito.Completo() || !lettore.Scarti().Vuoto() || !righe.Avviso().isEmpty()
                  ? QStringLiteral("Importazione terminata")
                  : QStringLiteral("Importazione Eseguita Correttamente"));
     });
@@ -287,7 +292,7 @@ void ImportaCDPlayer() {
             [&] { return avanzamento(righe.Letti(), righe.Dimensione()); },
             ValoreRifiutato::SaltaRecord, [&] { return lettore.Riga(); });
         PassaOltre([&] { AggiornaConteggio(colCanzoni); });
-        segnalaEsito(esito, lettore.Scarti());
+        segnalaEsito(esito, lettore.Scarti(), righe.Avviso());
     });
 }
 
@@ -406,7 +411,7 @@ int ImportaImmagini(QWidget* proprietario) {
                       .arg(n)
                 : QStringLiteral("Inserimento immagini nel Database Completato!"));
         PassaOltre([&] { AggiornaConteggio(colImmagini); });
-        segnalaEsito(esito, lettore.Scarti(), [&](qint64 posto) {
+        segnalaEsito(esito, lettore.Scarti(), {}, [&](qint64 posto) {
             return posto >= 1 && posto <= percorsi.size() ? percorsi[posto - 1] : QString();
         });
         return static_cast<int>(colImmagini);

@@ -254,19 +254,26 @@ void ImportaFileTesto(Form1& m, const QString& percorso) {
         return;
     }
     aggiungiAlManager(m, esito.id, nome);
-    if (esito.saltate.empty()) {
+    if (esito.saltate.empty() && esito.avviso.isEmpty()) {
         MostraStato(&m, QStringLiteral("Inserimento Completato."));
         return;
     }
-    // Lines with fewer values than the header are left out: the user is told which.
-    QStringList numeri;
-    for (size_t i = 0; i < esito.saltate.size() && i < 20; ++i)
-        numeri << QString::number(esito.saltate[i]);
-    if (esito.saltate.size() > 20)
-        numeri << QStringLiteral("...");
-    MostraStato(&m, QStringLiteral("Inserimento terminato: %1 record inseriti, %2 righe con meno "
-                                   "valori dell'intestazione non importate (righe %3).")
-                        .arg(esito.record)
-                        .arg(esito.saltate.size())
-                        .arg(numeri.join(QStringLiteral(", "))));
+    QString testo = QStringLiteral("Inserimento terminato: %1 record inseriti").arg(esito.record);
+    if (!esito.saltate.empty()) {
+        // Lines with fewer values than the header are left out: the user is told which.
+        QStringList numeri;
+        for (size_t i = 0; i < esito.saltate.size() && i < 20; ++i)
+            numeri << QString::number(esito.saltate[i]);
+        if (esito.saltate.size() > 20)
+            numeri << QStringLiteral("...");
+        testo += QStringLiteral(", %1 righe con meno valori dell'intestazione non importate "
+                                "(righe %2)")
+                     .arg(esito.saltate.size())
+                     .arg(numeri.join(QStringLiteral(", ")));
+    }
+    testo += u'.';
+    // A file that changed while it was read: what was taken of it.
+    if (!esito.avviso.isEmpty())
+        testo += u' ' + esito.avviso;
+    MostraStato(&m, testo);
 }

@@ -1,10 +1,13 @@
 #include "import_profilo.h"
 
+#include "core/utilita.h"
 #include "entry/conversioni.h"
 #include "exchange/importarecord.h"
 #include "exchange/ui/importazioni.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -301,6 +304,92 @@ TEST(FinestraCoppie, PairsMoveBetweenTheLists) {
     EXPECT_EQ(w.LV1->topLevelItemCount(), 0);
     EXPECT_EQ(w.List1->count(), 3);
     EXPECT_EQ(w.Combo1->count(), 3);
+}
+
+// A writer appends to the file, or cuts it, while each line import reads it: the import takes
+// only the lines the file held when it was opened (none of the writer's, no part-line), and
+// its closing report says what happened instead of passing for complete.
+TEST_F(ImportDelimitato, EachLineImportReadsOnlyWhatTheFileHeldWhenOpened) {
+    const QString cdplayer = CartellaWindows() + QStringLiteral("cdplayer.ini");
+    auto righe = [](const char* testa, const char* modello, int da, int quante) {
+        return testa + testenv::righeNumerate(modello, da, quante);
+    };
+    const struct {
+        const char* nome;
+        int collezione;
+        QString file;
+        QByteArray dati;
+        QByteArray aggiunta; // appended, or with none the file is cut to 10 bytes
+        int allApertura;     // records the file held when opened
+        std::function<void()> importa;
+    } casi[] = {
+        {"delimitato, cresce", colLibri, testenv::root() + "/libri.txt",
+         righe("titolo;autore\r\n", "libro %1;autore %1\r\n", 1, 1000),
+         righe("", "aggiunto %1;x\r\n", 1, 500), 1000, [&] { ImportaArchivioDaFile(nullptr); }},
+        {"delimitato, accorciato", colLibri, testenv::root() + "/libri.txt",
+         righe("titolo;autore\r\n", "libro %1;autore %1\r\n", 1, 8000), "", 8000,
+         [&] { ImportaArchivioDaFile(nullptr); }},
+        {"rubrica, cresce", colRubrica, testenv::root() + "/rubrica.csv",
+         righe("Nome;Cognome\r\n", "Nome %1;Cognome %1\r\n", 1, 1000),
+         righe("", "Aggiunto %1;x\r\n", 1, 500), 1000,
+         [&] { ImportaRubricaWin(testenv::root() + "/rubrica.csv"); }},
+        {"lettore cd, cresce", colCanzoni, cdplayer,
+         righe("[1]\r\nartist=A\r\ntitle=B\r\nnumtracks=1000\r\n", "%1=Brano %1\r\n", 0, 1000),
+         righe("[2]\r\nartist=C\r\n", "%1=Aggiunto %1\r\n", 0, 500), 1000,
+         [] { ImportaCDPlayer(); }},
+    };
+    for (const auto& c : casi) {
+        if (conta(c.collezione) < 0) {
+            // A collection that has a record already: showing it adds no default one.
+            crea(c.collezione);
+            f().setTabVisible(c.collezione, true);
+            aggiungi(c.collezione, {});
+        }
+        const int prima = conta(c.collezione);
+        QDir().mkpath(QFileInfo(c.file).absolutePath());
+        QFile scritto(c.file);
+        ASSERT_TRUE(scritto.open(QIODevice::WriteOnly)) << c.nome;
+        scritto.write(c.dati);
+        scritto.close();
+        if (c.collezione == colLibri)
+            guida(1, colLibri, c.file);
+        stato.clear();
+        script->shown.clear();
+        CambioDuranteImport scrittore([&] {
+            if (c.aggiunta.isEmpty()) {
+                QFile::resize(c.file, 10);
+                return;
+            }
+            QFile f(c.file);
+            if (f.open(QIODevice::Append))
+                f.write(c.aggiunta);
+        });
+        c.importa();
+        EXPECT_TRUE(scrittore.Fatto()) << c.nome;
+        const int aggiunti = conta(c.collezione) - prima;
+        ASSERT_NE(script->last("msgbox"), nullptr) << c.nome;
+        EXPECT_EQ(script->last("msgbox")->Title, "Importazione terminata") << c.nome;
+        const QString avviso = script->last("msgbox")->Prompt;
+        if (!c.aggiunta.isEmpty()) {
+            EXPECT_EQ(aggiunti, c.allApertura) << c.nome;
+            EXPECT_TRUE(avviso.startsWith(QStringLiteral("Importati %1 record.\r\n\r\nIl file è "
+                                                         "cresciuto durante l'importazione")
+                                              .arg(c.allApertura)))
+                << c.nome << ": " << avviso.toStdString();
+        } else {
+            // What was read before the cut is kept whole, up to its last full line.
+            EXPECT_GT(aggiunti, 0) << c.nome;
+            EXPECT_LT(aggiunti, c.allApertura) << c.nome;
+            const QVariantMap ultimo = riga(c.collezione, ids(c.collezione).back());
+            EXPECT_EQ(ultimo["titolo"], QStringLiteral("libro %1").arg(aggiunti)) << c.nome;
+            EXPECT_EQ(ultimo["autore"], QStringLiteral("autore %1").arg(aggiunti)) << c.nome;
+            EXPECT_TRUE(avviso.contains(QStringLiteral("Il file è stato accorciato")))
+                << c.nome << ": " << avviso.toStdString();
+        }
+        if (c.collezione == colRubrica) {
+            EXPECT_EQ(stato[1], "Importazione terminata") << c.nome;
+        }
+    }
 }
 
 TEST_F(ImportDelimitato, AStoppedOrFailedImportKeepsNothing) {

@@ -6,7 +6,10 @@
 #include "exchange/ui/frmimporta.h"
 #include "platform/dialogs.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QProgressDialog>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -50,4 +53,29 @@ protected:
     int mostrate = 0;
     QString fileScelto;
     int rispostaMsg = dialogs::vbOK;
+};
+
+// A writer that goes on while an import runs: once the import's progress box is up (the file
+// is open and being read), `cambio` is done to the file, once.
+class CambioDuranteImport {
+public:
+    explicit CambioDuranteImport(std::function<void()> cambio) : m_cambio(std::move(cambio)) {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QProgressDialog*>(w)) {
+                    m_timer.stop();
+                    m_cambio();
+                    m_fatto = true;
+                    return;
+                }
+        });
+        m_timer.start();
+    }
+    bool Fatto() const { return m_fatto; }
+
+private:
+    std::function<void()> m_cambio;
+    QTimer m_timer;
+    bool m_fatto = false;
 };

@@ -101,6 +101,62 @@ TEST(RigheImport, RigaTroppoLungaSaltataPerIntero) {
     }
 }
 
+// A writer that goes on, or cuts the file, while it is read: only what the file held when
+// it was opened is read, a part-line left at the end by the change is not given as a line,
+// and the change is told.
+TEST(RigheImport, SoloCioCheIlFileContenevaAllApertura) {
+    const char* cresce = "Il file è cresciuto";
+    const char* taglio = "Il file è stato accorciato";
+    const qint64 k = 64 * 1024;
+    const struct {
+        const char* nome;
+        QByteArray dati;
+        qint64 blocco;
+        int primaDelCambio; // lines read before the file changes
+        QByteArray aggiunta;
+        qint64 taglia;      // the length it is cut to, or -1
+        const char* righe;  // the lines given, separated by "|"
+        const char* avviso; // how the report begins ("" for none)
+        bool coda;          // whether it tells of a part-line left out
+    } casi[] = {
+        {"cresce prima della lettura", "a\r\nb\r\n", k, 0, "c\r\nd\r\n", -1, "a|b", cresce, false},
+        {"cresce durante la lettura", "a\r\nb\r\nc\r\n", 2, 1, "x\r\n", -1, "a|b|c", cresce, false},
+        {"cresce a metà di una riga", "a\r\nb", k, 0, "c\r\n", -1, "a", cresce, true},
+        {"cresce dopo una riga intera", "a\r\nb", k, 0, "\r\nc", -1, "a|b", cresce, false},
+        {"accorciato a metà", "riga1\r\nriga2\r\nriga3\r\n", 8, 1, "", 3, "riga1", taglio, true},
+        {"svuotato", "riga1\r\nriga2\r\n", 7, 1, "", 0, "riga1", taglio, false},
+        {"invariato, ultima riga senza fine", "a\r\nb", k, 0, "", -1, "a|b", "", false},
+    };
+    for (const auto& c : casi) {
+        const QString file = testenv::writeFile(QStringLiteral("cresce.txt"), c.dati);
+        RigheDaFile flusso(file, LunghezzaMassimaRiga, c.blocco);
+        QStringList righe;
+        QString r;
+        for (int i = 0; i < c.primaDelCambio && flusso.Prossima(r); ++i)
+            righe << r;
+        if (c.taglia >= 0) {
+            ASSERT_TRUE(QFile::resize(file, c.taglia)) << c.nome;
+        } else if (!c.aggiunta.isEmpty()) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::Append)) << c.nome;
+            f.write(c.aggiunta);
+        }
+        while (flusso.Prossima(r))
+            righe << r;
+        const QStringList attese = QString::fromUtf8(c.righe).split(u'|');
+        EXPECT_EQ(righe, attese) << c.nome;
+        EXPECT_EQ(flusso.Dimensione(), c.dati.size()) << c.nome;
+        const QString avviso = flusso.Avviso();
+        EXPECT_TRUE(*c.avviso == 0 ? avviso.isEmpty()
+                                   : avviso.startsWith(QString::fromUtf8(c.avviso)))
+            << c.nome << ": " << avviso.toStdString();
+        EXPECT_EQ(avviso.contains(QStringLiteral("incompleta")), c.coda) << c.nome;
+        EXPECT_TRUE(avviso.isEmpty() ||
+                    avviso.contains(QStringLiteral("righe lette: %1").arg(attese.size())))
+            << c.nome << ": " << avviso.toStdString();
+    }
+}
+
 // Only a regular file is read: a FIFO would block the open for ever, a folder or a device
 // is no text; each is refused at once, with its reason.
 TEST(RigheImport, SoloFileOrdinari) {

@@ -206,6 +206,42 @@ TEST(RtfDocumento, ScrittoMentreSiFaComeIntero) {
         << "the picture goes out a slice at a time";
 }
 
+// A picture that a writer keeps growing while the document is written: the document holds the
+// picture as its file was when it was opened, and the writing ends.
+TEST(RtfDocumento, ImmagineCheCresceMentreSiScrive) {
+    const QString jpg = testenv::root() + "/cresce.jpg";
+    ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(jpg, "JPEG"));
+    QFile originale(jpg);
+    ASSERT_TRUE(originale.open(QIODevice::ReadOnly));
+    const QByteArray byte = originale.readAll();
+    originale.close();
+    QByteArray flusso;
+    int aggiunte = 0;
+    rtf::Documento doc(
+        [&](QByteArrayView pezzo) {
+            flusso += pezzo;
+            // Once the picture's file is being read, each piece that goes out gives the writer
+            // its turn (a bounded number of times, so that a reader that follows the file
+            // still ends).
+            QFile f(jpg);
+            if (flusso.contains("\\pict") && aggiunte < 50 && f.open(QIODevice::Append)) {
+                f.write(QByteArray(4096, 'z'));
+                ++aggiunte;
+            }
+        },
+        {});
+    doc.setSelText("immagine: ");
+    ASSERT_EQ(doc.InserisciImmagine(jpg), rtf::EsitoRtf::Ok);
+    doc.setSelText("\r\nfine");
+    doc.Concludi();
+    const Lettore l(flusso);
+    ASSERT_TRUE(l.valido());
+    ASSERT_EQ(l.paragrafi().size(), 2u);
+    ASSERT_EQ(l.paragrafi()[0].datiImmagini.size(), 1u);
+    EXPECT_EQ(l.paragrafi()[0].datiImmagini[0], byte);
+    EXPECT_GT(aggiunte, 0);
+}
+
 TEST(RtfDocumento, CancellaRiparteDaCapo) {
     rtf::Documento doc = esempio();
     doc.Cancella();

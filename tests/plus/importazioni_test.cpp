@@ -486,6 +486,120 @@ TEST_F(Scambio, LinesAreReadAlikeWhateverTheBlocksAndALongLineIsBounded) {
               "dell'intestazione non importate (righe 3, 5).");
 }
 
+// A writer that goes on, or cuts the file, while it is read: only what the file held when the
+// reading began is given, a part-line the change leaves at the end is not, in any encoding.
+TEST_F(Scambio, TheReaderTakesOnlyWhatTheFileHeldWhenItBegan) {
+    const char* cresce = "Il file è cresciuto";
+    const qint64 k = 64 * 1024;
+    const struct {
+        const char* nome;
+        QByteArray dati;
+        qint64 blocco;
+        QByteArray aggiunta;
+        qint64 taglia;     // the length it is cut to after the first line, or -1
+        const char* righe; // the lines given, separated by "|"
+        const char* avviso;
+    } casi[] = {
+        {"8 bit, cresce a metà riga", "a\r\nb", k, "c\r\n", -1, "a", cresce},
+        {"UTF-16 LE, cresce a metà riga", utf16le("a\r\nb"), k, utf16le("c\r\n").mid(2), -1, "a",
+         cresce},
+        {"UTF-16 BE, cresce dopo una riga intera", utf16be("a\r\nb"), 3, utf16be("\r\nc").mid(2),
+         -1, "a|b", cresce},
+        {"accorciato", "riga1\r\nriga2\r\nriga3\r\n", 8, "", 3, "riga1",
+         "Il file è stato accorciato"},
+        {"invariato", "a\r\nb", 2, "", -1, "a|b", ""},
+    };
+    for (const auto& c : casi) {
+        const QString p = testenv::writeFile("cresce.txt", c.dati);
+        QFile f(p);
+        // Unbuffered, so that nothing is read ahead of the reader's own blocks.
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) << c.nome;
+        LettoreRighe lettore(f, LettoreRighe::MassimoRiga, c.blocco);
+        QStringList lette;
+        QString r;
+        if (c.taglia >= 0) {
+            ASSERT_EQ(lettore.Prossima(r), LettoreRighe::Esito::Riga) << c.nome;
+            lette << r;
+            ASSERT_TRUE(QFile::resize(p, c.taglia)) << c.nome;
+        } else if (!c.aggiunta.isEmpty()) {
+            QFile scrittore(p);
+            ASSERT_TRUE(scrittore.open(QIODevice::Append)) << c.nome;
+            scrittore.write(c.aggiunta);
+        }
+        while (lettore.Prossima(r) == LettoreRighe::Esito::Riga)
+            lette << r;
+        const QStringList attese = QString::fromUtf8(c.righe).split(u'|');
+        EXPECT_EQ(lette, attese) << c.nome;
+        const QString avviso = lettore.Avviso();
+        EXPECT_TRUE(*c.avviso == 0 ? avviso.isEmpty()
+                                   : avviso.startsWith(QString::fromUtf8(c.avviso)))
+            << c.nome << ": " << avviso.toStdString();
+        EXPECT_EQ(avviso.contains("incompleta"), attese.size() == 1) << c.nome;
+    }
+}
+
+// The text import while a writer appends to the file, or cuts it: the collection holds the
+// records the file held when it was opened, whole, and the status bar says what happened
+// instead of "Inserimento Completato.".
+TEST_F(Scambio, ATextImportOfAGrowingOrCutFileTakesWhatItHeldWhenOpened) {
+    frmMAIN frame;
+    frame.MDIForm_Load();
+    auto* manager = frame.Manager();
+    ASSERT_TRUE(manager);
+    const auto righe = testenv::righeNumerate;
+    const struct {
+        const char* nome;
+        int allApertura;
+        QByteArray aggiunta; // with none the file is cut to 10 bytes
+        const char* avviso;
+    } casi[] = {
+        {"Cresce", 100, righe("aggiunto %1;x\r\n", 1, 50), "Il file è cresciuto"},
+        {"Accorciato", 8000, "", "Il file è stato accorciato"},
+    };
+    for (const auto& c : casi) {
+        const QString file = percorso("tabella.txt");
+        bool fatto = false;
+        // The import shows each record as it writes it: the first is the writer's cue.
+        const QMetaObject::Connection cue =
+            QObject::connect(frame.Sbar1, &QStatusBar::messageChanged, [&](const QString& t) {
+                if (fatto || t != QLatin1String("Sto inserendo il record 1"))
+                    return;
+                fatto = true;
+                if (c.aggiunta.isEmpty()) {
+                    QFile::resize(file, 10);
+                    return;
+                }
+                QFile f(file);
+                if (f.open(QIODevice::Append))
+                    f.write(c.aggiunta);
+            });
+        importaTesto(*manager,
+                     "titolo;autore\r\n" + righe("libro %1;autore %1\r\n", 1, c.allApertura), 1,
+                     c.nome);
+        QObject::disconnect(cue);
+        EXPECT_TRUE(fatto) << c.nome;
+        const qint32 id = manager->Idtabella;
+        const QString esito = frame.Sbar1->currentMessage();
+        EXPECT_TRUE(esito.startsWith(
+            QStringLiteral("Inserimento terminato: %1 record inseriti. ").arg(ContaRecord(id)) +
+            c.avviso))
+            << c.nome << ": " << esito.toStdString();
+        if (!c.aggiunta.isEmpty()) {
+            EXPECT_EQ(ContaRecord(id), c.allApertura) << c.nome;
+            continue;
+        }
+        // What was read before the cut is kept, up to its last whole line.
+        const qint32 n = ContaRecord(id);
+        EXPECT_GT(n, 0) << c.nome;
+        EXPECT_LT(n, c.allApertura) << c.nome;
+        EXPECT_EQ(conta("select count(*) from valori, campi where valori.id_campo = campi.id and "
+                        "campi.id_collezione = ? and numerorecord = ? and valore = ?",
+                        {id, n, QStringLiteral("autore %1").arg(n)}),
+                  1)
+            << c.nome;
+    }
+}
+
 TEST_F(Profilo, FifosAndFoldersAreRefusedWithoutWaitingOnThem) {
     const QString fifo = percorso("tubo.txt");
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);

@@ -20,6 +20,8 @@ QString programFolder();
 QString builtProgramFolder();
 // Writes a file under the test's folder (parents created) and returns its path.
 QString writeFile(const QString& relativePath, const QByteArray& content);
+// `quante` lines made from `modello`, with "%1" in it standing for the numbers from `da` on.
+QByteArray righeNumerate(const char* modello, int da, int quante);
 // A copy of a file under the test's folder with `quanti` bytes turned over from its middle
 // on: pages the engine reads as damaged, in a file that still opens ("" if unreadable).
 QString copiaDanneggiata(const QString& sorgente, const QString& relativo, int quanti);

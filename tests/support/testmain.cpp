@@ -56,6 +56,13 @@ QString writeFile(const QString& relativePath, const QByteArray& content) {
     return path;
 }
 
+QByteArray righeNumerate(const char* modello, int da, int quante) {
+    QByteArray out;
+    for (int i = da; i < da + quante; ++i)
+        out += QByteArray(modello).replace("%1", QByteArray::number(i));
+    return out;
+}
+
 QString copiaDanneggiata(const QString& sorgente, const QString& relativo, int quanti) {
     QFile f(sorgente);
     if (!f.open(QIODevice::ReadOnly))
