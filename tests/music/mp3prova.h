@@ -149,31 +149,34 @@ inline QByteArray Frame24(const QByteArray& id, const QByteArray& corpo) {
     return id + Sincrono(static_cast<quint32>(corpo.size())) + QByteArray(2, '\0') + corpo;
 }
 
-// Tags that cost a reader far more than their bytes, each about `byte` bytes long.
-// A 2.4 title of values "a" separated by NULs, then an artist.
+// Tags that cost a reader far more than their bytes, each about `byte` bytes long, with a
+// plain title after the costly frame.
+inline QByteArray TitoloDopo() {
+    return FrameGrezzo("TIT2", CorpoTesto("Titolo"));
+}
+
+// A 2.4 artist of values "a" separated by NULs.
 inline QByteArray TagValoriSeparati(qsizetype byte) {
     QByteArray corpo;
     corpo.reserve(byte + 1);
     corpo.append('\0');
     while (corpo.size() < byte)
         corpo.append("a\0", 2);
-    return TagGrezzo(Frame24("TIT2", corpo) + Frame24("TPE1", CorpoTesto("Artista")), 4);
+    return TagGrezzo(Frame24("TPE1", corpo) + TitoloDopo(), 4);
 }
 
-// A genre of "(1)" repeated, then an artist.
+// A genre of "(1)" repeated.
 inline QByteArray TagGenereRipetuto(qsizetype byte) {
     QByteArray testo;
     testo.reserve(byte);
     while (testo.size() < byte)
         testo.append("(1)");
-    return TagGrezzo(FrameGrezzo("TCON", CorpoTesto(testo)) +
-                     FrameGrezzo("TPE1", CorpoTesto("Artista")));
+    return TagGrezzo(FrameGrezzo("TCON", CorpoTesto(testo)) + TitoloDopo());
 }
 
-// A title of `byte` letters, then an artist.
+// An album of `byte` letters.
 inline QByteArray TagTestoLungo(qsizetype byte) {
-    return TagGrezzo(FrameGrezzo("TIT2", CorpoTesto(QByteArray(byte, 'a'))) +
-                     FrameGrezzo("TPE1", CorpoTesto("Artista")));
+    return TagGrezzo(FrameGrezzo("TALB", CorpoTesto(QByteArray(byte, 'a'))) + TitoloDopo());
 }
 
 // Titles of one letter, as many as fill `byte` bytes.
