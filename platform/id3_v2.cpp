@@ -352,9 +352,9 @@ int valori(const QByteArray& corpo, bool genere) {
     for (qsizetype i = 1; i + passo <= corpo.size() && n <= ValoriMassimi; i += passo) {
         const char a = corpo.at(i);
         const char b = passo == 2 ? corpo.at(i + 1) : '\0';
-        if (a == '\0' && b == '\0')
-            ++n;
-        else if (genere && ((a == '(' && b == '\0') || (a == '\0' && b == '(')))
+        const bool separatore = a == '\0' && b == '\0';
+        const bool parentesi = (a == '(' && b == '\0') || (a == '\0' && b == '(');
+        if (separatore || (genere && parentesi))
             ++n;
     }
     return n;
