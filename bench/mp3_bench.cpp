@@ -3,15 +3,17 @@
 // memory after an import must not grow with the number of files imported.
 // BM_TagOstile reads files whose tags cost TagLib far more than their size (a title of
 // NUL-separated values, an APE tag of a million items, a genre of "(1)" repeated, one long
-// title) in a child process, through the tag reader and through the import, and reports the
-// child's peak resident memory and seconds; target: at most about 4x the file's size plus a
-// small constant, and a few seconds.
+// title; also many tiny frames, and a tag of all the reader hands TagLib at its bounds) in a
+// child process, through the tag reader and through the import, and reports the child's peak
+// resident memory and seconds; target: at most about 4x the file's size plus a small
+// constant, and a few seconds.
 
 #include "core/collezioni.h"
 #include "core/databaseutente.h"
 #include "core/recordsetcollezione.h"
 #include "core/statologin.h"
 #include "music/mp3import.h"
+#include "platform/id3_p.h"
 #include "tests/music/mp3prova.h"
 
 #include <QCoreApplication>
@@ -170,7 +172,14 @@ void BM_ImportazioneMp3(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportazioneMp3)->Arg(500)->Arg(NumeroFile)->Unit(benchmark::kMillisecond);
 
-enum Ostile : int64_t { ValoriSeparati, ApeMoltiElementi, GenereRipetuto, TestoLungo, MoltiFrame };
+enum Ostile : int64_t {
+    ValoriSeparati,
+    ApeMoltiElementi,
+    GenereRipetuto,
+    TestoLungo,
+    MoltiFrame,
+    AlLimite, // all TagLib may get: frames of as many values and genres as long as allowed
+};
 enum Via : int64_t { LettoreTag, Importazione };
 
 // A file of `kb` kilobytes whose tag is of that kind, with audio frames (the APE tag after
@@ -195,6 +204,21 @@ QString fileOstile(Ostile tipo, qint64 kb, const QString& cartella) {
     case MoltiFrame:
         dati = mp3prova::TagMoltiFrame(byte) + mp3prova::Flusso(40);
         break;
+    case AlLimite: {
+        QByteArray valori(1, '\0');
+        for (int i = 0; i < id3::ValoriMassimi; ++i)
+            valori += i ? QByteArray("\0a", 2) : QByteArray("a");
+        QByteArray frame;
+        for (int i = 0; i < id3::FrameTestoMassimi; ++i)
+            frame += mp3prova::FrameGrezzo("TPE1", valori);
+        QByteArray genere = QByteArray("(1)").repeated(id3::ValoriMassimi - 1);
+        genere = mp3prova::CorpoTesto(genere +
+                                      QByteArray(id3::TestoFrameMassimo - 1 - genere.size(), 'a'));
+        while (frame.size() < byte)
+            frame += mp3prova::FrameGrezzo("TCON", genere);
+        dati = mp3prova::TagGrezzo(frame) + mp3prova::Flusso(40);
+        break;
+    }
     }
     mp3prova::Scrivi(p, dati);
     return p;
@@ -271,6 +295,7 @@ BENCHMARK(BM_TagOstile)
     ->Args({GenereRipetuto, 48 * 1024, Importazione})
     ->Args({TestoLungo, 48 * 1024, LettoreTag})
     ->Args({MoltiFrame, 2 * 1024, LettoreTag})
+    ->Args({AlLimite, 2 * 1024, LettoreTag})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
