@@ -1,9 +1,9 @@
 // The MP3 import against TagLib alone on the same files: reading the tags and the stream
 // values is the import's work, storing the rows should add little to it. The resident
 // memory after an import must not grow with the number of files imported.
-// BM_TagOstile reads files whose tags cost TagLib far more than their size (a title of
+// BM_TagOstile reads files whose tags cost TagLib far more than their size (a frame of
 // NUL-separated values, an APE tag of a million items, a genre of "(1)" repeated, one long
-// title; also many tiny frames, and a tag of all the reader hands TagLib at its bounds) in a
+// text frame; also many tiny frames, and a tag of all the reader hands TagLib at its bounds) in a
 // child process, through the tag reader and through the import, and reports the child's peak
 // resident memory and seconds; target: at most about 4x the file's size plus a small
 // constant, and a few seconds.
