@@ -1,7 +1,9 @@
 // The ID3v2 tag checked and rewritten before TagLib parses it. TagLib follows a chapter
-// frame into the frames it embeds once per level, and inflates a compressed frame without
-// a bound; a hostile file could overflow the stack or take gigabytes. Here the tag is read
-// with explicit bounds and TagLib gets only the text frames that pass.
+// frame into the frames it embeds once per level, inflates a compressed frame without a
+// bound, keeps each NUL-separated value of a text as a string of its own and takes a genre
+// of many "(n)" apart in time growing with its square; a hostile file could overflow the
+// stack or take gigabytes or hours. Here the tag is read with explicit bounds and TagLib
+// gets only the text frames that pass.
 
 #include "platform/id3_p.h"
 
@@ -248,20 +250,19 @@ std::optional<QByteArray> espanso(const char* dati, qsizetype n, qsizetype massi
     std::array<Bytef, 16384> uscita{};
     QByteArray out;
     int r = Z_OK;
-    while (r == Z_OK) {
+    bool troppo = false;
+    while (r == Z_OK && !troppo) {
         z.next_out = uscita.data();
         z.avail_out = static_cast<uInt>(uscita.size());
         r = inflate(&z, Z_NO_FLUSH);
         const auto fatti = static_cast<qsizetype>(uscita.size() - z.avail_out);
         budget -= fatti;
-        if (out.size() + fatti > massimo || budget < 0) {
-            out.clear();
-            break;
-        }
-        out.append(reinterpret_cast<const char*>(uscita.data()), fatti);
+        troppo = out.size() + fatti > massimo || budget < 0;
+        if (!troppo)
+            out.append(reinterpret_cast<const char*>(uscita.data()), fatti);
     }
     inflateEnd(&z);
-    if (r != Z_STREAM_END || budget < 0)
+    if (troppo || r != Z_STREAM_END)
         return std::nullopt;
     return out;
 }

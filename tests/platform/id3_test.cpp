@@ -541,6 +541,10 @@ TEST(Id3, WhatIsPastTheBoundsIsLeftOutAndTheRestReads) {
     const QByteArray valori = Valori(id3::ValoriMassimi + 1);
     const QByteArray compressi =
         TestoCompresso("TPE1", static_cast<quint32>(valori.size()), qCompress(valori).mid(4));
+    const auto compresso = [](const QByteArray& testo) {
+        const QByteArray corpo = CorpoTesto(testo);
+        return TestoCompresso("TALB", static_cast<quint32>(corpo.size()), qCompress(corpo).mid(4));
+    };
     const struct {
         const char* nome;
         QByteArray file;
@@ -571,6 +575,10 @@ TEST(Id3, WhatIsPastTheBoundsIsLeftOutAndTheRestReads) {
          TagGrezzo(FrameGrezzo("TALB", Utf16(lunga)) + titolo) + Flusso(100), 2,
          "TALB=<150>|TIT2=Titolo", 0},
         {"valoriCompressi", TagGrezzo(compressi + titolo) + Flusso(100), 2, "TIT2=Titolo", 1},
+        {"compressoAlLimite", TagGrezzo(compresso(lungo) + titolo) + Flusso(100), 2,
+         "TALB=<65535>|TIT2=Titolo", 0},
+        {"compressoUnByteDiTroppo", TagGrezzo(compresso(lungo + "b") + titolo) + Flusso(100), 2,
+         "TIT2=Titolo", 1},
         {"testoDelTagEsaurito",
          TagGrezzo(sedici + FrameGrezzo("TCOP", CorpoTesto(lungo)) + titolo) + Flusso(100), 2,
          QStringList(16, "TCOP=<65535>").join('|'), 2},
@@ -580,7 +588,7 @@ TEST(Id3, WhatIsPastTheBoundsIsLeftOutAndTheRestReads) {
         ASSERT_TRUE(Scrivi(p, c.file)) << c.nome;
         const id3::TagMp3 t = Letto(p);
         EXPECT_EQ(t.HaveTag(), c.haveTag) << c.nome;
-        EXPECT_EQ(Riassunto(t).join('|'), c.frame) << c.nome;
+        EXPECT_EQ(Riassunto(t).join('|').toStdString(), c.frame.toStdString()) << c.nome;
         EXPECT_EQ(t.Bitrate, 128) << c.nome;
         EXPECT_EQ(t.Frequency, 44100) << c.nome;
         EXPECT_EQ(t.Length, 2) << c.nome; // the APE tag's bytes are no audio
