@@ -9,7 +9,9 @@
 
 #include <taglib/mpegheader.h>
 #include <taglib/tbytevector.h>
+#include <taglib/tbytevectorlist.h>
 #include <taglib/tfile.h>
+#include <taglib/tstring.h>
 
 #include <zlib.h>
 
@@ -308,19 +310,23 @@ QByteArray corpoSemplice(const QByteArray& dati, const Frame& f, int versione, u
     return corpo;
 }
 
-// Whether a comment body (encoding, language, description, text) has no description.
+// Whether a comment body (encoding, language, description, text) has no description as
+// TagLib reads it: a body without a separator after the description, or one whose
+// description decodes to nothing (bytes that are no UTF-8, a byte order mark alone), has
+// none, and the reader takes it as the comment.
 bool senzaDescrizione(const QByteArray& corpo) {
     constexpr qsizetype Descrizione = 4;
     if (corpo.size() <= Descrizione)
         return true;
-    const auto codifica = static_cast<uchar>(corpo.at(0));
-    if (codifica != 1 && codifica != 2)
-        return corpo.at(Descrizione) == '\0';
-    qsizetype p = Descrizione;
-    const QByteArray bom = corpo.mid(p, 2);
-    if (bom == "\xFF\xFE" || bom == "\xFE\xFF")
-        p += 2;
-    return p + 2 > corpo.size() || (corpo.at(p) == '\0' && corpo.at(p + 1) == '\0');
+    const auto codifica = static_cast<TagLib::String::Type>(static_cast<uchar>(corpo.at(0)));
+    const bool largo = codifica == TagLib::String::UTF16 || codifica == TagLib::String::UTF16BE ||
+                       codifica == TagLib::String::UTF16LE;
+    const bool stretto = codifica == TagLib::String::Latin1 || codifica == TagLib::String::UTF8;
+    const TagLib::ByteVectorList parti = TagLib::ByteVectorList::split(
+        TagLib::ByteVector(corpo.constData() + Descrizione,
+                           static_cast<unsigned>(corpo.size() - Descrizione)),
+        TagLib::ByteVector(largo ? 2 : 1, '\0'), stretto ? 1 : 2, 2);
+    return parti.size() != 2 || TagLib::String(parti.front(), codifica).isEmpty();
 }
 
 // The field a frame gives. TagLib joins a 2.3 tag's year, date and time frames into one

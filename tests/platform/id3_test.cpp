@@ -301,6 +301,32 @@ TEST(Id3, AnId3v2TagIsAddedOnlyForWhatTheBlockCannotHold) {
     }
 }
 
+// A comment whose description TagLib decodes to nothing (bytes that are no UTF-8, no
+// separator after it) is the comment the reader shows, and the one an edit replaces.
+TEST(Id3, TheCommentShownIsTheOneAnEditReplaces) {
+    const QByteArray descritto = FrameGrezzo("COMM", CorpoCommento("iTunNORM", "00000A"));
+    const struct {
+        const char* nome;
+        QByteArray corpo;
+        QString mostrato;
+    } casi[] = {
+        {"descrizioneNonUtf8", QByteArray("\3ita\xE4k\0vecchio", 14), "vecchio"},
+        {"senzaSeparatore", QByteArray("\0itaabc", 7), ""},
+        {"utf16SoloIlSegno", QByteArray("\1ita\xFF\xFE\0\0\xFF\xFEv\0", 12), "v"},
+    };
+    for (const auto& c : casi) {
+        const QString p = testenv::root() + "/commento.mp3";
+        ASSERT_TRUE(Scrivi(p, TagGrezzo(descritto + FrameGrezzo("COMM", c.corpo), 4) + Flusso(10)))
+            << c.nome;
+        id3::TagMp3 t = Letto(p);
+        EXPECT_EQ(t.CommentFrame(), c.mostrato) << c.nome;
+        t.Comment = "Nuovo";
+        ASSERT_EQ(t.Save(id3::Campo::Commento), id3::Esito::Ok) << c.nome;
+        EXPECT_EQ(Letto(p).CommentFrame(), "Nuovo") << c.nome;
+        EXPECT_TRUE(leggi(p).contains(descritto)) << c.nome;
+    }
+}
+
 // A tag TagLib would not read (a size byte with its top bit set) is left alone: what the
 // block cannot hold is cut there, and the save says which fields.
 TEST(Id3, AnUnreadableId3v2TagIsLeftAndTheCutIsSaid) {
