@@ -74,7 +74,8 @@ private:
 
 // What an ID3v2 tag may ask of the reader before it is treated as no tag at all: frames
 // (those inside chapters included) and chapters nested in chapters. A file of 100,000 text
-// frames still reads; 20,000 nested chapters would overflow TagLib's stack.
+// frames still reads (its first FrameTestoMassimi); 20,000 nested chapters would overflow
+// TagLib's stack.
 inline constexpr int FrameMassimi = 200000;
 inline constexpr int ProfonditaMassima = 32;
 // What TagLib gets of a tag, so that what it builds stays a small multiple of the file: a
