@@ -318,10 +318,14 @@ bool senzaDescrizione(const QByteArray& corpo) {
     constexpr qsizetype Descrizione = 4;
     if (corpo.size() <= Descrizione)
         return true;
-    const auto codifica = static_cast<TagLib::String::Type>(static_cast<uchar>(corpo.at(0)));
-    const bool largo = codifica == TagLib::String::UTF16 || codifica == TagLib::String::UTF16BE ||
-                       codifica == TagLib::String::UTF16LE;
-    const bool stretto = codifica == TagLib::String::Latin1 || codifica == TagLib::String::UTF8;
+    // TagLib takes an encoding byte it does not know as big-endian UTF-16 with one-byte
+    // separators at even places.
+    const auto byte = static_cast<uchar>(corpo.at(0));
+    const auto codifica = byte <= TagLib::String::UTF16LE ? static_cast<TagLib::String::Type>(byte)
+                                                          : TagLib::String::UTF16BE;
+    const bool largo = byte == TagLib::String::UTF16 || byte == TagLib::String::UTF16BE ||
+                       byte == TagLib::String::UTF16LE;
+    const bool stretto = byte == TagLib::String::Latin1 || byte == TagLib::String::UTF8;
     const TagLib::ByteVectorList parti = TagLib::ByteVectorList::split(
         TagLib::ByteVector(corpo.constData() + Descrizione,
                            static_cast<unsigned>(corpo.size() - Descrizione)),

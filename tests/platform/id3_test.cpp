@@ -312,6 +312,7 @@ TEST(Id3, TheCommentShownIsTheOneAnEditReplaces) {
     } casi[] = {
         {"descrizioneNonUtf8", QByteArray("\3ita\xE4k\0vecchio", 14), "vecchio"},
         {"senzaSeparatore", QByteArray("\0itaabc", 7), ""},
+        {"codificaSconosciuta", QByteArray("\x05ita\0\0v", 7), "v"},
         {"utf16SoloIlSegno", QByteArray("\1ita\xFF\xFE\0\0\xFF\xFEv\0", 12), "v"},
     };
     for (const auto& c : casi) {
