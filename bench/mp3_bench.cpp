@@ -1,15 +1,23 @@
 // The MP3 import against TagLib alone on the same files: reading the tags and the stream
 // values is the import's work, storing the rows should add little to it. The resident
 // memory after an import must not grow with the number of files imported.
+// BM_TagOstile reads files whose tags cost TagLib far more than their size (a frame of
+// NUL-separated values, an APE tag of a million items, a genre of "(1)" repeated, one long
+// text frame; also many tiny frames, and a tag of all the reader hands TagLib at its bounds) in a
+// child process, through the tag reader and through the import, and reports the child's peak
+// resident memory and seconds; target: at most about 4x the file's size plus a small
+// constant, and a few seconds.
 
 #include "core/collezioni.h"
 #include "core/databaseutente.h"
 #include "core/recordsetcollezione.h"
 #include "core/statologin.h"
 #include "music/mp3import.h"
+#include "platform/id3_p.h"
 #include "tests/music/mp3prova.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -19,6 +27,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -158,6 +171,133 @@ void BM_ImportazioneMp3(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * file.size());
 }
 BENCHMARK(BM_ImportazioneMp3)->Arg(500)->Arg(NumeroFile)->Unit(benchmark::kMillisecond);
+
+enum Ostile : int64_t {
+    ValoriSeparati,
+    ApeMoltiElementi,
+    GenereRipetuto,
+    TestoLungo,
+    MoltiFrame,
+    AlLimite, // all TagLib may get: frames of as many values and genres as long as allowed
+};
+enum Via : int64_t { LettoreTag, Importazione };
+
+// A file of `kb` kilobytes whose tag is of that kind, with audio frames (the APE tag after
+// them, as taggers put it).
+QString fileOstile(Ostile tipo, qint64 kb, const QString& cartella) {
+    const qsizetype byte = kb * 1024;
+    const QString p = cartella + QStringLiteral("/ostile_%1_%2.mp3").arg(tipo).arg(kb);
+    QByteArray dati;
+    switch (tipo) {
+    case ValoriSeparati:
+        dati = mp3prova::TagValoriSeparati(byte) + mp3prova::Flusso(40);
+        break;
+    case ApeMoltiElementi:
+        dati = mp3prova::Flusso(40) + mp3prova::TagApe(byte / 17); // 17 bytes an item
+        break;
+    case GenereRipetuto:
+        dati = mp3prova::TagGenereRipetuto(byte) + mp3prova::Flusso(40);
+        break;
+    case TestoLungo:
+        dati = mp3prova::TagTestoLungo(byte) + mp3prova::Flusso(40);
+        break;
+    case MoltiFrame:
+        dati = mp3prova::TagMoltiFrame(byte) + mp3prova::Flusso(40);
+        break;
+    case AlLimite: {
+        QByteArray valori(1, '\0');
+        for (int i = 0; i < id3::ValoriMassimi; ++i)
+            valori += i ? QByteArray("\0a", 2) : QByteArray("a");
+        QByteArray frame;
+        for (int i = 0; i < id3::FrameTestoMassimi; ++i)
+            frame += mp3prova::FrameGrezzo("TPE1", valori);
+        QByteArray genere = QByteArray("(1)").repeated(id3::ValoriMassimi - 1);
+        genere = mp3prova::CorpoTesto(genere +
+                                      QByteArray(id3::TestoFrameMassimo - 1 - genere.size(), 'a'));
+        while (frame.size() < byte)
+            frame += mp3prova::FrameGrezzo("TCON", genere);
+        dati = mp3prova::TagGrezzo(frame) + mp3prova::Flusso(40);
+        break;
+    }
+    }
+    mp3prova::Scrivi(p, dati);
+    return p;
+}
+
+struct Figlio {
+    double piccoMB = 0;
+    double secondi = 0;
+    bool finito = false; // false: killed at the time limit
+};
+
+// Runs `lavoro` in a child, stopped after `limite` seconds.
+Figlio inUnFiglio(const std::function<void()>& lavoro, unsigned limite) {
+    QElapsedTimer orologio;
+    orologio.start();
+    const pid_t figlio = fork();
+    if (figlio == 0) {
+        alarm(limite);
+        if (lavoro)
+            lavoro();
+        _exit(0);
+    }
+    int stato = 0;
+    rusage uso{};
+    wait4(figlio, &stato, 0, &uso);
+    return {static_cast<double>(uso.ru_maxrss) / 1024.0,
+            static_cast<double>(orologio.nsecsElapsed()) / 1e9,
+            WIFEXITED(stato) && WEXITSTATUS(stato) == 0};
+}
+
+// Args: kind of tag, file size in kB, reader (0 the tag reader, 1 the import).
+void BM_TagOstile(benchmark::State& state) {
+    const auto tipo = static_cast<Ostile>(state.range(0));
+    const auto via = static_cast<Via>(state.range(2));
+    QTemporaryDir cartella;
+    const QString p = fileOstile(tipo, state.range(1), cartella.path());
+    // The child makes the profile the import writes into; the base does the same and reads
+    // nothing.
+    const auto lavoro = [&](bool leggi) {
+        if (via == LettoreTag) {
+            id3::TagMp3 tag;
+            tag.Filename = p;
+            if (leggi && (tag.Read() != id3::Esito::Ok || tag.Bitrate != 128))
+                _exit(2);
+            return;
+        }
+        Profilo profilo;
+        ImportazioneMp3 importazione(false);
+        if (leggi && importazione.AggiungiMP3(p) != EsitoMp3::Inserito)
+            _exit(2);
+        importazione.Concludi();
+    };
+    constexpr unsigned Limite = 600;
+    Figlio base, lettura;
+    for (auto _ : state) {
+        base = inUnFiglio([&] { lavoro(false); }, Limite);
+        lettura = inUnFiglio([&] { lavoro(true); }, Limite);
+    }
+    if (!lettura.finito)
+        state.SkipWithError("the read failed or ran past the time limit");
+    state.counters["picco_MB"] = lettura.piccoMB;
+    state.counters["base_MB"] = base.piccoMB;
+    state.counters["file_MB"] = static_cast<double>(QFile(p).size()) / (1 << 20);
+    state.counters["secondi"] = lettura.secondi - base.secondi;
+}
+BENCHMARK(BM_TagOstile)
+    ->ArgNames({"tipo", "kB", "via"})
+    ->Args({ValoriSeparati, 8 * 1024, LettoreTag})
+    ->Args({ValoriSeparati, 32 * 1024, LettoreTag})
+    ->Args({ApeMoltiElementi, 16 * 1024, LettoreTag})
+    ->Args({ApeMoltiElementi, 64 * 1024, Importazione})
+    ->Args({GenereRipetuto, 512, LettoreTag})
+    ->Args({GenereRipetuto, 48 * 1024, LettoreTag})
+    ->Args({GenereRipetuto, 48 * 1024, Importazione})
+    ->Args({TestoLungo, 48 * 1024, LettoreTag})
+    ->Args({MoltiFrame, 2 * 1024, LettoreTag})
+    ->Args({AlLimite, 2 * 1024, LettoreTag})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -39,15 +39,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const id3::Esito esito = tag.ReadBytes(dati);
     verifica(esito == id3::Esito::Ok || esito == id3::Esito::NonLeggibile, "read result");
     verifica(tag.HaveTag() >= 0 && tag.HaveTag() <= 3, "HaveTag in 0..3");
-    verifica(tag.TextFrameNum() >= 0 && tag.TextFrameNum() <= id3::FrameMassimi,
+    verifica(tag.TextFrameNum() >= 0 && tag.TextFrameNum() <= id3::FrameTestoMassimi,
              "frame count within the bound");
+    // A character comes from a byte at least, and a genre's numbers gain their parentheses.
+    constexpr qsizetype Parentesi = 2 * id3::ValoriMassimi;
+    qsizetype testo = tag.CommentFrame().size();
+    verifica(tag.CommentFrame().size() <= id3::TestoFrameMassimo, "a comment within its bound");
     for (int i = 1; i <= tag.TextFrameNum(); ++i) {
         const QString id = tag.TextFrameName(i);
         verifica(id.size() >= 3 && id.size() <= 4 && id.startsWith(QLatin1Char('T')),
                  "text frame ids");
-        verifica(tag.TextFrame(i).size() <= dati.size() + id3::EspansoTotaleMassimo,
-                 "a frame's text comes from the file's bytes or a bounded inflate");
+        verifica(tag.TextFrame(i).size() <= id3::TestoFrameMassimo + Parentesi,
+                 "a frame's text within its bound");
+        testo += tag.TextFrame(i).size();
     }
+    verifica(testo <= id3::TestoTotaleMassimo + Parentesi * tag.TextFrameNum(),
+             "the tag's text within its bound");
     verifica(tag.Length >= 0 && tag.Bitrate >= 0 && tag.Frequency >= 0, "stream values");
     verifica(tag.Genre.isEmpty() || id3::GeneriId3v1().contains(tag.Genre), "genre name");
 
@@ -62,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             riscritto.replace(0, v2.byte.size(), v2.byte);
             const id3::TagV2Ripulito ancora = ripulisci(riscritto);
             verifica(ancora.inizio == 0 && ancora.byte == v2.byte, "rewrite is stable");
+            verifica(ancora.tralasciati == 0, "what passed the bounds passes them again");
         }
     }
 
@@ -80,14 +88,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             verifica(id3::LunghezzaTagV2(nuovo.left(10)) == nuovo.size(),
                      "the edited tag spans its bytes");
             id3::TagMp3 letto;
-            letto.ReadBytes(nuovo + dati.mid(vecchio.size()));
+            const QByteArray modificato = nuovo + dati.mid(vecchio.size());
+            letto.ReadBytes(modificato);
             verifica((letto.HaveTag() & 2) && letto.CommentFrame().isEmpty(), "edit reads back");
             bool titolo = false;
             for (int i = 1; i <= letto.TextFrameNum(); ++i)
                 if (letto.TextFrameName(i) == QLatin1String("TIT2"))
                     titolo = letto.TextFrame(i) == QLatin1String("Fuzz");
-            verifica(titolo, "the new title is the tag's title");
+            // Unless the frames before it took all the tag may give.
+            verifica(titolo || ripulisci(modificato).campiTralasciati.testFlag(id3::Campo::Titolo),
+                     "the new title is the tag's title");
         }
+    }
+
+    // TagLib gets an APE tag's footer with no items, where it looks for one.
+    {
+        TagLib::ByteVectorStream s(
+            TagLib::ByteVector(dati.constData(), static_cast<unsigned>(dati.size())));
+        const long piede = id3::PosizionePiedeApe(s);
+        verifica(piede < 0 || (piede + 32 <= dati.size() && dati.mid(piede, 8) == "APETAGEX"),
+                 "an APE footer where the reader finds one");
     }
 
     const VistaTag vista = VistaDaTag(tag);

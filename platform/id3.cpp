@@ -404,6 +404,7 @@ void TagMp3::azzera() {
     Frequency = 0;
     TrackText.clear();
     m_v1 = m_v2 = false;
+    m_tralasciati = {};
     m_frame.clear();
     m_commento.clear();
 }
@@ -456,10 +457,15 @@ Esito TagMp3::leggiTag(TagLib::IOStream& flusso) {
         }
     }
 
-    // TagLib parses the tag rewritten with its text frames only (RipulisciTagV2).
+    // TagLib parses the tag rewritten with its text frames only (RipulisciTagV2), and an APE
+    // tag without items.
     const TagV2Ripulito v2 = RipulisciTagV2(flusso);
+    m_tralasciati = v2.campiTralasciati;
     FlussoRiscritto riscritto(flusso, std::max(v2.inizio, 0L), v2.byte);
-    TagLib::MPEG::File f(&riscritto, TagLib::ID3v2::FrameFactory::instance(), true,
+    const long piedeApe = PosizionePiedeApe(flusso);
+    FlussoRiscritto senzaVoci(riscritto, std::max(piedeApe, 0L) + VociPiedeApe,
+                              piedeApe < 0 ? QByteArray() : QByteArray(4, '\0'));
+    TagLib::MPEG::File f(&senzaVoci, TagLib::ID3v2::FrameFactory::instance(), true,
                          TagLib::AudioProperties::Average);
     if (!f.isOpen()) {
         azzera();
@@ -678,9 +684,11 @@ Esito TagMp3::Save(Campi campi) {
             : bloccoModificato(vecchioV1, *this, campi);
 
     // A track number written where a long comment ended cuts the comment: it then goes to
-    // the ID3v2 tag whole, as an edited one would.
+    // the ID3v2 tag whole, as an edited one would. Not when the read left a comment frame out:
+    // the text shown is then not the frame's, which keeps its bytes.
     Campi perV2 = campi;
-    if (!vecchioV1.isEmpty() && leggiBlocco(nuovoV1).commento != leggiBlocco(vecchioV1).commento)
+    if (!vecchioV1.isEmpty() && leggiBlocco(nuovoV1).commento != leggiBlocco(vecchioV1).commento &&
+        !m_tralasciati.testFlag(Campo::Commento))
         perV2 |= Campo::Commento;
     const Campi soloV2 = nonResi(nuovoV1, *this, perV2);
 
@@ -713,6 +721,8 @@ Esito TagMp3::Save(Campi campi) {
     }
     m_v1 = true;
     m_v2 = m_v2 || !nuovoTag.isEmpty();
+    if (!nuovoTag.isEmpty())
+        m_tralasciati &= ~perV2; // their frames are now the ones written
     return Esito::Ok;
 }
 

@@ -106,7 +106,7 @@ public:
     qint16 Bitrate = 0;
     qint32 Frequency = 0;
 
-    // Wide enough for every frame a tag may hold.
+    // The text frames read: those within the reader's bounds, in the tag's order.
     int TextFrameNum() const { return static_cast<int>(m_frame.size()); }
     // Frame i from 1; "" outside 1..TextFrameNum. A year frame of the newer tag version
     // reads as "TYER".
@@ -126,6 +126,9 @@ private:
 
     bool m_v1 = false;
     bool m_v2 = false;
+    // The fields whose ID3v2 frames the read left out (past its bounds): a save writes their
+    // frames only when the user changed the field.
+    Campi m_tralasciati;
     std::vector<FrameTesto> m_frame;
     QString m_commento;
 };

@@ -74,27 +74,43 @@ private:
 
 // What an ID3v2 tag may ask of the reader before it is treated as no tag at all: frames
 // (those inside chapters included) and chapters nested in chapters. A file of 100,000 text
-// frames still reads; 20,000 nested chapters would overflow TagLib's stack.
+// frames still reads (its first FrameTestoMassimi); 20,000 nested chapters would overflow
+// TagLib's stack.
 inline constexpr int FrameMassimi = 200000;
 inline constexpr int ProfonditaMassima = 32;
-// What a compressed text frame may inflate to, and all compressed frames of one tag
-// together (the work of checking counts too); a frame beyond either is left out.
-inline constexpr qsizetype TestoEspansoMassimo = qsizetype{64} * 1024;
+// What TagLib gets of a tag, so that what it builds stays a small multiple of the file: a
+// text or comment frame of at most TestoFrameMassimo bytes (as stored, and inflated when
+// compressed), far more than any title; a text frame of at most ValoriMassimi values (the
+// NUL-separated texts TagLib keeps one by one, and in a genre the "(" that TagLib takes
+// apart in time growing with the square of the text), more than a field shows; at most
+// FrameTestoMassimi such frames and TestoTotaleMassimo bytes of their text in all. A frame
+// past a bound is left out and the frames after it are still read. The inflating of
+// compressed frames, the work of checking, stops at EspansoTotaleMassimo for the tag.
+inline constexpr qsizetype TestoFrameMassimo = qsizetype{64} * 1024;
+inline constexpr int ValoriMassimi = 100;
+inline constexpr int FrameTestoMassimi = 1000;
+inline constexpr qsizetype TestoTotaleMassimo = qsizetype{1024} * 1024;
 inline constexpr qsizetype EspansoTotaleMassimo = qsizetype{16} * 1024 * 1024;
 
-// The file's ID3v2 tag as TagLib gets it: only its text frames, each checked (a compressed
-// one inflates within its bound), in the tag's own version, padded to the tag's size, so
-// the audio after it stays where it was. Chapters, pictures and every other frame, which
-// this program never shows, are left out, so nothing TagLib parses can recurse or inflate
-// without bound.
+// The file's ID3v2 tag as TagLib gets it: only its text and comment frames within the
+// bounds above, in the tag's own version, padded to the tag's size, so the audio after it
+// stays where it was. Chapters, pictures and every other frame, which this program never
+// shows, are left out, so nothing TagLib parses can recurse, inflate or split without bound.
 struct TagV2Ripulito {
     long inizio = -1;       // where TagLib finds the tag; -1 when it finds none
     QByteArray byte;        // the bytes from inizio, as many as the file holds of the tag
     int frame = 0;          // frames met, those inside chapters included
-    int tralasciati = 0;    // text frames left out (compressed beyond their bound)
+    int tralasciati = 0;    // text and comment frames left out (past a bound)
+    Campi campiTralasciati; // the fields those frames give (every field for a refused tag)
     bool rifiutato = false; // too many frames or chapters too deep: read as no tag
 };
 TagV2Ripulito RipulisciTagV2(TagLib::IOStream& flusso);
+
+// Where TagLib finds the footer of the stream's APE tag (before the ID3v1 block, else at the
+// end); -1 when there is none. TagLib reads every item of the tag and every value of an
+// item, none of which this program shows: the reader hands it the footer with no items.
+long PosizionePiedeApe(TagLib::IOStream& flusso);
+inline constexpr long VociPiedeApe = 16; // where the footer holds its count of items
 
 // Where TagLib finds the stream's ID3v2 tag: at the start, else the first "ID3" before the
 // first valid MPEG frame; -1 when it finds none.

@@ -1,13 +1,17 @@
 // The ID3v2 tag checked and rewritten before TagLib parses it. TagLib follows a chapter
-// frame into the frames it embeds once per level, and inflates a compressed frame without
-// a bound; a hostile file could overflow the stack or take gigabytes. Here the tag is read
-// with explicit bounds and TagLib gets only the text frames that pass.
+// frame into the frames it embeds once per level, inflates a compressed frame without a
+// bound, keeps each NUL-separated value of a text as a string of its own and takes a genre
+// of many "(n)" apart in time growing with its square; a hostile file could overflow the
+// stack or take gigabytes or hours. Here the tag is read with explicit bounds and TagLib
+// gets only the text frames that pass.
 
 #include "platform/id3_p.h"
 
 #include <taglib/mpegheader.h>
 #include <taglib/tbytevector.h>
+#include <taglib/tbytevectorlist.h>
 #include <taglib/tfile.h>
+#include <taglib/tstring.h>
 
 #include <zlib.h>
 
@@ -236,29 +240,33 @@ bool contaCapitoli(const QByteArray& dati, const Frame& capitolo, int versione, 
     return true;
 }
 
-// The bytes a compressed frame inflates to, counting against `budget`; -1 when the stream
+// What a compressed frame inflates to, counting against `budget`; nullopt when the stream
 // does not end inside the frame, is damaged, or inflates beyond `massimo` or the budget.
-qsizetype espanso(const char* dati, qsizetype n, qsizetype massimo, qsizetype& budget) {
+std::optional<QByteArray> espanso(const char* dati, qsizetype n, qsizetype massimo,
+                                  qsizetype& budget) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
-        return -1;
+        return std::nullopt;
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dati));
     z.avail_in = static_cast<uInt>(n);
     std::array<Bytef, 16384> uscita{};
-    qsizetype totale = 0;
+    QByteArray out;
     int r = Z_OK;
-    while (r == Z_OK) {
+    bool troppo = false;
+    while (r == Z_OK && !troppo) {
         z.next_out = uscita.data();
         z.avail_out = static_cast<uInt>(uscita.size());
         r = inflate(&z, Z_NO_FLUSH);
         const auto fatti = static_cast<qsizetype>(uscita.size() - z.avail_out);
-        totale += fatti;
         budget -= fatti;
-        if (totale > massimo || budget < 0)
-            break;
+        troppo = out.size() + fatti > massimo || budget < 0;
+        if (!troppo)
+            out.append(reinterpret_cast<const char*>(uscita.data()), fatti);
     }
     inflateEnd(&z);
-    return r == Z_STREAM_END && totale <= massimo && budget >= 0 ? totale : -1;
+    if (troppo || r != Z_STREAM_END)
+        return std::nullopt;
+    return out;
 }
 
 // The tag's bytes after its header made ready for the frame walk as TagLib makes them:
@@ -302,22 +310,103 @@ QByteArray corpoSemplice(const QByteArray& dati, const Frame& f, int versione, u
     return corpo;
 }
 
-// Whether a comment body (encoding, language, description, text) has no description.
+// Whether a comment body (encoding, language, description, text) has no description as
+// TagLib reads it: a body without a separator after the description, or one whose
+// description decodes to nothing (bytes that are no UTF-8, a byte order mark alone), has
+// none, and the reader takes it as the comment.
 bool senzaDescrizione(const QByteArray& corpo) {
     constexpr qsizetype Descrizione = 4;
     if (corpo.size() <= Descrizione)
         return true;
+    // TagLib takes an encoding byte it does not know as big-endian UTF-16 with one-byte
+    // separators at even places.
+    const auto byte = static_cast<uchar>(corpo.at(0));
+    const auto codifica = byte <= TagLib::String::UTF16LE ? static_cast<TagLib::String::Type>(byte)
+                                                          : TagLib::String::UTF16BE;
+    const bool largo = byte == TagLib::String::UTF16 || byte == TagLib::String::UTF16BE ||
+                       byte == TagLib::String::UTF16LE;
+    const bool stretto = byte == TagLib::String::Latin1 || byte == TagLib::String::UTF8;
+    const TagLib::ByteVectorList parti = TagLib::ByteVectorList::split(
+        TagLib::ByteVector(corpo.constData() + Descrizione,
+                           static_cast<unsigned>(corpo.size() - Descrizione)),
+        TagLib::ByteVector(largo ? 2 : 1, '\0'), stretto ? 1 : 2, 2);
+    return parti.size() != 2 || TagLib::String(parti.front(), codifica).isEmpty();
+}
+
+// The field a frame gives. TagLib joins a 2.3 tag's year, date and time frames into one
+// date, so all three give the year.
+std::optional<Campo> campoDelFrame(const QByteArray& id) {
+    static const std::pair<const char*, Campo> ids[] = {
+        {"TIT2", Campo::Titolo},  {"TT2", Campo::Titolo},   {"TPE1", Campo::Artista},
+        {"TP1", Campo::Artista},  {"TALB", Campo::Album},   {"TAL", Campo::Album},
+        {"TYER", Campo::Anno},    {"TDRC", Campo::Anno},    {"TDAT", Campo::Anno},
+        {"TIME", Campo::Anno},    {"TYE", Campo::Anno},     {"TDA", Campo::Anno},
+        {"TIM", Campo::Anno},     {"TRCK", Campo::Traccia}, {"TRK", Campo::Traccia},
+        {"TCON", Campo::Genere},  {"TCO", Campo::Genere},   {"COMM", Campo::Commento},
+        {"COM", Campo::Commento},
+    };
+    for (const auto& [nome, campo] : ids)
+        if (id == nome)
+            return campo;
+    return std::nullopt;
+}
+
+// The values TagLib keeps of a text frame's body (the encoding, then the text): the texts
+// between separators (a NUL, two in UTF-16), and in a genre each "(" too. Counts up to one
+// past ValoriMassimi.
+int valori(const QByteArray& corpo, bool genere) {
+    if (corpo.isEmpty())
+        return 0;
     const auto codifica = static_cast<uchar>(corpo.at(0));
-    if (codifica != 1 && codifica != 2)
-        return corpo.at(Descrizione) == '\0';
-    qsizetype p = Descrizione;
-    const QByteArray bom = corpo.mid(p, 2);
-    if (bom == "\xFF\xFE" || bom == "\xFE\xFF")
-        p += 2;
-    return p + 2 > corpo.size() || (corpo.at(p) == '\0' && corpo.at(p + 1) == '\0');
+    const qsizetype passo = codifica == 1 || codifica == 2 ? 2 : 1;
+    int n = 1;
+    for (qsizetype i = 1; i + passo <= corpo.size() && n <= ValoriMassimi; i += passo) {
+        const char a = corpo.at(i);
+        const char b = passo == 2 ? corpo.at(i + 1) : '\0';
+        const bool separatore = a == '\0' && b == '\0';
+        const bool parentesi = (a == '(' && b == '\0') || (a == '\0' && b == '(');
+        if (separatore || (genere && parentesi))
+            ++n;
+    }
+    return n;
+}
+
+// A text or comment frame's body as TagLib parses it (inflated, unsynchronised back, without
+// a data length indicator); nullopt when it is past TestoFrameMassimo or does not inflate
+// within it and the budget.
+std::optional<QByteArray> corpoPerTagLib(const QByteArray& dati, const Frame& f, int versione,
+                                         uchar flagTag, qsizetype& budget) {
+    if (f.corpo > TestoFrameMassimo)
+        return std::nullopt;
+    const bool compresso = versione == 3 ? (f.flag & 0x80) : versione >= 4 && (f.flag & 0x08);
+    if (!compresso)
+        return corpoSemplice(dati, f, versione, flagTag);
+    // TagLib inflates from after the four bytes of the size it was stored with.
+    const QByteArray corpo = dati.mid(f.inizio + f.intestazione, f.corpo);
+    const QByteArray z =
+        versione >= 4 && ((flagTag & 0x80) || (f.flag & 0x02)) ? risincronizza(corpo) : corpo;
+    if (z.size() <= 4)
+        return std::nullopt;
+    return espanso(z.constData() + 4, z.size() - 4, TestoFrameMassimo, budget);
 }
 
 } // namespace
+
+long PosizionePiedeApe(TagLib::IOStream& flusso) {
+    // The ID3v1 block as TagLib finds it: "TAG" 128 bytes from the end, unless those are the
+    // middle of an APE footer's "APETAGEX". A file too short for the block and a footer holds
+    // a few items at most: it is left as it is.
+    const long lunghezza = flusso.length();
+    constexpr long Piede = 32;
+    if (lunghezza < 128 + Piede)
+        return -1;
+    flusso.seek(lunghezza - 131);
+    const TagLib::ByteVector v = flusso.readBlock(8);
+    const bool v1 = v.containsAt("TAG", 3) && v != TagLib::ByteVector("APETAGEX", 8);
+    const long piede = (v1 ? lunghezza - 128 : lunghezza) - Piede;
+    flusso.seek(piede);
+    return flusso.readBlock(8) == TagLib::ByteVector("APETAGEX", 8) ? piede : -1;
+}
 
 TagV2Ripulito RipulisciTagV2(TagLib::IOStream& flusso) {
     TagV2Ripulito out;
@@ -340,14 +429,19 @@ TagV2Ripulito RipulisciTagV2(TagLib::IOStream& flusso) {
     const int versione = static_cast<uchar>(testa.at(3));
     const uchar flag = static_cast<uchar>(testa.at(5));
     const quint32 dimensione = sincrono(testa, 6);
-    const TagLib::ByteVector letti = flusso.readBlock(dimensione);
-    QByteArray dati(letti.data(), static_cast<qsizetype>(letti.size()));
+    QByteArray dati;
+    {
+        const TagLib::ByteVector letti = flusso.readBlock(dimensione);
+        dati = QByteArray(letti.data(), static_cast<qsizetype>(letti.size()));
+    }
     const qsizetype spazio = dati.size();
 
     qsizetype da = preparaFrame(dati, versione, flag);
 
     QByteArray frame;
     qsizetype budget = EspansoTotaleMassimo;
+    int perTagLib = 0;       // frames given to TagLib
+    qsizetype testoDato = 0; // the bytes of their bodies
     Frame f;
     for (; leggiFrame(dati, da, dati.size(), versione, f); da += f.intestazione + f.corpo) {
         if (++out.frame > FrameMassimi) {
@@ -361,23 +455,25 @@ TagV2Ripulito RipulisciTagV2(TagLib::IOStream& flusso) {
             }
             continue;
         }
-        if (!f.id.startsWith('T') && !(eCommento(f) && commentoSemplice(f, versione)))
+        const bool commento = eCommento(f) && commentoSemplice(f, versione);
+        if (!f.id.startsWith('T') && !commento)
             continue;
-        const bool compresso = versione == 3 ? (f.flag & 0x80) : versione >= 4 && (f.flag & 0x08);
         const bool cifrato = versione == 3 ? (f.flag & 0x40) : versione >= 4 && (f.flag & 0x04);
         if (cifrato)
             continue;
-        if (compresso) {
-            // TagLib inflates from after the four bytes of the size it was stored with.
-            const QByteArray corpo = dati.mid(f.inizio + f.intestazione, f.corpo);
-            const QByteArray z =
-                versione >= 4 && ((flag & 0x80) || (f.flag & 0x02)) ? risincronizza(corpo) : corpo;
-            if (z.size() <= 4 ||
-                espanso(z.constData() + 4, z.size() - 4, TestoEspansoMassimo, budget) < 0) {
-                ++out.tralasciati;
-                continue;
-            }
+        const std::optional<QByteArray> corpo =
+            perTagLib < FrameTestoMassimi ? corpoPerTagLib(dati, f, versione, flag, budget)
+                                          : std::nullopt;
+        const bool genere = f.id == "TCON" || f.id == "TCO";
+        if (!corpo || testoDato + corpo->size() > TestoTotaleMassimo ||
+            (!commento && valori(*corpo, genere) > ValoriMassimi)) {
+            ++out.tralasciati;
+            if (const std::optional<Campo> c = campoDelFrame(f.id))
+                out.campiTralasciati |= *c;
+            continue;
         }
+        ++perTagLib;
+        testoDato += corpo->size();
         QByteArray intera = dati.mid(f.inizio, f.intestazione + f.corpo);
         if (versione >= 4)
             scriviSincrono(intera, 4, f.corpo); // the size as TagLib reads it first
@@ -389,7 +485,10 @@ TagV2Ripulito RipulisciTagV2(TagLib::IOStream& flusso) {
         out.byte[5] = static_cast<char>(flag & ~0xC0);
     else
         out.byte[5] = static_cast<char>(flag & ~0x40);
-    if (!out.rifiutato)
+    if (out.rifiutato)
+        out.campiTralasciati = Campo::Titolo | Campo::Artista | Campo::Album | Campo::Anno |
+                               Campo::Commento | Campo::Traccia | Campo::Genere;
+    else
         out.byte += frame;
     out.byte.append(DimensioneIntestazione + spazio - out.byte.size(), '\0');
     return out;
@@ -410,24 +509,6 @@ QByteArray desincronizza(const QByteArray& b) {
             out.append('\0');
     }
     return out;
-}
-
-// The field a frame gives. TagLib joins a 2.3 tag's year, date and time frames into one
-// date, so all three give the year.
-std::optional<Campo> campoDelFrame(const QByteArray& id) {
-    static const std::pair<const char*, Campo> ids[] = {
-        {"TIT2", Campo::Titolo},  {"TT2", Campo::Titolo},   {"TPE1", Campo::Artista},
-        {"TP1", Campo::Artista},  {"TALB", Campo::Album},   {"TAL", Campo::Album},
-        {"TYER", Campo::Anno},    {"TDRC", Campo::Anno},    {"TDAT", Campo::Anno},
-        {"TIME", Campo::Anno},    {"TYE", Campo::Anno},     {"TDA", Campo::Anno},
-        {"TIM", Campo::Anno},     {"TRCK", Campo::Traccia}, {"TRK", Campo::Traccia},
-        {"TCON", Campo::Genere},  {"TCO", Campo::Genere},   {"COMM", Campo::Commento},
-        {"COM", Campo::Commento},
-    };
-    for (const auto& [nome, campo] : ids)
-        if (id == nome)
-            return campo;
-    return std::nullopt;
 }
 
 // The id of a field's frame in a tag of that version.

@@ -9,6 +9,7 @@
 #include "music/ui/formmp3playlist.h"
 #include "music/ui/frmedittag.h"
 #include "platform/dialogs.h"
+#include "platform/id3_p.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,6 +24,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -390,6 +393,62 @@ TEST(Editor, ATrackThatIsNoNumberIsSaidAndLeftAsItWas) {
     EXPECT_EQ(script->last("msgbox")->Prompt,
               "La traccia \"ab\" non è un numero: la traccia non è stata cambiata.");
     EXPECT_EQ(Caselle(p).mid(2, 3), (QStringList{"Disco", "", "5"}));
+}
+
+// Frames the read left out (past its bounds) are not shown and keep their bytes through a
+// save of other fields, also when a new track number cuts the block's comment, whose frame
+// was not shown; a field the user edits replaces its frames, shown or not.
+TEST(Editor, FramesLeftOutByTheReadKeepTheirBytesThroughASave) {
+    const QByteArray lungo(id3::TestoFrameMassimo, 'c');
+    const QByteArray titolo = FrameGrezzo("TIT2", CorpoTesto(lungo));
+    const QByteArray copyright = FrameGrezzo("TCOP", CorpoTesto(lungo));
+    const QByteArray commento = FrameGrezzo("COMM", CorpoCommento("", lungo));
+    const QByteArray tag =
+        TagGrezzo(titolo + copyright + commento + FrameGrezzo("TPE1", CorpoTesto("Artista")));
+    const V1 v1{"", "Artista", "", "", QString(30, 'n'), 0, 255};
+    const struct {
+        const char* nome;
+        std::function<void(frmEditTAG&)> modifica;
+        QByteArrayList intatti;
+        QString frame; // "ID=text" of the frames read after the save
+    } casi[] = {
+        {"artista",
+         [](frmEditTAG& w) { Sostituisci(w.txtArtista, "Nuovo"); },
+         {titolo, copyright, commento},
+         "TPE1=Nuovo"},
+        {"tracciaTagliaIlCommento",
+         [](frmEditTAG& w) { Digita(w.txtTraccia, "5"); },
+         {titolo, copyright, commento},
+         "TPE1=Artista|TRCK=5"},
+        {"titolo",
+         [](frmEditTAG& w) { Digita(w.txtTitolo, "Nuovo titolo"); },
+         {copyright, commento},
+         "TIT2=Nuovo titolo|TPE1=Artista"},
+    };
+    for (const auto& c : casi) {
+        const QString p = testenv::root() + "/tralasciati.mp3";
+        ASSERT_TRUE(Scrivi(p, tag + Flusso(20) + BloccoV1(v1))) << c.nome;
+        {
+            frmEditTAG w;
+            w.txtFileName->setText(p);
+            EXPECT_EQ(Caselle(w).mid(0, 8),
+                      (QStringList{"", "Artista", "", "", "", QString(30, 'n'), "[nessuno]", "No"}))
+                << c.nome;
+            c.modifica(w);
+            w.cmdSalva->click();
+        }
+        const QByteArray dopo = leggi(p);
+        EXPECT_EQ(Audio(dopo), Flusso(20)) << c.nome;
+        for (const QByteArray& frame : {titolo, copyright, commento})
+            EXPECT_EQ(dopo.contains(frame), c.intatti.contains(frame)) << c.nome;
+        id3::TagMp3 t;
+        t.Filename = p;
+        ASSERT_EQ(t.Read(), id3::Esito::Ok) << c.nome;
+        QStringList frame;
+        for (int i = 1; i <= t.TextFrameNum(); ++i)
+            frame << t.TextFrameName(i) + "=" + t.TextFrame(i);
+        EXPECT_EQ(frame.join('|'), c.frame) << c.nome;
+    }
 }
 
 // A genre byte the editor's list does not name shows as none and is kept by a save; a

@@ -223,6 +223,43 @@ TEST_F(Importazione, ATagThatNestsChaptersImportsAsNoTag) {
     EXPECT_EQ(r["durata"].toInt(), 1);
 }
 
+// Tags that cost TagLib far more than their size import with what lies within the reader's
+// bounds: the costly frame is not in the row, the title after it and the duration are.
+TEST_F(Importazione, CostlyTagsImportWithWhatIsWithinTheBounds) {
+    crea(colCanzoni);
+    const struct {
+        const char* nome;
+        QByteArray file;
+        QString titolo, artista;
+    } casi[] = {
+        {"Valori", TagValoriSeparati(2 << 20) + Flusso(100), "Titolo", ""},
+        {"Genere", TagGenereRipetuto(300 << 10) + Flusso(100), "Titolo", ""},
+        {"Testo", TagTestoLungo(4 << 20) + Flusso(100), "Titolo", ""},
+        {"Ape", Flusso(100) + TagApe(100000), "Ape", "Ape"},
+    };
+    {
+        ImportazioneMp3 imp(false);
+        for (const auto& c : casi) {
+            const QString p = testenv::root() + "/" + c.nome + ".mp3";
+            ASSERT_TRUE(Scrivi(p, c.file)) << c.nome;
+            EXPECT_EQ(imp.AggiungiMP3(p), EsitoMp3::Inserito) << c.nome;
+        }
+        imp.Concludi();
+    }
+    const std::vector<int> tutti = ids(colCanzoni);
+    ASSERT_EQ(tutti.size(), std::size(casi));
+    for (size_t i = 0; i < tutti.size(); ++i) {
+        const auto& c = casi[i];
+        const QVariantMap r = riga(colCanzoni, tutti[i]);
+        EXPECT_EQ(r["titolo"].toString(), c.titolo) << c.nome;
+        EXPECT_EQ(r["artista"].toString(), c.artista) << c.nome;
+        EXPECT_EQ(r["album"].toString(), "") << c.nome;
+        EXPECT_EQ(r["genere"].toInt(), 7) << c.nome;
+        EXPECT_EQ(r["durata"].toInt(), 2) << c.nome;
+        EXPECT_TRUE(r["note"].toString().startsWith("BitRate: 128 Kbps.\r\n")) << c.nome;
+    }
+}
+
 TEST_F(Importazione, OpensTheSongsRecordsetWhenClosedAndRollsBackAnUnfinishedBatch) {
     crea(colCanzoni);
     const QString a = testenv::root() + "/a.mp3";

@@ -144,6 +144,71 @@ inline QByteArray Audio(const QByteArray& file) {
     return file.mid(da, a - da);
 }
 
+// An ID3v2.4 frame: its size in seven-bit bytes.
+inline QByteArray Frame24(const QByteArray& id, const QByteArray& corpo) {
+    return id + Sincrono(static_cast<quint32>(corpo.size())) + QByteArray(2, '\0') + corpo;
+}
+
+// Tags that cost a reader far more than their bytes, each about `byte` bytes long, with a
+// plain title after the costly frame.
+inline QByteArray TitoloDopo() {
+    return FrameGrezzo("TIT2", CorpoTesto("Titolo"));
+}
+
+// A 2.4 artist of values "a" separated by NULs.
+inline QByteArray TagValoriSeparati(qsizetype byte) {
+    QByteArray corpo;
+    corpo.reserve(byte + 1);
+    corpo.append('\0');
+    while (corpo.size() < byte)
+        corpo.append("a\0", 2);
+    return TagGrezzo(Frame24("TPE1", corpo) + TitoloDopo(), 4);
+}
+
+// A genre of "(1)" repeated.
+inline QByteArray TagGenereRipetuto(qsizetype byte) {
+    QByteArray testo;
+    testo.reserve(byte);
+    while (testo.size() < byte)
+        testo.append("(1)");
+    return TagGrezzo(FrameGrezzo("TCON", CorpoTesto(testo)) + TitoloDopo());
+}
+
+// An album of `byte` letters.
+inline QByteArray TagTestoLungo(qsizetype byte) {
+    return TagGrezzo(FrameGrezzo("TALB", CorpoTesto(QByteArray(byte, 'a'))) + TitoloDopo());
+}
+
+// Titles of one letter, as many as fill `byte` bytes.
+inline QByteArray TagMoltiFrame(qsizetype byte) {
+    const QByteArray uno = FrameGrezzo("TIT2", CorpoTesto("x"));
+    QByteArray frame;
+    frame.reserve(byte + uno.size());
+    while (frame.size() < byte)
+        frame += uno;
+    return TagGrezzo(frame);
+}
+
+// An APE tag (header, items, footer) of `elementi` one-letter items, each under its own key.
+inline QByteArray TagApe(qsizetype elementi) {
+    const auto piccolo = [](quint32 n) {
+        QByteArray b(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            b[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+        return b;
+    };
+    QByteArray voci;
+    for (qsizetype i = 0; i < elementi; ++i) {
+        voci += piccolo(1) + piccolo(0) + "K" + QByteArray::number(i) + QByteArray(1, '\0');
+        voci += 'v';
+    }
+    const auto bordo = [&](quint32 flag) {
+        return "APETAGEX" + piccolo(2000) + piccolo(static_cast<quint32>(voci.size() + 32)) +
+               piccolo(static_cast<quint32>(elementi)) + piccolo(flag) + QByteArray(8, '\0');
+    };
+    return bordo(0xA0000000) + voci + bordo(0x80000000);
+}
+
 // `livelli` chapter (or table-of-contents) frames, each holding the next, the innermost a
 // title; built from the inside out without copying the growing tail.
 inline QByteArray Annidati(int livelli, bool capitolo) {

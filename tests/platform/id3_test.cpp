@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <taglib/tbytevectorstream.h>
+
 #include <zlib.h>
 
 #include <csignal>
@@ -299,6 +301,33 @@ TEST(Id3, AnId3v2TagIsAddedOnlyForWhatTheBlockCannotHold) {
     }
 }
 
+// A comment whose description TagLib decodes to nothing (bytes that are no UTF-8, no
+// separator after it) is the comment the reader shows, and the one an edit replaces.
+TEST(Id3, TheCommentShownIsTheOneAnEditReplaces) {
+    const QByteArray descritto = FrameGrezzo("COMM", CorpoCommento("iTunNORM", "00000A"));
+    const struct {
+        const char* nome;
+        QByteArray corpo;
+        QString mostrato;
+    } casi[] = {
+        {"descrizioneNonUtf8", QByteArray("\3ita\xE4k\0vecchio", 14), "vecchio"},
+        {"senzaSeparatore", QByteArray("\0itaabc", 7), ""},
+        {"codificaSconosciuta", QByteArray("\x05ita\0\0v", 7), "v"},
+        {"utf16SoloIlSegno", QByteArray("\1ita\xFF\xFE\0\0\xFF\xFEv\0", 12), "v"},
+    };
+    for (const auto& c : casi) {
+        const QString p = testenv::root() + "/commento.mp3";
+        ASSERT_TRUE(Scrivi(p, TagGrezzo(descritto + FrameGrezzo("COMM", c.corpo), 4) + Flusso(10)))
+            << c.nome;
+        id3::TagMp3 t = Letto(p);
+        EXPECT_EQ(t.CommentFrame(), c.mostrato) << c.nome;
+        t.Comment = "Nuovo";
+        ASSERT_EQ(t.Save(id3::Campo::Commento), id3::Esito::Ok) << c.nome;
+        EXPECT_EQ(Letto(p).CommentFrame(), "Nuovo") << c.nome;
+        EXPECT_TRUE(leggi(p).contains(descritto)) << c.nome;
+    }
+}
+
 // A tag TagLib would not read (a size byte with its top bit set) is left alone: what the
 // block cannot hold is cut there, and the save says which fields.
 TEST(Id3, AnUnreadableId3v2TagIsLeftAndTheCutIsSaid) {
@@ -476,7 +505,7 @@ TEST(Id3, HostileTagsReadWithoutCrashOrRunawayMemory) {
                                    qCompress(piccolo).mid(4));
          },
          2, 1, "TIT2=Compresso"},
-        {"centomilaFrame", [] { return MoltiTitoli(100000); }, 2, 100000, "TIT2=x"},
+        {"centomilaFrame", [] { return MoltiTitoli(100000); }, 2, id3::FrameTestoMassimi, "TIT2=x"},
         {"troppiFrame", [] { return MoltiTitoli(id3::FrameMassimi + 1); }, 0, 0, ""},
     };
     for (const auto& c : casi) {
@@ -492,6 +521,137 @@ TEST(Id3, HostileTagsReadWithoutCrashOrRunawayMemory) {
         EXPECT_EQ(t.Bitrate, 128) << c.nome;
     }
 }
+
+// Text frame bodies: Latin-1 values separated by NULs; UTF-16 with its byte order mark.
+QByteArray Valori(int n) {
+    QByteArray corpo(1, '\0');
+    for (int i = 0; i < n; ++i)
+        corpo += i ? QByteArray("\0a", 2) : QByteArray("a");
+    return corpo;
+}
+
+QByteArray Utf16(const QString& testo) {
+    QByteArray corpo("\1\xFF\xFE", 3);
+    for (const QChar c : testo)
+        corpo += QByteArray(1, static_cast<char>(c.unicode() & 0xFF)) +
+                 QByteArray(1, static_cast<char>(c.unicode() >> 8));
+    return corpo;
+}
+
+// "ID=text" of each frame read, a long text as its length.
+QStringList Riassunto(const id3::TagMp3& t) {
+    QStringList out;
+    for (int i = 1; i <= t.TextFrameNum(); ++i) {
+        const QString testo = t.TextFrame(i);
+        out << t.TextFrameName(i) + "=" +
+                   (testo.size() > 40 ? QString("<%1>").arg(testo.size()) : testo);
+    }
+    return out;
+}
+
+} // namespace
+
+// Tags that cost TagLib far more than their size (values it keeps one by one, a genre it
+// takes apart in time growing with the square of the text, a text far longer than any title,
+// an APE tag of many items): what is past the reader's bounds is left out, the frames beside
+// it and the stream values still read, and a frame just within a bound reads whole.
+TEST(Id3, WhatIsPastTheBoundsIsLeftOutAndTheRestReads) {
+    const QByteArray titolo = TitoloDopo();
+    const QByteArray lungo(id3::TestoFrameMassimo - 1, 'b');
+    const QByteArray sedici = [&] {
+        QByteArray out;
+        for (qsizetype n = 0; n < id3::TestoTotaleMassimo; n += lungo.size() + 1)
+            out += FrameGrezzo("TCOP", CorpoTesto(lungo));
+        return out;
+    }();
+    const QString lunga(150, QChar(0x0101));
+    const QByteArray valori = Valori(id3::ValoriMassimi + 1);
+    const QByteArray compressi =
+        TestoCompresso("TPE1", static_cast<quint32>(valori.size()), qCompress(valori).mid(4));
+    const auto compresso = [](const QByteArray& testo) {
+        const QByteArray corpo = CorpoTesto(testo);
+        return TestoCompresso("TALB", static_cast<quint32>(corpo.size()), qCompress(corpo).mid(4));
+    };
+    const struct {
+        const char* nome;
+        QByteArray file;
+        int haveTag;
+        QString frame; // "ID=text" of the frames read
+        int tralasciati;
+    } casi[] = {
+        {"valoriSeparati", TagValoriSeparati(2 << 20) + Flusso(100), 2, "TIT2=Titolo", 1},
+        {"genereRipetuto", TagGenereRipetuto(300 << 10) + Flusso(100), 2, "TIT2=Titolo", 1},
+        {"testoLungo", TagTestoLungo(4 << 20) + Flusso(100), 2, "TIT2=Titolo", 1},
+        {"apeDiMoltiElementi", Flusso(100) + TagApe(100000), 0, "", 0},
+        {"apePrimaDelBlocco", Flusso(100) + TagApe(100000) + BloccoV1(blocco), 1, "", 0},
+        {"valoriAlLimite",
+         TagGrezzo(Frame24("TPE1", Valori(id3::ValoriMassimi)) + titolo, 4) + Flusso(100), 2,
+         "TPE1=<199>|TIT2=Titolo", 0},
+        {"unValoreDiTroppo", TagGrezzo(Frame24("TPE1", valori) + titolo, 4) + Flusso(100), 2,
+         "TIT2=Titolo", 1},
+        {"genereDiNovantanoveNumeri",
+         TagGrezzo(FrameGrezzo("TCON", CorpoTesto(QByteArray("(1)").repeated(99))) + titolo) +
+             Flusso(100),
+         2, "TCON=<297>|TIT2=Titolo", 0},
+        {"testoAlLimite", TagGrezzo(FrameGrezzo("TALB", CorpoTesto(lungo)) + titolo) + Flusso(100),
+         2, "TALB=<65535>|TIT2=Titolo", 0},
+        {"unByteDiTroppo",
+         TagGrezzo(FrameGrezzo("TALB", CorpoTesto(lungo + "b")) + titolo) + Flusso(100), 2,
+         "TIT2=Titolo", 1},
+        {"utf16SenzaSeparatori",
+         TagGrezzo(FrameGrezzo("TALB", Utf16(lunga)) + titolo) + Flusso(100), 2,
+         "TALB=<150>|TIT2=Titolo", 0},
+        {"valoriCompressi", TagGrezzo(compressi + titolo) + Flusso(100), 2, "TIT2=Titolo", 1},
+        {"compressoAlLimite", TagGrezzo(compresso(lungo) + titolo) + Flusso(100), 2,
+         "TALB=<65535>|TIT2=Titolo", 0},
+        {"compressoUnByteDiTroppo", TagGrezzo(compresso(lungo + "b") + titolo) + Flusso(100), 2,
+         "TIT2=Titolo", 1},
+        {"testoDelTagEsaurito",
+         TagGrezzo(sedici + FrameGrezzo("TCOP", CorpoTesto(lungo)) + titolo) + Flusso(100), 2,
+         QStringList(16, "TCOP=<65535>").join('|'), 2},
+    };
+    for (const auto& c : casi) {
+        const QString p = testenv::root() + "/limiti.mp3";
+        ASSERT_TRUE(Scrivi(p, c.file)) << c.nome;
+        const id3::TagMp3 t = Letto(p);
+        EXPECT_EQ(t.HaveTag(), c.haveTag) << c.nome;
+        EXPECT_EQ(Riassunto(t).join('|').toStdString(), c.frame.toStdString()) << c.nome;
+        EXPECT_EQ(t.Bitrate, 128) << c.nome;
+        EXPECT_EQ(t.Frequency, 44100) << c.nome;
+        EXPECT_EQ(t.Length, 2) << c.nome; // the APE tag's bytes are no audio
+        const id3::TagV2Ripulito v2 = [&] {
+            id3::FlussoLettura s(p);
+            return id3::RipulisciTagV2(s);
+        }();
+        EXPECT_EQ(v2.tralasciati, c.tralasciati) << c.nome;
+    }
+}
+
+// TagLib finds an APE tag's footer at the end of the file or before the ID3v1 block; that is
+// where the reader hands it a count of no items.
+TEST(Id3, TheApeFooterIsFoundWhereTagLibLooks) {
+    const QByteArray ape = TagApe(3);
+    const QByteArray audio = Flusso(4);
+    const struct {
+        const char* nome;
+        QByteArray file;
+        long piede;
+    } casi[] = {
+        {"allaFine", audio + ape, static_cast<long>(audio.size() + ape.size() - 32)},
+        {"primaDelBlocco", audio + ape + BloccoV1(blocco),
+         static_cast<long>(audio.size() + ape.size() - 32)},
+        {"nessuno", audio + BloccoV1(blocco), -1},
+        // Too short to hold more than a few items: left as it is.
+        {"fileCorto", ape.right(40), -1},
+    };
+    for (const auto& c : casi) {
+        TagLib::ByteVectorStream s(
+            TagLib::ByteVector(c.file.constData(), static_cast<unsigned>(c.file.size())));
+        EXPECT_EQ(id3::PosizionePiedeApe(s), c.piede) << c.nome;
+    }
+}
+
+namespace {
 
 // Files that hold no stream or are no files at all: the read gives what is there and never
 // waits on a pipe.
