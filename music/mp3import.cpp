@@ -217,7 +217,13 @@ EsitoMp3 ImportazioneMp3::AggiungiMP3(const QString& file) {
         m_transazione.reset();
         m_nelLotto = 0;
     }
-    return ok ? EsitoMp3::Inserito : EsitoMp3::NonInserito;
+    if (!ok)
+        return EsitoMp3::NonInserito;
+    // Only the fields the row takes from the tag count (the comment is not imported).
+    id3::Campi usati = id3::Campo::Album | id3::Campo::Anno | id3::Campo::Genere;
+    if (!m_nomeDaFile)
+        usati |= id3::Campo::Titolo | id3::Campo::Artista;
+    return m_tag.CampiTralasciati() & usati ? EsitoMp3::InseritoInParte : EsitoMp3::Inserito;
 }
 
 bool ImportazioneMp3::aggiungiPerColonna(const QVariantList& valori) {

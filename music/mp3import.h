@@ -51,6 +51,7 @@ QString TestoRicercaMp3(qint64 file, qint64 cartelle, const QString& cartella, q
 // How one file's import ended.
 enum class EsitoMp3 {
     Inserito,
+    InseritoInParte,     // stored without the tag frames the reader left out (past its bounds)
     NonInserito,         // the database refused the row
     PercorsoTroppoLungo, // the path does not fit the song's file column: nothing stored
 };

@@ -83,6 +83,10 @@ public:
     // reaches into the ID3v1 block).
     Campi CampiTagliati;
 
+    // The fields whose ID3v2 frames the read left out, past its bounds (every field when the
+    // tag was refused whole): what they hold is not in the members.
+    Campi CampiTralasciati() const { return m_tralasciati; }
+
     // 0 no tag, 1 ID3v1 only, 2 ID3v2 only, 3 both.
     int HaveTag() const { return (m_v1 ? 1 : 0) + (m_v2 ? 2 : 0); }
 

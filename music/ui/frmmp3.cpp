@@ -301,6 +301,7 @@ void frmMP3::cmdOK_Click() {
     FineImportazione fine{this};
     ImportazioneMp3 importazione(OptionNoTAG->isChecked());
     int mancati = 0;
+    int inParte = 0;
     for (int i = 0; i < n; ++i) {
         const QString file = ListMP3->item(i)->text();
         scriviLog(QStringLiteral("Inserimento :") + file + CRLF, true);
@@ -309,6 +310,13 @@ void frmMP3::cmdOK_Click() {
         switch (importazione.AggiungiMP3(file)) {
         case EsitoMp3::Inserito:
             scriviLog(QStringLiteral("Completato.") + CRLF, true);
+            break;
+        case EsitoMp3::InseritoInParte:
+            ++inParte;
+            scriviLog(QStringLiteral("Inserito senza i dati del tag che non è stato possibile "
+                                     "leggere.") +
+                          CRLF,
+                      true);
             break;
         case EsitoMp3::NonInserito:
             ++mancati;
@@ -324,13 +332,18 @@ void frmMP3::cmdOK_Click() {
     }
     importazione.Concludi();
     contaAggiornata();
-    // The log's last line says whether everything went in.
-    if (mancati > 0)
-        scriviLog(QStringLiteral("Importazione terminata: %1 file inseriti, %2 non inseriti.")
-                          .arg(n - mancati)
-                          .arg(mancati) +
-                      CRLF,
-                  true);
+    // The log's last line says whether everything went in, and whole.
+    if (mancati > 0 || inParte > 0) {
+        QString riepilogo =
+            QStringLiteral("Importazione terminata: %1 file inseriti, %2 non inseriti")
+                .arg(n - mancati)
+                .arg(mancati);
+        if (inParte > 0)
+            riepilogo += QStringLiteral("; %1 inseriti senza i dati del tag che non è stato "
+                                        "possibile leggere")
+                             .arg(inParte);
+        scriviLog(riepilogo + QStringLiteral(".") + CRLF, true);
+    }
 }
 
 void frmMP3::mnuAscolta_Click() {

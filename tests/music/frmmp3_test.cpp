@@ -175,6 +175,24 @@ TEST_F(FinestraMp3, APathTooLongIsNamedAndTheLogDoesNotEndComplete) {
     EXPECT_EQ(riga(colCanzoni, righe[0])["filemp3"].toString(), a);
 }
 
+// A file whose tag holds more than the reader takes goes in without that part of the tag,
+// and the log says so for the file and at its end.
+TEST_F(FinestraMp3, AFileWhoseTagWasReadInPartIsToldInTheLog) {
+    const QString grande = cartella + "/grande.mp3";
+    ASSERT_TRUE(Scrivi(grande, TagTestoLungo(1 << 20) + Flusso(4)));
+    const QString a = cartella + "/a.mp3";
+    w->ListMP3_OLEDragDrop({grande, a});
+    w->cmdOK_Click();
+    EXPECT_EQ(w->Log(), "Inserimento :" + grande +
+                            "\r\nInserito senza i dati del tag che non è stato possibile leggere."
+                            "\r\nInserimento :" +
+                            a +
+                            "\r\nCompletato.\r\nImportazione terminata: 2 file inseriti, 0 non "
+                            "inseriti; 1 inseriti senza i dati del tag che non è stato possibile "
+                            "leggere.\r\n");
+    EXPECT_EQ(ids(colCanzoni).size(), 2u);
+}
+
 // Songs imported into a collection that already held one: the songs page on show, its
 // position box and the status bar count them at once, with what the user was typing left
 // in place; on the summary page its counts follow.

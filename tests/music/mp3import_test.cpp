@@ -206,14 +206,15 @@ TEST_F(Importazione, APathLongerThanTheColumnStoresNothing) {
     EXPECT_EQ(riga(colCanzoni, tutti[0])["filemp3"].toString(), corto);
 }
 
-// A file whose tag nests chapters twenty thousand deep imports as a file without a tag.
+// A file whose tag nests chapters twenty thousand deep imports as a file without a tag, told
+// as a row without the tag it could not read.
 TEST_F(Importazione, ATagThatNestsChaptersImportsAsNoTag) {
     crea(colCanzoni);
     const QString p = testenv::root() + "/Capitoli.mp3";
     ASSERT_TRUE(Scrivi(p, TagGrezzo(Annidati(20000, true)) + Flusso(40)));
     {
         ImportazioneMp3 imp(false);
-        EXPECT_EQ(imp.AggiungiMP3(p), EsitoMp3::Inserito);
+        EXPECT_EQ(imp.AggiungiMP3(p), EsitoMp3::InseritoInParte);
         imp.Concludi();
     }
     const std::vector<int> tutti = ids(colCanzoni);
@@ -224,25 +225,29 @@ TEST_F(Importazione, ATagThatNestsChaptersImportsAsNoTag) {
 }
 
 // Tags that cost TagLib far more than their size import with what lies within the reader's
-// bounds: the costly frame is not in the row, the title after it and the duration are.
+// bounds: the costly frame is not in the row, the title after it and the duration are, and
+// the import says the row is without part of its tag (APE items are never imported).
 TEST_F(Importazione, CostlyTagsImportWithWhatIsWithinTheBounds) {
     crea(colCanzoni);
     const struct {
         const char* nome;
         QByteArray file;
         QString titolo, artista;
+        EsitoMp3 esito;
     } casi[] = {
-        {"Valori", TagValoriSeparati(2 << 20) + Flusso(100), "Titolo", ""},
-        {"Genere", TagGenereRipetuto(300 << 10) + Flusso(100), "Titolo", ""},
-        {"Testo", TagTestoLungo(4 << 20) + Flusso(100), "Titolo", ""},
-        {"Ape", Flusso(100) + TagApe(100000), "Ape", "Ape"},
+        {"Valori", TagValoriSeparati(2 << 20) + Flusso(100), "Titolo", "",
+         EsitoMp3::InseritoInParte},
+        {"Genere", TagGenereRipetuto(300 << 10) + Flusso(100), "Titolo", "",
+         EsitoMp3::InseritoInParte},
+        {"Testo", TagTestoLungo(4 << 20) + Flusso(100), "Titolo", "", EsitoMp3::InseritoInParte},
+        {"Ape", Flusso(100) + TagApe(100000), "Ape", "Ape", EsitoMp3::Inserito},
     };
     {
         ImportazioneMp3 imp(false);
         for (const auto& c : casi) {
             const QString p = testenv::root() + "/" + c.nome + ".mp3";
             ASSERT_TRUE(Scrivi(p, c.file)) << c.nome;
-            EXPECT_EQ(imp.AggiungiMP3(p), EsitoMp3::Inserito) << c.nome;
+            EXPECT_EQ(imp.AggiungiMP3(p), c.esito) << c.nome;
         }
         imp.Concludi();
     }
