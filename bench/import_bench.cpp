@@ -9,6 +9,7 @@
 // flat for an address book of 1,000,000 contacts and for 100 MB of short fields with no line
 // end at all (passed over at the line bound).
 
+#include "bench/figlio.h"
 #include "core/collezioni.h"
 #include "core/recordsetcollezione.h"
 #include "exchange/importadelimitato.h"
@@ -23,10 +24,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -200,17 +197,12 @@ void BM_LetturaDelimitata(benchmark::State& state) {
 double piccoMB(qint64 righe) {
     const QString sorgente = righe > 0 ? file(righe) : QString();
     const QString db = nuovoDatabase();
-    const pid_t figlio = fork();
-    if (figlio == 0) {
-        if (righe > 0)
-            importa(sorgente, db);
-        _exit(0);
-    }
-    int stato = 0;
-    rusage uso{};
-    wait4(figlio, &stato, 0, &uso);
+    const double picco = inUnFiglio([&] {
+                             if (righe > 0)
+                                 importa(sorgente, db);
+                         }).piccoMB;
     QFile::remove(db);
-    return static_cast<double>(uso.ru_maxrss) / 1024.0; // kB to MB
+    return picco;
 }
 
 void BM_PiccoMemoria(benchmark::State& state) {
@@ -313,27 +305,13 @@ void BM_DelimitatoStessiByte(benchmark::State& state) {
     importaFileRubrica<importaComeDelimitato>(state, state.range(0));
 }
 
-// Peak resident memory of a child that runs `lavoro` (nothing: the base it starts from).
-double piccoFiglioMB(const std::function<void()>& lavoro) {
-    const pid_t figlio = fork();
-    if (figlio == 0) {
-        if (lavoro)
-            lavoro();
-        _exit(0);
-    }
-    int stato = 0;
-    rusage uso{};
-    wait4(figlio, &stato, 0, &uso);
-    return static_cast<double>(uso.ru_maxrss) / 1024.0;
-}
-
 void BM_PiccoMemoriaRubrica(benchmark::State& state) {
     const QString sorgente = fileRubrica(state.range(0), false);
     double picco = 0, base = 0;
     for (auto _ : state) {
         const QString db = nuovoDatabase();
-        base = piccoFiglioMB({});
-        picco = piccoFiglioMB([&] { importaRubrica(sorgente, db); });
+        base = inUnFiglio({}).piccoMB;
+        picco = inUnFiglio([&] { importaRubrica(sorgente, db); }).piccoMB;
         QFile::remove(db);
     }
     state.counters["picco_MB"] = picco;
@@ -357,22 +335,23 @@ void BM_PiccoMemoriaRigaInfinita(benchmark::State& state) {
     double picco = 0, base = 0;
     for (auto _ : state) {
         const QString db = nuovoDatabase();
-        base = piccoFiglioMB({});
-        picco = piccoFiglioMB([&] {
-            dao::Database d = dao::DBEngine::CreateDatabase(db, ";pwd=");
-            CreaTabellaCollezione(d, colLibri, NomeCollezione(colLibri));
-            ImpostaRecordsetCollezione(colLibri, d.OpenRecordset(NomeCollezione(colLibri)));
-            RigheDaFile righe(sorgente);
-            QString intestazione;
-            righe.Prossima(intestazione);
-            const std::vector<CoppiaImport> coppie = {{"titolo", "titolo", 0},
-                                                      {"autore", "autore", 1}};
-            LettoreDelimitato lettore(righe, u';', coppie, SchemaCollezione(colLibri),
-                                      QDateTime(QDate::currentDate(), QTime(0, 0)));
-            AggiungiRecord(d, colLibri, [&](RecordImport& r) { return lettore.Prossimo(r); });
-            ChiudiRecordsetCollezione(colLibri);
-            d.Close();
-        });
+        base = inUnFiglio({}).piccoMB;
+        picco =
+            inUnFiglio([&] {
+                dao::Database d = dao::DBEngine::CreateDatabase(db, ";pwd=");
+                CreaTabellaCollezione(d, colLibri, NomeCollezione(colLibri));
+                ImpostaRecordsetCollezione(colLibri, d.OpenRecordset(NomeCollezione(colLibri)));
+                RigheDaFile righe(sorgente);
+                QString intestazione;
+                righe.Prossima(intestazione);
+                const std::vector<CoppiaImport> coppie = {{"titolo", "titolo", 0},
+                                                          {"autore", "autore", 1}};
+                LettoreDelimitato lettore(righe, u';', coppie, SchemaCollezione(colLibri),
+                                          QDateTime(QDate::currentDate(), QTime(0, 0)));
+                AggiungiRecord(d, colLibri, [&](RecordImport& r) { return lettore.Prossimo(r); });
+                ChiudiRecordsetCollezione(colLibri);
+                d.Close();
+            }).piccoMB;
         QFile::remove(db);
     }
     QFile::remove(sorgente);

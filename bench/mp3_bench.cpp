@@ -8,6 +8,7 @@
 // resident memory and seconds; target: at most about 4x the file's size plus a small
 // constant, and a few seconds.
 
+#include "bench/figlio.h"
 #include "core/collezioni.h"
 #include "core/databaseutente.h"
 #include "core/recordsetcollezione.h"
@@ -17,7 +18,6 @@
 #include "tests/music/mp3prova.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -27,12 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <csignal>
 #include <functional>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -224,31 +219,6 @@ QString fileOstile(Ostile tipo, qint64 kb, const QString& cartella) {
     return p;
 }
 
-struct Figlio {
-    double piccoMB = 0;
-    double secondi = 0;
-    bool finito = false; // false: killed at the time limit
-};
-
-// Runs `lavoro` in a child, stopped after `limite` seconds.
-Figlio inUnFiglio(const std::function<void()>& lavoro, unsigned limite) {
-    QElapsedTimer orologio;
-    orologio.start();
-    const pid_t figlio = fork();
-    if (figlio == 0) {
-        alarm(limite);
-        if (lavoro)
-            lavoro();
-        _exit(0);
-    }
-    int stato = 0;
-    rusage uso{};
-    wait4(figlio, &stato, 0, &uso);
-    return {static_cast<double>(uso.ru_maxrss) / 1024.0,
-            static_cast<double>(orologio.nsecsElapsed()) / 1e9,
-            WIFEXITED(stato) && WEXITSTATUS(stato) == 0};
-}
-
 // Args: kind of tag, file size in kB, reader (0 the tag reader, 1 the import).
 void BM_TagOstile(benchmark::State& state) {
     const auto tipo = static_cast<Ostile>(state.range(0));
@@ -267,8 +237,12 @@ void BM_TagOstile(benchmark::State& state) {
         }
         Profilo profilo;
         ImportazioneMp3 importazione(false);
-        if (leggi && importazione.AggiungiMP3(p) != EsitoMp3::Inserito)
-            _exit(2);
+        // Stored, with or without the part of the tag past the reader's bounds.
+        if (leggi) {
+            const EsitoMp3 esito = importazione.AggiungiMP3(p);
+            if (esito != EsitoMp3::Inserito && esito != EsitoMp3::InseritoInParte)
+                _exit(2);
+        }
         importazione.Concludi();
     };
     constexpr unsigned Limite = 600;
