@@ -509,9 +509,6 @@ Esito TagMp3::leggiTag(TagLib::IOStream& flusso) {
 
 namespace {
 
-constexpr Campi TuttiICampi = Campo::Titolo | Campo::Artista | Campo::Album | Campo::Anno |
-                              Campo::Commento | Campo::Traccia | Campo::Genere;
-
 quint8 tracciaV1(const TagMp3& t) {
     return t.Track > 0 && t.Track <= 255 ? static_cast<quint8>(t.Track) : 0;
 }

@@ -72,6 +72,10 @@ private:
     std::array<Blocco, NumeroBlocchi> m_blocchi;
 };
 
+// Every field a save can write.
+inline constexpr Campi TuttiICampi = Campo::Titolo | Campo::Artista | Campo::Album | Campo::Anno |
+                                     Campo::Commento | Campo::Traccia | Campo::Genere;
+
 // What an ID3v2 tag may ask of the reader before it is treated as no tag at all: frames
 // (those inside chapters included) and chapters nested in chapters. A file of 100,000 text
 // frames still reads (its first FrameTestoMassimi); 20,000 nested chapters would overflow

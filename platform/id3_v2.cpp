@@ -486,8 +486,7 @@ TagV2Ripulito RipulisciTagV2(TagLib::IOStream& flusso) {
     else
         out.byte[5] = static_cast<char>(flag & ~0x40);
     if (out.rifiutato)
-        out.campiTralasciati = Campo::Titolo | Campo::Artista | Campo::Album | Campo::Anno |
-                               Campo::Commento | Campo::Traccia | Campo::Genere;
+        out.campiTralasciati = TuttiICampi;
     else
         out.byte += frame;
     out.byte.append(DimensioneIntestazione + spazio - out.byte.size(), '\0');

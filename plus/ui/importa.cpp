@@ -276,4 +276,7 @@ void ImportaFileTesto(Form1& m, const QString& percorso) {
     if (!esito.avviso.isEmpty())
         testo += u' ' + esito.avviso;
     MostraStato(&m, testo);
+    // The status bar cuts a text this long at the window's edge: the box shows all of it.
+    dialogs::MsgBox(testo, dialogs::vbExclamation | dialogs::vbOKOnly,
+                    QStringLiteral("Importazione terminata"));
 }

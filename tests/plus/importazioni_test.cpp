@@ -484,6 +484,9 @@ TEST_F(Scambio, LinesAreReadAlikeWhateverTheBlocksAndALongLineIsBounded) {
     EXPECT_EQ(frame.Sbar1->currentMessage(),
               "Inserimento terminato: 2 record inseriti, 2 righe con meno valori "
               "dell'intestazione non importate (righe 3, 5).");
+    // The status bar may cut it at the window's edge: a box says it whole.
+    ASSERT_TRUE(script->last("msgbox"));
+    EXPECT_EQ(script->last("msgbox")->Prompt, frame.Sbar1->currentMessage());
 }
 
 // A writer that goes on, or cuts the file, while it is read: only what the file held when the
@@ -584,6 +587,8 @@ TEST_F(Scambio, ATextImportOfAGrowingOrCutFileTakesWhatItHeldWhenOpened) {
             QStringLiteral("Inserimento terminato: %1 record inseriti. ").arg(ContaRecord(id)) +
             c.avviso))
             << c.nome << ": " << esito.toStdString();
+        ASSERT_TRUE(script->last("msgbox")) << c.nome;
+        EXPECT_EQ(script->last("msgbox")->Prompt, esito) << c.nome;
         if (!c.aggiunta.isEmpty()) {
             EXPECT_EQ(ContaRecord(id), c.allApertura) << c.nome;
             continue;
