@@ -68,17 +68,26 @@ QString copiaAccanto(const QString& percorso, const QString& copia) {
         return sorgente.errore;
     QFile::remove(copia);
     QFile destinazione(copia);
-    bool ok = destinazione.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                                QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // What fails to be written is the database's folder's fault, what fails to be read the
+    // backup's: the message names the one that failed.
+    const QString cartellaNonScrivibile =
+        QStringLiteral("Impossibile scrivere nella cartella %1 del database: il ripristino non "
+                       "è stato eseguito.")
+            .arg(QFileInfo(copia).absolutePath());
+    if (!destinazione.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                           QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return cartellaNonScrivibile;
     // The file as it was when opened: one that a writer keeps growing is not followed.
     LetturaLimitata lettura;
     lettura.Inizia(*sorgente.file);
-    ok = ok && lettura.CopiaIn(destinazione) && sorgente.file->error() == QFileDevice::NoError;
-    ok = ok && destinazione.flush() && ::fsync(destinazione.handle()) == 0;
+    const bool scritto = lettura.CopiaIn(destinazione);
+    const bool letto = sorgente.file->error() == QFileDevice::NoError;
+    const bool suDisco = scritto && destinazione.flush() && ::fsync(destinazione.handle()) == 0;
     destinazione.close();
-    if (!ok) {
+    if (!letto || !suDisco) {
         QFile::remove(copia);
-        return QStringLiteral("Impossibile copiare il file %1.").arg(percorso);
+        return letto ? cartellaNonScrivibile
+                     : QStringLiteral("Impossibile copiare il file %1.").arg(percorso);
     }
     // A database caught while it is written is no backup to put in place.
     if (lettura.Cresciuto() || lettura.Accorciato()) {
