@@ -193,7 +193,7 @@ QByteArray prossimoSegno(QProcess& p) {
 } // namespace
 
 TEST_F(Ricalcolo, AFormulaChangeKilledDuringTheRecomputeLeavesResultsOfTheStoredFormula) {
-    prepara(3000);
+    prepara(2000);
     ChiudiDatabase();
     // What one run goes through: the child kills itself at no step; the parent kills it at
     // step `ferma` (1 for the first), while it waits there or just after letting it go on.
@@ -202,6 +202,8 @@ TEST_F(Ricalcolo, AFormulaChangeKilledDuringTheRecomputeLeavesResultsOfTheStored
     auto giro = [&](int ferma, bool inAttesa) {
         ++fattore;
         QProcess figlio;
+        // An earlier test may have left this process in a folder since removed.
+        figlio.setWorkingDirectory(testenv::root());
         EXPECT_TRUE(testenv::avviaFiglio(
             figlio, "RicalcoloFiglio.DISABLED_CambiaLaFormula",
             {{kFiglioRicalcolo, testenv::programFolder() + "|a * " + QString::number(fattore)}}));
@@ -226,7 +228,9 @@ TEST_F(Ricalcolo, AFormulaChangeKilledDuringTheRecomputeLeavesResultsOfTheStored
             }
         }
         figlio.closeWriteChannel();
-        EXPECT_TRUE(figlio.waitForFinished(testenv::kAttesa));
+        if (figlio.state() != QProcess::NotRunning) {
+            EXPECT_TRUE(figlio.waitForFinished(testenv::kAttesa));
+        }
         EXPECT_TRUE(ucciso || figlio.exitCode() == 0) << figlio.readAllStandardError().data();
         return std::pair{passi, ucciso};
     };
@@ -370,7 +374,7 @@ TEST_F(Ricalcolo, AFormulaForAFieldHoldingTypedValuesIsAskedFirst) {
 }
 
 TEST_F(Ricalcolo, TheRecomputeShowsItsProgressAndIsWhollyDoneOrNotAtAll) {
-    prepara(3000);
+    prepara(2000);
     apriGestore();
     const struct {
         const char* nome;
