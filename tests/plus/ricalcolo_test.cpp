@@ -195,9 +195,9 @@ QByteArray prossimoSegno(QProcess& p) {
 TEST_F(Ricalcolo, AFormulaChangeKilledDuringTheRecomputeLeavesResultsOfTheStoredFormula) {
     prepara(2000);
     ChiudiDatabase();
-    // What one run goes through: the child kills itself at no step; the parent kills it at
-    // step `ferma` (1 for the first), while it waits there or just after letting it go on.
-    // It returns how many steps it saw and whether the child was killed before its end.
+    // One run of the child, each giving the next formula: it is killed at its step `ferma`
+    // (counted from 1; 0: never), while it waits there or just after it was let go on.
+    // Gives how many steps were seen and whether the child was killed before its end.
     int fattore = 2;
     auto giro = [&](int ferma, bool inAttesa) {
         ++fattore;
