@@ -196,10 +196,10 @@ QString tabellaPrimeVersioni(const QString& nome) {
                                      .arg(dimensione)
                                      .arg(f.AllowZeroLength ? 1 : 0);
         for (const int e : errori)
-            colonna += QStringLiteral(" CONSTRAINT %1 CHECK (%2 <> %3)")
-                           .arg(dao::QuoteName(QString::number(e) + QLatin1Char(' ') + f.Name),
-                                chiamata)
-                           .arg(e);
+            colonna +=
+                QStringLiteral(" CONSTRAINT %1 CHECK (%2 <> %3)")
+                    .arg(dao::QuoteName(QString::number(e) + QLatin1Char(' ') + f.Name), chiamata)
+                    .arg(e);
         colonne << colonna;
     }
     return QStringLiteral("CREATE TABLE %1 (%2)")
@@ -216,7 +216,8 @@ bool StrutturaProfilo(dao::Database& db) {
         QHash<QString, QString> oggetti;
         if (!oggettiDi(db, oggetti))
             return false;
-        const QString colonne = chiaveOggetto(QStringLiteral("table"), QStringLiteral("MSysColumns"));
+        const QString colonne =
+            chiaveOggetto(QStringLiteral("table"), QStringLiteral("MSysColumns"));
         if (!oggetti.contains(colonne))
             return false;
         QStringList collezioni;

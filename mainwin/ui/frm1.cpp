@@ -908,7 +908,7 @@ void frm1::mnuRestore_Click() {
     else if (chiuso)
         SBAR(1, QString());
     if (const QString messaggio = MessaggioRipristino(r); !messaggio.isEmpty())
-        MsgBox(messaggio, ripristinato                            ? vbInformation
+        MsgBox(messaggio, ripristinato                              ? vbInformation
                           : r.Esito == EsitoRipristino::AltroUtente ? vbOKOnly
                                                                     : vbCritical);
     // The entry window comes back on whichever database is open now.
