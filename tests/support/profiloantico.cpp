@@ -1,6 +1,8 @@
 #include "support/profiloantico.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -67,6 +69,7 @@ void nessunErrore(sqlite3_context* contesto, int, sqlite3_value**) {
 } // namespace
 
 bool ScriviProfiloPrimeVersioni(const QString& percorso, const QByteArray& chiave) {
+    QDir().mkpath(QFileInfo(percorso).absolutePath());
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db,
                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;

@@ -9,7 +9,8 @@
 namespace testenv {
 
 // Writes such a profile, holding the postcards' table ("Cartoline") and its column kinds, to
-// `percorso` under `chiave` (none when empty); false when it could not be written.
+// `percorso` (its folder made) under `chiave` (none when empty); false when it could not be
+// written.
 bool ScriviProfiloPrimeVersioni(const QString& percorso, const QByteArray& chiave);
 
 } // namespace testenv
