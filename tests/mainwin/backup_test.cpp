@@ -619,12 +619,13 @@ TEST_F(Backup, DISABLED_RifiutaIFileSpeciali) {
 }
 
 // A restore from a FIFO or a device is refused at once: run in a child, so that one that
-// waits or copies without end fails at the deadline instead of hanging the tests.
+// waits or copies without end fails at the deadline instead of hanging the tests. The
+// child's files go under this test's folder, removed with it even when the child is killed.
 TEST(RipristinoFileSpeciali, AFifoADeviceOrAFolderIsRefusedAtOnce) {
     QProcess figlio;
     figlio.setProcessChannelMode(QProcess::MergedChannels);
     ASSERT_TRUE(testenv::avviaFiglio(figlio, "Backup.DISABLED_RifiutaIFileSpeciali",
-                                     {{kVariabileSpeciali, "1"}}));
+                                     {{kVariabileSpeciali, "1"}, {"TMPDIR", testenv::root()}}));
     const bool finito = figlio.waitForFinished(2 * testenv::kAttesa);
     if (!finito) {
         figlio.kill();
