@@ -3,6 +3,11 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 void LetturaLimitata::Inizia(QIODevice& sorgente) {
     m_sorgente = &sorgente;
@@ -92,4 +97,30 @@ bool CopiaFileLimitata(const QString& da, const QString& a, bool* cambiato) {
     if (cambiato)
         *cambiato = lettura.Cresciuto() || lettura.Accorciato();
     return true;
+}
+
+AperturaFileRegolare ApriFileRegolare(const QString& percorso, QFile& file) {
+    const QByteArray nome = QFile::encodeName(percorso);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    int fd = -1;
+    do
+        fd = ::open(nome.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? AperturaFileRegolare::NonTrovato
+                                                   : AperturaFileRegolare::NonLeggibile;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return AperturaFileRegolare::NonRegolare;
+    }
+    // A regular file never blocks: reads go back to the usual kind.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return AperturaFileRegolare::NonLeggibile;
+    }
+    return AperturaFileRegolare::Aperto;
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QIODevice>
 #include <QString>
 
@@ -50,3 +51,11 @@ private:
 // reached when opened: false when it could not be read or written, the copy then removed.
 // `cambiato`, when given, tells whether `da` grew or was cut while it was copied.
 bool CopiaFileLimitata(const QString& da, const QString& a, bool* cambiato = nullptr);
+
+// How the opening of a file chosen from outside went.
+enum class AperturaFileRegolare { Aperto, NonTrovato, NonLeggibile, NonRegolare };
+// Opens a file chosen from outside for reading, without ever waiting on the open itself, and
+// only when it is a regular file, a link followed: a FIFO would hold the open until a writer
+// comes, and a device or a folder would feed a reading without end. `file` is left closed
+// unless it answers Aperto.
+AperturaFileRegolare ApriFileRegolare(const QString& percorso, QFile& file);

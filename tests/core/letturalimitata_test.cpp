@@ -1,11 +1,18 @@
 #include "core/letturalimitata.h"
 
+#include "support/testenv.h"
+
 #include <QBuffer>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +89,46 @@ TEST(LetturaLimitata, CopiaCioCheIlFileContenevaAllInizio) {
         EXPECT_EQ(lettura.Cresciuto(), c.cresciuto) << c.nome;
         EXPECT_EQ(lettura.Accorciato(), c.accorciato) << c.nome;
     }
+}
+
+// Only a regular file opens, a link followed to one; a FIFO, a device or a folder, or a link
+// to one, is refused without being read. The FIFO's writing end is held open here, so that
+// an open that waited would not hang the test: the answer tells.
+TEST(LetturaLimitata, SoloUnFileRegolareSiApre) {
+    const QString d = testenv::root() + "/";
+    testenv::writeFile("file.txt", "testo");
+    ASSERT_TRUE(QDir().mkpath(d + "cartella"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d + "tubo").constData(), 0600), 0);
+    const int scrittura = ::open(QFile::encodeName(d + "tubo").constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(scrittura, 0);
+    const struct {
+        const char* nome;
+        QString collegamentoA; // the name is a link to this when given
+        AperturaFileRegolare esito;
+    } casi[] = {
+        {"file.txt", {}, AperturaFileRegolare::Aperto},
+        {"al-file", d + "file.txt", AperturaFileRegolare::Aperto},
+        {"tubo", {}, AperturaFileRegolare::NonRegolare},
+        {"al-tubo", d + "tubo", AperturaFileRegolare::NonRegolare},
+        {"zero", "/dev/zero", AperturaFileRegolare::NonRegolare},
+        {"cartella", {}, AperturaFileRegolare::NonRegolare},
+        {"alla-cartella", d + "cartella", AperturaFileRegolare::NonRegolare},
+        {"manca", {}, AperturaFileRegolare::NonTrovato},
+        {"al-nulla", d + "manca", AperturaFileRegolare::NonTrovato},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (!c.collegamentoA.isEmpty()) {
+            ASSERT_TRUE(QFile::link(c.collegamentoA, d + c.nome));
+        }
+        QFile f;
+        EXPECT_EQ(ApriFileRegolare(d + c.nome, f), c.esito);
+        EXPECT_EQ(f.isOpen(), c.esito == AperturaFileRegolare::Aperto);
+        if (f.isOpen()) {
+            EXPECT_EQ(f.readAll(), "testo");
+        }
+    }
+    ::close(scrittura);
 }
 
 } // namespace
