@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -757,3 +758,95 @@ TEST(Id3, AFileThatShrinksWhileOpenGivesShortReads) {
 }
 
 } // namespace
+
+namespace {
+
+// What the process has read from files so far, as the kernel counts it.
+qint64 ByteLetti() {
+    QFile f(QStringLiteral("/proc/self/io"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& riga : f.readAll().split('\n'))
+        if (riga.startsWith("rchar:"))
+            return riga.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// A file of `inizio`, then a hole up to `byte` bytes (no disk), then `fine`.
+bool ConBuco(const QString& p, const QByteArray& inizio, qint64 byte, const QByteArray& fine = {}) {
+    QFile f(p);
+    return f.open(QIODevice::WriteOnly) && f.write(inizio) == inizio.size() &&
+           f.resize(byte - fine.size()) && f.seek(byte - fine.size()) &&
+           f.write(fine) == fine.size();
+}
+
+} // namespace
+
+// Large files of anything but audio (sparse where zeros do): the reader looks for the tag and
+// the stream only near their places, so a read and a save read a few megabytes whatever the
+// size, and a stream it cannot find there is no stream. Audio that starts or ends within the
+// bound still reads.
+TEST(Id3, AFileOfJunkIsReadWithinTheBound) {
+    constexpr qint64 Mega = qint64{1} << 20;
+    const qint64 grande = 300 * Mega;
+    const QByteArray titolo = TagGrezzo(FrameGrezzo("TIT2", CorpoTesto("Titolo")));
+    const QString cartella = testenv::root();
+    const struct {
+        const char* nome;
+        std::function<bool(const QString&)> crea;
+        int haveTag;
+        int bitrate; // 0: no stream read
+    } casi[] = {
+        {"soloZeri", [&](const QString& p) { return ConBuco(p, {}, grande); }, 0, 0},
+        {"unFramePoiZeri", [&](const QString& p) { return ConBuco(p, Flusso(1), grande); }, 0, 0},
+        {"tagPoiZeri", [&](const QString& p) { return ConBuco(p, titolo, grande); }, 2, 0},
+        {"audioPoiZeriEBlocco",
+         [&](const QString& p) { return ConBuco(p, Flusso(40), grande, BloccoV1(blocco)); }, 1, 0},
+        {"unFramePoiFF",
+         [&](const QString& p) { return Scrivi(p, Flusso(1) + QByteArray(40 * Mega, '\xFF')); }, 0,
+         0},
+        {"zeriPoiAudioEntroIlLimite",
+         [&](const QString& p) {
+             return Scrivi(p, QByteArray(id3::RicercaMassima / 2, '\0') + Flusso(40));
+         },
+         0, 128},
+        {"zeriPoiAudioOltreIlLimite",
+         [&](const QString& p) {
+             return Scrivi(p, QByteArray(id3::RicercaMassima + 1000, '\0') + Flusso(40));
+         },
+         0, 0},
+        {"audioPoiZeriEntroIlLimite",
+         [&](const QString& p) {
+             return Scrivi(p, titolo + Flusso(40) + QByteArray(id3::RicercaFineMassima / 2, '\0'));
+         },
+         2, 128},
+    };
+    // The tag, the pieces searched, the blocks at the end, and room for what else the
+    // process reads meanwhile.
+    const qint64 limite = id3::RicercaMassima + id3::RicercaFineMassima + 4 * Mega;
+    for (const auto& c : casi) {
+        const QString p = cartella + "/spazzatura.mp3";
+        ASSERT_TRUE(c.crea(p)) << c.nome;
+        const qint64 prima = ByteLetti();
+        ASSERT_GE(prima, 0);
+        id3::TagMp3 t;
+        t.Filename = p;
+        ASSERT_EQ(t.Read(), id3::Esito::Ok) << c.nome;
+        EXPECT_LT(ByteLetti() - prima, limite) << c.nome;
+        EXPECT_EQ(t.HaveTag(), c.haveTag) << c.nome;
+        EXPECT_EQ(t.Bitrate, c.bitrate) << c.nome;
+        EXPECT_EQ(t.MPEGVersion, c.bitrate ? 1 : 0) << c.nome;
+        EXPECT_EQ(t.Length, c.bitrate ? 1 : 0) << c.nome;
+        if (c.haveTag & 2) {
+            EXPECT_EQ(Frames(t), QStringList{"TIT2=Titolo"}) << c.nome;
+        }
+
+        const qint64 dimensione = QFileInfo(p).size();
+        t.Song = "Nuovo";
+        const qint64 primaDelSalva = ByteLetti();
+        ASSERT_EQ(t.Save(id3::Campo::Titolo), id3::Esito::Ok) << c.nome;
+        EXPECT_LT(ByteLetti() - primaDelSalva, limite) << c.nome;
+        EXPECT_EQ(QFileInfo(p).size(), dimensione + (c.haveTag & 1 ? 0 : 128)) << c.nome;
+        ASSERT_TRUE(QFile::remove(p));
+    }
+}
