@@ -56,20 +56,23 @@ bool forseIntestazione(const uchar* h) {
            (h[2] >> 4) != 0xF && ((h[2] >> 2) & 3) != 3;
 }
 
-// A bounded piece of the stream with the bytes a header check at its last place reads.
+// A piece of the stream, read a part at a time as a search goes, with the bytes before and
+// after each part that the checks at its ends read.
 struct Pezzo {
+    static constexpr long Parte = 64 * 1024;
     long da = 0;
     TagLib::ByteVector byte;
     const uchar* at(long p) const { return reinterpret_cast<const uchar*>(byte.data()) + (p - da); }
     long fine() const { return da + static_cast<long>(byte.size()); }
 };
 
+// The bytes from `da` to `a`, with two before and three after where the stream has them.
 Pezzo leggiPezzo(TagLib::IOStream& flusso, long da, long a) {
     Pezzo out;
-    out.da = da;
+    out.da = std::max(da - 2, 0L);
     if (a > da) {
-        flusso.seek(da);
-        out.byte = flusso.readBlock(static_cast<unsigned long>(a - da + 3));
+        flusso.seek(out.da);
+        out.byte = flusso.readBlock(static_cast<unsigned long>(a - out.da + 3));
     }
     return out;
 }
@@ -134,18 +137,22 @@ RicercaTagV2 CercaTagV2(TagLib::IOStream& flusso) {
     // At each byte TagLib checks for a frame starting just before it, then for "ID3" ending
     // at it.
     const long limite = std::min(lunghezza, RicercaMassima);
-    const Pezzo pezzo = leggiPezzo(flusso, 0, limite);
-    const long fine = std::min(limite, pezzo.fine());
     int controlli = 0;
-    for (long j = 0; j < fine; ++j) {
-        if (j >= 1 && frameValido(file, pezzo, j - 1, controlli))
-            return {-1, j + 1, false};
-        if (controlli > IntestazioniMassime)
-            return {-1, j, true};
-        if (j >= 2 && std::memcmp(pezzo.at(j - 2), "ID3", 3) == 0)
-            return {j - 2, j + 1, false};
+    for (long da = 0; da < limite; da += Pezzo::Parte) {
+        const Pezzo pezzo = leggiPezzo(flusso, da, std::min(limite, da + Pezzo::Parte));
+        const long fine = std::min({limite, da + Pezzo::Parte, pezzo.fine()});
+        if (fine <= da)
+            return {-1, da, true}; // the file ended before its length
+        for (long j = da; j < fine; ++j) {
+            if (j >= 1 && frameValido(file, pezzo, j - 1, controlli))
+                return {-1, j + 1, false};
+            if (controlli > IntestazioniMassime)
+                return {-1, j, true};
+            if (j >= 2 && std::memcmp(pezzo.at(j - 2), "ID3", 3) == 0)
+                return {j - 2, j + 1, false};
+        }
     }
-    return {-1, fine, fine < lunghezza};
+    return {-1, limite, limite < lunghezza};
 }
 
 long PosizioneTagV2(TagLib::IOStream& flusso) {
@@ -160,11 +167,13 @@ ValoriMpeg LeggiFlussoMpeg(TagLib::IOStream& flusso, long inizio) {
         return out;
 
     long primo = -1;
-    {
-        const long limite = std::min(lunghezza, inizio + RicercaMassima);
-        const Pezzo pezzo = leggiPezzo(flusso, inizio, limite);
-        int controlli = 0;
-        for (long p = inizio; p < limite && controlli <= IntestazioniMassime && primo < 0; ++p)
+    int controlli = 0;
+    const long limite = std::min(lunghezza, inizio + RicercaMassima);
+    for (long da = inizio; da < limite && primo < 0 && controlli <= IntestazioniMassime;
+         da += Pezzo::Parte) {
+        const Pezzo pezzo = leggiPezzo(flusso, da, std::min(limite, da + Pezzo::Parte));
+        const long fine = std::min({limite, da + Pezzo::Parte, pezzo.fine()});
+        for (long p = da; p < fine && primo < 0 && controlli <= IntestazioniMassime; ++p)
             if (frameValido(file, pezzo, p, controlli))
                 primo = p;
     }
@@ -195,16 +204,20 @@ ValoriMpeg LeggiFlussoMpeg(TagLib::IOStream& flusso, long inizio) {
     out.bitrate = testa.bitrate();
     const long fine = fineDelFlusso(flusso, inizio);
     const long dove = std::max(primo, fine - RicercaFineMassima);
-    const Pezzo pezzo = leggiPezzo(flusso, dove, fine);
-    int controlli = 0;
-    for (long p = std::min(fine, pezzo.fine()) - 2; p >= dove && controlli <= IntestazioniMassime;
-         --p) {
-        if (!frameValido(file, pezzo, p, controlli))
-            continue;
-        const TagLib::MPEG::Header ultimo(&file, p, true);
-        out.millisecondi =
-            static_cast<qint64>((p + ultimo.frameLength() - primo) * 8.0 / out.bitrate + 0.5);
-        return out;
+    controlli = 0;
+    for (long a = fine; a > dove && controlli <= IntestazioniMassime; a -= Pezzo::Parte) {
+        const long da = std::max(dove, a - Pezzo::Parte);
+        const Pezzo pezzo = leggiPezzo(flusso, da, a);
+        // TagLib's search back from `fine` pairs each byte with the one after it, up to
+        // the byte before `fine`.
+        for (long p = std::min(a, fine - 1) - 1; p >= da && controlli <= IntestazioniMassime; --p) {
+            if (!frameValido(file, pezzo, p, controlli))
+                continue;
+            const TagLib::MPEG::Header ultimo(&file, p, true);
+            out.millisecondi =
+                static_cast<qint64>((p + ultimo.frameLength() - primo) * 8.0 / out.bitrate + 0.5);
+            return out;
+        }
     }
     // The stream's end lies farther than the search goes: not a stream this reader reads.
     return {};

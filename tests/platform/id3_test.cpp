@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <taglib/mpegfile.h>
+#include <taglib/mpegproperties.h>
 #include <taglib/tbytevectorstream.h>
 
 #include <zlib.h>
@@ -848,5 +850,72 @@ TEST(Id3, AFileOfJunkIsReadWithinTheBound) {
         EXPECT_LT(ByteLetti() - primaDelSalva, limite) << c.nome;
         EXPECT_EQ(QFileInfo(p).size(), dimensione + (c.haveTag & 1 ? 0 : 128)) << c.nome;
         ASSERT_TRUE(QFile::remove(p));
+    }
+}
+
+namespace {
+
+QByteArray Grande(quint32 n) {
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<char>((n >> (8 * (3 - i))) & 0xFF);
+    return b;
+}
+
+// Frames of MPEG-2 layer III at 80 kbit/s, 22050 Hz, mono, 261 bytes each.
+QByteArray FlussoMpeg2(int frame) {
+    QByteArray f(261, '\0');
+    f.replace(0, 4, QByteArray("\xFF\xF3\x90\xC4", 4));
+    return f.repeated(frame);
+}
+
+// A first frame holding a Xing header that counts 1000 frames of 417,000 bytes.
+QByteArray FrameXing() {
+    QByteArray f = Flusso(1);
+    f.replace(36, 16, "Xing" + Grande(3) + Grande(1000) + Grande(417000));
+    return f;
+}
+
+} // namespace
+
+// The reader finds the stream's values itself, within its bounds: on files TagLib reads in
+// moments they are TagLib's own.
+TEST(Id3, StreamValuesAreTagLibsOnOrdinaryFiles) {
+    const QByteArray zeri(100 * 1024, '\0');
+    const QByteArray titolo = FrameGrezzo("TIT2", CorpoTesto("Titolo"));
+    const QByteArray conPiede = [&] {
+        const QByteArray testa = "ID3" + QByteArray("\4\0\x10", 3) + Sincrono(titolo.size());
+        return testa + titolo + "3DI" + testa.mid(3);
+    }();
+    const struct {
+        const char* nome;
+        QByteArray file;
+    } casi[] = {
+        {"soloAudio", Flusso(40)},
+        {"tagEBlocco", TagGrezzo(titolo) + Flusso(40, 0x0C) + BloccoV1(blocco)},
+        {"apeEBlocco", Flusso(100) + TagApe(3) + BloccoV1(blocco)},
+        {"mpeg2Mono", FlussoMpeg2(300)},
+        {"xing", FrameXing() + Flusso(39)},
+        {"zeriPrima", zeri + Flusso(40)},
+        {"zeriDopo", TagGrezzo(titolo) + Flusso(40) + zeri},
+        {"tagConPiede", conPiede + Flusso(40)},
+        {"senzaAudio", zeri},
+    };
+    for (const auto& c : casi) {
+        const QString p = testenv::root() + "/ordinario.mp3";
+        ASSERT_TRUE(Scrivi(p, c.file)) << c.nome;
+        const id3::TagMp3 t = Letto(p);
+        const QByteArray nome = QFile::encodeName(p);
+        const TagLib::MPEG::File f(nome.constData(), true, TagLib::AudioProperties::Average);
+        const TagLib::MPEG::Properties* atteso = f.audioProperties();
+        ASSERT_NE(atteso, nullptr) << c.nome;
+        EXPECT_EQ(t.Length, atteso->lengthInSeconds()) << c.nome;
+        EXPECT_EQ(t.Bitrate, atteso->bitrate()) << c.nome;
+        EXPECT_EQ(t.Frequency, atteso->sampleRate()) << c.nome;
+        EXPECT_EQ(t.Layer, atteso->layer()) << c.nome;
+        EXPECT_EQ(t.MPEGVersion, atteso->sampleRate() ? static_cast<int>(atteso->version()) + 1 : 0)
+            << c.nome;
+        EXPECT_EQ(t.Copyright, atteso->isCopyrighted()) << c.nome;
+        EXPECT_EQ(t.Original, atteso->isOriginal()) << c.nome;
     }
 }
