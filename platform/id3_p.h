@@ -187,8 +187,7 @@ inline constexpr qsizetype PaddingNuovo = 1024;
 // `tag` (a tag's header and every byte it spans, a footer included) with the fields of
 // `testi` changed: each frame that gives a field goes (of the comments, those without a
 // description), and the field's new frame takes the first one's place, or comes after the
-// frames read. Every other frame keeps its bytes and its place, and so do the bytes after the
-// last frame read that are not padding (frames past one the walk stops at). The result is padded to
+// frames read. Every other frame keeps its bytes and its place. The result is padded to
 // `spazio` bytes when it fits, else it gets PaddingNuovo bytes of padding; an extended header and a
 // footer are left out. Empty when TagLib would read no tag there (a size it does not take), for a
 // version before 2.2, or when the bytes end before the size says.

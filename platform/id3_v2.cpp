@@ -631,11 +631,6 @@ QByteArray TagV2Modificato(const QByteArray& tag, const std::vector<TestoCampoV2
             scrivi(t);
     if (troppoLungo)
         return {};
-    // What follows the last frame read and is not padding (a frame the walk stops at, and
-    // those after it) stays after the frames: other readers may still find frames there.
-    const QByteArray resto = dati.mid(da);
-    if (std::any_of(resto.begin(), resto.end(), [](char c) { return c != '\0'; }))
-        frame += resto;
 
     if (versione <= 3 && (flag & 0x80))
         frame = desincronizza(frame);

@@ -341,29 +341,3 @@ TEST(Id3Salva, EveryFrameNotEditedStaysInEveryLayout) {
         }
     }
 }
-
-// Frames after one the reader stops at (a frame of no bytes, which the structure does not
-// allow) are not the reader's, but a save keeps their bytes for readers that go on.
-TEST(Id3Salva, BytesAfterAFrameTheReaderStopsAtStay) {
-    const QByteArray dopoVuoto = F24("TCOP", QByteArray()) + F24("APIC", CorpoImmagine());
-    const QByteArray frame = F24("TIT2", CorpoTesto("Vecchio")) + dopoVuoto;
-    for (const qsizetype padding : {qsizetype{0}, qsizetype{100}}) {
-        const QString p = testenv::root() + "/vuoto.mp3";
-        ASSERT_TRUE(Scrivi(p, Tag24(frame, 0, {}, padding) + Flusso(10)));
-        id3::TagMp3 t;
-        t.Filename = p;
-        ASSERT_EQ(t.Read(), id3::Esito::Ok);
-        t.Song = "Nuovo";
-        t.Artist = "Un artista";
-        ASSERT_EQ(t.Save(id3::Campo::Titolo | id3::Campo::Artista), id3::Esito::Ok);
-        const QByteArray dopo = leggi(p);
-        const QByteArray atteso =
-            F24("TIT2", CorpoTesto("Nuovo")) + F24("TPE1", CorpoTesto("Un artista")) + dopoVuoto;
-        EXPECT_TRUE(dopo.mid(10, atteso.size()) == atteso) << padding;
-        EXPECT_TRUE(Audio(dopo) == Flusso(10)) << padding;
-        id3::TagMp3 r;
-        r.Filename = p;
-        ASSERT_EQ(r.Read(), id3::Esito::Ok);
-        EXPECT_EQ(r.TextFrameNum(), 2) << padding;
-    }
-}
