@@ -130,7 +130,7 @@ namespace {
 constexpr int DimensioneBlocco = 128;
 // What TagLib may read past the tag (a second tag header right after it) and before the end
 // of the file (the ID3v1 block, an APE footer).
-constexpr long MargineTagLib = 64 * 1024;
+constexpr long MargineTagLib = long{64} * 1024;
 
 QString daTagLib(const TagLib::String& s) {
     // The string's own characters, without the copy toWString makes.

@@ -11,6 +11,7 @@
 #include <taglib/xingheader.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace id3 {
@@ -59,7 +60,7 @@ bool forseIntestazione(const uchar* h) {
 // A piece of the stream, read a part at a time as a search goes, with the bytes before and
 // after each part that the checks at its ends read.
 struct Pezzo {
-    static constexpr long Parte = 64 * 1024;
+    static constexpr long Parte = long{64} * 1024;
     long da = 0;
     TagLib::ByteVector byte;
     const uchar* at(long p) const { return reinterpret_cast<const uchar*>(byte.data()) + (p - da); }
@@ -90,7 +91,7 @@ bool frameValido(FileGrezzo& file, const Pezzo& pezzo, long p, int& controlli) {
 quint32 piccolo(const TagLib::ByteVector& b, unsigned da) {
     quint32 v = 0;
     for (unsigned i = 4; i-- > 0;)
-        v = v << 8 | static_cast<uchar>(b[da + i]);
+        v = v << 8 | static_cast<uchar>(b[static_cast<int>(da + i)]);
     return v;
 }
 
@@ -195,8 +196,9 @@ ValoriMpeg LeggiFlussoMpeg(TagLib::IOStream& flusso, long inizio) {
     if (xing.isValid() && testa.samplesPerFrame() > 0 && testa.sampleRate() > 0) {
         const double durata =
             testa.samplesPerFrame() * 1000.0 / testa.sampleRate() * xing.totalFrames();
-        out.millisecondi = static_cast<qint64>(durata + 0.5);
-        out.bitrate = durata > 0 ? static_cast<int>(xing.totalSize() * 8.0 / durata + 0.5) : 0;
+        out.millisecondi = static_cast<qint64>(std::floor(durata + 0.5));
+        out.bitrate =
+            durata > 0 ? static_cast<int>(std::floor(xing.totalSize() * 8.0 / durata + 0.5)) : 0;
         return out;
     }
     if (testa.bitrate() <= 0)
@@ -214,8 +216,8 @@ ValoriMpeg LeggiFlussoMpeg(TagLib::IOStream& flusso, long inizio) {
             if (!frameValido(file, pezzo, p, controlli))
                 continue;
             const TagLib::MPEG::Header ultimo(&file, p, true);
-            out.millisecondi =
-                static_cast<qint64>((p + ultimo.frameLength() - primo) * 8.0 / out.bitrate + 0.5);
+            const auto byte = static_cast<double>(p + ultimo.frameLength() - primo);
+            out.millisecondi = static_cast<qint64>(std::floor(byte * 8.0 / out.bitrate + 0.5));
             return out;
         }
     }
