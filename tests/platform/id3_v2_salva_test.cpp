@@ -152,10 +152,6 @@ std::optional<TagLetto> Cammina(const QByteArray& file, std::string& errore) {
 
 // ---- Tags of each layout, built byte by byte. ----
 
-QByteArray Settebit(quint32 n) {
-    return Sincrono(n);
-}
-
 // Bytes as unsynchronisation stores them: 0x00 after each 0xFF that precedes 0x00, a byte
 // of 0xE0 or more, or the end.
 QByteArray Desincronizzato(const QByteArray& b) {
@@ -174,16 +170,16 @@ QByteArray Desincronizzato(const QByteArray& b) {
 QByteArray F24(const QByteArray& id, const QByteArray& corpo, quint8 flag = 0) {
     QByteArray dati = corpo;
     if (flag & 0x01)
-        dati = Settebit(static_cast<quint32>(corpo.size())) + dati;
+        dati = Sincrono(static_cast<quint32>(corpo.size())) + dati;
     if (flag & 0x02)
         dati = Desincronizzato(dati);
-    return id + Settebit(static_cast<quint32>(dati.size())) + QByteArray(1, '\0') +
+    return id + Sincrono(static_cast<quint32>(dati.size())) + QByteArray(1, '\0') +
            QByteArray(1, static_cast<char>(flag)) + dati;
 }
 
 QByteArray Testata(int versione, quint8 flag, qsizetype dimensione) {
     return "ID3" + QByteArray(1, static_cast<char>(versione)) + QByteArray(1, '\0') +
-           QByteArray(1, static_cast<char>(flag)) + Settebit(static_cast<quint32>(dimensione));
+           QByteArray(1, static_cast<char>(flag)) + Sincrono(static_cast<quint32>(dimensione));
 }
 
 // A picture whose bytes hold what unsynchronisation changes.
@@ -231,7 +227,7 @@ QByteArray Tag24(const QByteArray& frame, quint8 flag, const QByteArray& estesa 
     return testa + corpo + ((flag & 0x10) ? "3DI" + testa.mid(3) : QByteArray());
 }
 
-const QByteArray estesa24 = Settebit(6) + QByteArray("\x01\0", 2);
+const QByteArray estesa24 = Sincrono(6) + QByteArray("\x01\0", 2);
 const QByteArray estesa23 = QByteArray("\0\0\0\x06\0\0\0\0\0\0", 10);
 
 std::vector<Pezzo> conUltimo(std::vector<Pezzo> pezzi, const char* id) {
