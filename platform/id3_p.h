@@ -97,7 +97,7 @@ inline constexpr qsizetype TestoTotaleMassimo = qsizetype{1024} * 1024;
 inline constexpr qsizetype EspansoTotaleMassimo = qsizetype{16} * 1024 * 1024;
 
 // Where TagLib finds the stream's ID3v2 tag: at the start, else the first "ID3" before the
-// first valid MPEG frame, looked for within the bounds above.
+// first valid MPEG frame, looked for within RicercaMassima bytes (CercaTagV2, below).
 struct RicercaTagV2 {
     long posizione = -1;   // -1 when there is none
     long fine = 0;         // the bytes before it hold the answer (TagLib reads a few past it)
@@ -186,11 +186,11 @@ inline constexpr qsizetype PaddingNuovo = 1024;
 
 // `tag` (a tag's header and every byte it spans, a footer included) with the fields of
 // `testi` changed: each frame that gives a field goes (of the comments, those without a
-// description), and the field's new frame takes the first one's place, or comes after the
-// frames read. Every other frame keeps its bytes and its place. The result is padded to
-// `spazio` bytes when it fits, else it gets PaddingNuovo bytes of padding; an extended header and a
-// footer are left out. Empty when TagLib would read no tag there (a size it does not take), for a
-// version before 2.2, or when the bytes end before the size says.
+// description), and the field's new frame takes the first one's place, or comes last. Every
+// other frame keeps its bytes and its place. The result is padded to `spazio` bytes when it
+// fits, else it gets PaddingNuovo bytes of padding; an extended header and a footer are
+// left out. Empty when TagLib would read no tag there (a size it does not take), for a version
+// before 2.2, or when the bytes end before the size says.
 QByteArray TagV2Modificato(const QByteArray& tag, const std::vector<TestoCampoV2>& testi,
                            qsizetype spazio);
 // The header of an ID3v2.3 tag without frames, for TagV2Modificato to fill.
