@@ -47,10 +47,6 @@ namespace {
 
 constexpr long DimensioneIntestazione = 10;
 
-} // namespace
-
-namespace {
-
 quint32 grande(const QByteArray& b, qsizetype da, int n) {
     quint32 v = 0;
     for (int i = 0; i < n; ++i)
