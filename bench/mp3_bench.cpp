@@ -6,7 +6,7 @@
 // text frame; also many tiny frames, and a tag of all the reader hands TagLib at its bounds) in a
 // child process, through the tag reader and through the import, and reports the child's peak
 // resident memory and seconds; target: at most about 4x the file's size plus a small
-// constant, and a few seconds.
+// constant, and a few seconds. BM_Mp3Spazzatura does the same for large files of junk.
 
 #include "bench/figlio.h"
 #include "core/collezioni.h"
@@ -270,6 +270,100 @@ BENCHMARK(BM_TagOstile)
     ->Args({TestoLungo, 48 * 1024, LettoreTag})
     ->Args({MoltiFrame, 2 * 1024, LettoreTag})
     ->Args({AlLimite, 2 * 1024, LettoreTag})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+enum Spazzatura : int64_t {
+    ZeriSparsi,   // a hole of zeros: no disk
+    SoloFF,       // bytes 0xFF, which look like the start of a frame header everywhere
+    UnFramePoiFF, // one valid frame, then 0xFF
+    AudioPoiZeri, // 40 frames, a hole of zeros, an ID3v1 block
+    TagPoiZeri,   // an ID3v2 tag, then a hole of zeros
+};
+
+// A file of `mb` megabytes of that kind; zeros are a hole, so gigabytes cost no disk.
+QString fileSpazzatura(Spazzatura tipo, qint64 mb, const QString& cartella) {
+    const QString p = cartella + QStringLiteral("/spazzatura_%1_%2.mp3").arg(tipo).arg(mb);
+    const qint64 byte = mb << 20;
+    QFile f(p);
+    if (!f.open(QIODevice::WriteOnly))
+        return p;
+    const auto ff = [&](qint64 n) {
+        const QByteArray blocco(1 << 20, '\xFF');
+        for (; n > 0; n -= blocco.size())
+            f.write(blocco.constData(), std::min<qint64>(n, blocco.size()));
+    };
+    const QByteArray v1 = mp3prova::BloccoV1({"Titolo", "Artista", "Album", "2001", "", 1, 13});
+    switch (tipo) {
+    case ZeriSparsi:
+        f.resize(byte);
+        break;
+    case SoloFF:
+        ff(byte);
+        break;
+    case UnFramePoiFF:
+        f.write(mp3prova::Flusso(1));
+        ff(byte - mp3prova::ByteFrame);
+        break;
+    case AudioPoiZeri:
+        f.write(mp3prova::Flusso(40));
+        f.resize(byte - v1.size());
+        f.seek(byte - v1.size());
+        f.write(v1);
+        break;
+    case TagPoiZeri:
+        f.write(mp3prova::TagGrezzo(mp3prova::FrameGrezzo("TIT2", mp3prova::CorpoTesto("T"))));
+        f.resize(byte);
+        break;
+    }
+    return p;
+}
+
+// MP3 files of junk, read through the tag reader and through the import in a child process:
+// the reader looks for the tag and the stream only near their places, so a file of any size
+// is read in moments (target: within 5 s, at most 4x the file's size plus 100 MiB) and is
+// no readable stream. Args: kind, size in MB, reader (0 the tag reader, 1 the import).
+void BM_Mp3Spazzatura(benchmark::State& state) {
+    const auto tipo = static_cast<Spazzatura>(state.range(0));
+    const auto via = static_cast<Via>(state.range(2));
+    QTemporaryDir cartella;
+    const QString p = fileSpazzatura(tipo, state.range(1), cartella.path());
+    const auto lavoro = [&](bool leggi) {
+        if (via == LettoreTag) {
+            id3::TagMp3 tag;
+            tag.Filename = p;
+            if (leggi && (tag.Read() != id3::Esito::Ok || tag.MPEGVersion != 0))
+                _exit(2);
+            return;
+        }
+        Profilo profilo;
+        ImportazioneMp3 importazione(false);
+        if (leggi && importazione.AggiungiMP3(p) != EsitoMp3::InseritoSenzaAudio)
+            _exit(2);
+        importazione.Concludi();
+    };
+    constexpr unsigned Limite = 600;
+    Figlio base, lettura;
+    for (auto _ : state) {
+        base = inUnFiglio([&] { lavoro(false); }, Limite);
+        lettura = inUnFiglio([&] { lavoro(true); }, Limite);
+    }
+    if (!lettura.finito)
+        state.SkipWithError("the read failed or ran past the time limit");
+    state.counters["picco_MB"] = lettura.piccoMB;
+    state.counters["base_MB"] = base.piccoMB;
+    state.counters["file_MB"] = static_cast<double>(QFile(p).size()) / (1 << 20);
+    state.counters["secondi"] = lettura.secondi - base.secondi;
+}
+BENCHMARK(BM_Mp3Spazzatura)
+    ->ArgNames({"tipo", "MB", "via"})
+    ->Args({ZeriSparsi, 2048, LettoreTag})
+    ->Args({ZeriSparsi, 2048, Importazione})
+    ->Args({SoloFF, 1024, LettoreTag})
+    ->Args({UnFramePoiFF, 1024, LettoreTag})
+    ->Args({UnFramePoiFF, 1024, Importazione})
+    ->Args({AudioPoiZeri, 2048, LettoreTag})
+    ->Args({TagPoiZeri, 2048, LettoreTag})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -8,6 +8,8 @@
 #include "platform/id3.h"
 #include "platform/id3_p.h"
 
+#include <QStringList>
+
 #include <taglib/tbytevectorstream.h>
 
 #include <cstddef>
@@ -98,6 +100,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // Unless the frames before it took all the tag may give.
             verifica(titolo || ripulisci(modificato).campiTralasciati.testFlag(id3::Campo::Titolo),
                      "the new title is the tag's title");
+            // Every other text frame reads back in its order, where the first read left none
+            // out and the new title cannot take a bound's last room. By id: TagLib reads a
+            // frame whose data length indicator says more than its size into what follows it.
+            if (v2.tralasciati == 0 && tag.TextFrameNum() + 1 < id3::FrameTestoMassimi &&
+                testo * 3 + 1024 < id3::TestoTotaleMassimo) {
+                const auto altri = [](const id3::TagMp3& t) {
+                    QStringList out;
+                    for (int i = 1; i <= t.TextFrameNum(); ++i)
+                        if (t.TextFrameName(i) != QLatin1String("TIT2"))
+                            out << t.TextFrameName(i);
+                    return out;
+                };
+                verifica(altri(letto) == altri(tag), "an edit keeps the frames it does not edit");
+            }
         }
     }
 

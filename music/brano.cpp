@@ -3,10 +3,12 @@
 #include "core/utilita.h"
 #include "core/valore.h"
 #include "platform/id3.h"
+#include "platform/id3_p.h"
 #include "platform/testo.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -111,10 +113,13 @@ void brano::LeggiDati(const QByteArray& dati) {
 }
 
 void brano::leggiIntestazione(const uchar* dati, qint64 n) {
+    // The header is looked for as far as the tag reader looks for the stream: a large file
+    // of anything else is not read through.
+    const qint64 cerca = std::min(n, qint64{id3::RicercaMassima});
     qint64 p = 0;
-    while (p + 3 < n && !intestazione(dati + p))
+    while (p + 3 < cerca && !intestazione(dati + p))
         ++p;
-    if (p + 3 >= n)
+    if (p + 3 >= cerca)
         return;
     const uchar* h = dati + p;
     const int versione = (h[1] >> 3) & 3;
@@ -149,7 +154,8 @@ void brano::leggiIntestazione(const uchar* dati, qint64 n) {
     }
 
     // The Xing header lies inside the first frame: the search stops at the next frame.
-    for (qint64 q = p + 1; q + 3 < n && !intestazione(dati + q); ++q) {
+    const qint64 fineXing = std::min(n, p + id3::RicercaMassima);
+    for (qint64 q = p + 1; q + 3 < fineXing && !intestazione(dati + q); ++q) {
         if (std::memcmp(dati + q, "Xing", 4) != 0)
             continue;
         m_vbr = true;

@@ -2,7 +2,8 @@
 // A self-contained reader of one MP3 file: the first MPEG audio frame header, the Xing
 // header of a variable-bit-rate file and the ID3v1 block at the end, offered as texts.
 // Writing NomeFile reads the file; the three steps are independent, so a file whose header
-// cannot be read still shows its ID3v1 fields.
+// cannot be read still shows its ID3v1 fields. The header is looked for within the first
+// megabyte, as the tag reader looks for the stream.
 
 #include <QByteArray>
 #include <QString>

@@ -219,6 +219,8 @@ EsitoMp3 ImportazioneMp3::AggiungiMP3(const QString& file) {
     }
     if (!ok)
         return EsitoMp3::NonInserito;
+    if (m_tag.MPEGVersion == 0)
+        return EsitoMp3::InseritoSenzaAudio;
     // Only the fields the row takes from the tag count (the comment is not imported).
     id3::Campi usati = id3::Campo::Album | id3::Campo::Anno | id3::Campo::Genere;
     if (!m_nomeDaFile)

@@ -52,6 +52,7 @@ QString TestoRicercaMp3(qint64 file, qint64 cartelle, const QString& cartella, q
 enum class EsitoMp3 {
     Inserito,
     InseritoInParte,     // stored without the tag frames the reader left out (past its bounds)
+    InseritoSenzaAudio,  // stored, but the file holds no MPEG audio the reader could find
     NonInserito,         // the database refused the row
     PercorsoTroppoLungo, // the path does not fit the song's file column: nothing stored
 };

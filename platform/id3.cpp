@@ -12,7 +12,6 @@
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
-#include <taglib/mpegproperties.h>
 #include <taglib/tbytevectorstream.h>
 #include <taglib/textidentificationframe.h>
 
@@ -129,6 +128,9 @@ void FlussoLettura::seek(long offset, Position p) {
 namespace {
 
 constexpr int DimensioneBlocco = 128;
+// What TagLib may read past the tag (a second tag header right after it) and before the end
+// of the file (the ID3v1 block, an APE footer).
+constexpr long MargineTagLib = long{64} * 1024;
 
 QString daTagLib(const TagLib::String& s) {
     // The string's own characters, without the copy toWString makes.
@@ -458,15 +460,24 @@ Esito TagMp3::leggiTag(TagLib::IOStream& flusso) {
     }
 
     // TagLib parses the tag rewritten with its text frames only (RipulisciTagV2), and an APE
-    // tag without items.
+    // tag without items. It looks for the tag no farther than the reader did, and the stream's
+    // values come from the reader's own bounded searches: TagLib's go through the whole file.
     const TagV2Ripulito v2 = RipulisciTagV2(flusso);
     m_tralasciati = v2.campiTralasciati;
     FlussoRiscritto riscritto(flusso, std::max(v2.inizio, 0L), v2.byte);
     const long piedeApe = PosizionePiedeApe(flusso);
     FlussoRiscritto senzaVoci(riscritto, std::max(piedeApe, 0L) + VociPiedeApe,
                               piedeApe < 0 ? QByteArray() : QByteArray(4, '\0'));
-    TagLib::MPEG::File f(&senzaVoci, TagLib::ID3v2::FrameFactory::instance(), true,
-                         TagLib::AudioProperties::Average);
+    long inizioAudio = 0;
+    if (v2.inizio >= 0)
+        inizioAudio =
+            v2.inizio + static_cast<long>(std::max<qint64>(LunghezzaTagV2(v2.byte.left(10)), 10));
+    const long lunghezza = flusso.length();
+    const long nascosto = v2.ricerca.alLimite
+                              ? v2.ricerca.fine
+                              : std::max(inizioAudio, v2.ricerca.fine) + MargineTagLib;
+    FlussoLimitato limitato(senzaVoci, nascosto, std::max(nascosto, lunghezza - MargineTagLib));
+    TagLib::MPEG::File f(&limitato, TagLib::ID3v2::FrameFactory::instance(), false);
     if (!f.isOpen()) {
         azzera();
         return Esito::NonLeggibile;
@@ -495,14 +506,17 @@ Esito TagMp3::leggiTag(TagLib::IOStream& flusso) {
         }
     }
 
-    if (const TagLib::MPEG::Properties* p = f.audioProperties(); p && p->sampleRate() > 0) {
-        Length = static_cast<qint16>(std::clamp(p->lengthInSeconds(), 0, 32767));
-        Bitrate = static_cast<qint16>(std::clamp(p->bitrate(), 0, 32767));
-        Frequency = p->sampleRate();
-        MPEGVersion = static_cast<qint16>(static_cast<int>(p->version()) + 1);
-        Layer = static_cast<qint16>(p->layer());
-        Copyright = p->isCopyrighted();
-        Original = p->isOriginal();
+    if (!v2.ricerca.alLimite) {
+        if (const ValoriMpeg m = LeggiFlussoMpeg(senzaVoci, inizioAudio);
+            m.trovato && m.frequenza > 0) {
+            Length = static_cast<qint16>(std::clamp<qint64>(m.millisecondi / 1000, 0, 32767));
+            Bitrate = static_cast<qint16>(std::clamp(m.bitrate, 0, 32767));
+            Frequency = m.frequenza;
+            MPEGVersion = static_cast<qint16>(m.versione);
+            Layer = static_cast<qint16>(m.layer);
+            Copyright = m.copyright;
+            Original = m.originale;
+        }
     }
     return Esito::Ok;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Tags and stream values of MP3 files. The ID3v1 block is read and written here byte by
-// byte (its fields keep their blanks as stored); ID3v2 frames and the MPEG stream values
-// come from TagLib. A save writes the fields the user changed into the ID3v1 block and into
-// the ID3v2 frames that hold them, frame by frame: every other frame and the audio keep
-// their bytes.
+// byte (its fields keep their blanks as stored); ID3v2 frames come from TagLib, and the MPEG
+// stream values from its frame header checks, at the places TagLib would find them but
+// looked for only near the file's ends. A save writes the fields the user changed into the ID3v1
+// block and into the ID3v2 frames that hold them, frame by frame: every other frame and the audio
+// keep their bytes.
 
 #include <QByteArray>
 #include <QFlags>
@@ -104,7 +105,8 @@ public:
     qint16 Length = 0;
     bool Copyright = false;
     bool Original = false;
-    // 1, 2, or 3 for MPEG 2.5; 0 when no audio frame was found.
+    // 1, 2, or 3 for MPEG 2.5; 0 when the file holds no stream the reader can find (its
+    // first or last frame farther than it looks): not a readable MP3.
     qint16 MPEGVersion = 0;
     qint16 Layer = 0;
     qint16 Bitrate = 0;

@@ -96,12 +96,21 @@ inline constexpr int FrameTestoMassimi = 1000;
 inline constexpr qsizetype TestoTotaleMassimo = qsizetype{1024} * 1024;
 inline constexpr qsizetype EspansoTotaleMassimo = qsizetype{16} * 1024 * 1024;
 
+// Where TagLib finds the stream's ID3v2 tag: at the start, else the first "ID3" before the
+// first valid MPEG frame, looked for within RicercaMassima bytes (CercaTagV2, below).
+struct RicercaTagV2 {
+    long posizione = -1;   // -1 when there is none
+    long fine = 0;         // the bytes before it hold the answer (TagLib reads a few past it)
+    bool alLimite = false; // stopped at its bound: TagLib must read no farther than `fine`
+};
+
 // The file's ID3v2 tag as TagLib gets it: only its text and comment frames within the
 // bounds above, in the tag's own version, padded to the tag's size, so the audio after it
 // stays where it was. Chapters, pictures and every other frame, which this program never
 // shows, are left out, so nothing TagLib parses can recurse, inflate or split without bound.
 struct TagV2Ripulito {
     long inizio = -1;       // where TagLib finds the tag; -1 when it finds none
+    RicercaTagV2 ricerca;   // how the search for it ended
     QByteArray byte;        // the bytes from inizio, as many as the file holds of the tag
     int frame = 0;          // frames met, those inside chapters included
     int tralasciati = 0;    // text and comment frames left out (past a bound)
@@ -116,9 +125,51 @@ TagV2Ripulito RipulisciTagV2(TagLib::IOStream& flusso);
 long PosizionePiedeApe(TagLib::IOStream& flusso);
 inline constexpr long VociPiedeApe = 16; // where the footer holds its count of items
 
-// Where TagLib finds the stream's ID3v2 tag: at the start, else the first "ID3" before the
-// first valid MPEG frame; -1 when it finds none.
+// How far the reader looks for what lies at a known place: the ID3v2 tag and the first MPEG
+// frame from the start of the file or the end of the tag, the last frame back from the tags
+// at the end. TagLib looks through the whole file, byte by byte, for what is not there:
+// minutes for a large file of anything but audio. Each search also checks at most
+// IntestazioniMassime places that could start a frame header.
+inline constexpr long RicercaMassima = long{1} << 20;
+inline constexpr long RicercaFineMassima = long{16} << 20;
+inline constexpr int IntestazioniMassime = 4096;
+
+RicercaTagV2 CercaTagV2(TagLib::IOStream& flusso);
 long PosizioneTagV2(TagLib::IOStream& flusso);
+
+// The values of the MPEG stream from `inizio` (the end of the ID3v2 tag, or 0), as TagLib
+// gives them: its first frame, and the length from a Xing header in it or from the end of
+// the last frame. Not found when either frame lies past the bounds above.
+struct ValoriMpeg {
+    bool trovato = false;
+    qint64 millisecondi = 0;
+    int bitrate = 0;
+    int frequenza = 0;
+    int versione = 0; // 1, 2, or 3 for MPEG 2.5
+    int layer = 0;
+    bool copyright = false;
+    bool originale = false;
+};
+ValoriMpeg LeggiFlussoMpeg(TagLib::IOStream& flusso, long inizio);
+
+// A stream that gives another stream's bytes except from `da` up to `a`, which read as the
+// end of the stream: TagLib's own searches stop where the reader's stopped.
+class FlussoLimitato : public FlussoSolaLettura {
+public:
+    FlussoLimitato(TagLib::IOStream& base, long da, long a) : m_base(base), m_da(da), m_a(a) {}
+
+    TagLib::FileName name() const override { return m_base.name(); }
+    TagLib::ByteVector readBlock(unsigned long length) override;
+    bool isOpen() const override { return m_base.isOpen(); }
+    void seek(long offset, Position p = Beginning) override;
+    long tell() const override { return m_pos; }
+    long length() override { return m_base.length(); }
+
+private:
+    TagLib::IOStream& m_base;
+    long m_da, m_a;
+    long m_pos = 0;
+};
 
 // The bytes a tag spans by its 10-byte header (a footer included); -1 when TagLib would not
 // read the header's size.

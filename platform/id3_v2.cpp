@@ -7,7 +7,6 @@
 
 #include "platform/id3_p.h"
 
-#include <taglib/mpegheader.h>
 #include <taglib/tbytevector.h>
 #include <taglib/tbytevectorlist.h>
 #include <taglib/tfile.h>
@@ -47,57 +46,6 @@ void FlussoRiscritto::seek(long offset, Position p) {
 namespace {
 
 constexpr long DimensioneIntestazione = 10;
-
-// A file over the stream with nothing of its own, for TagLib's MPEG frame header check.
-class FileGrezzo : public TagLib::File {
-public:
-    explicit FileGrezzo(TagLib::IOStream* flusso) : TagLib::File(flusso) {}
-    TagLib::Tag* tag() const override { return nullptr; }
-    TagLib::AudioProperties* audioProperties() const override { return nullptr; }
-    bool save() override { return false; }
-};
-
-bool sincronia(uchar a, uchar b) {
-    return a == 0xFF && b != 0xFF && (b & 0xE0) == 0xE0;
-}
-
-} // namespace
-
-long PosizioneTagV2(TagLib::IOStream& flusso) {
-    FileGrezzo file(&flusso);
-    if (!file.isOpen())
-        return -1;
-    file.seek(0);
-    if (file.readBlock(3) == TagLib::ByteVector("ID3", 3))
-        return 0;
-    if (TagLib::MPEG::Header(&file, 0, true).isValid())
-        return -1;
-    constexpr long Blocco = 1024;
-    uchar sync[2] = {0, 0};
-    uchar tag[3] = {0, 0, 0};
-    for (long pos = 0;; pos += Blocco) {
-        file.seek(pos);
-        const TagLib::ByteVector b = file.readBlock(Blocco);
-        if (b.isEmpty())
-            return -1;
-        const char* dati = b.data();
-        for (unsigned i = 0; i < b.size(); ++i) {
-            const auto c = static_cast<uchar>(dati[i]);
-            sync[0] = sync[1];
-            sync[1] = c;
-            if (sincronia(sync[0], sync[1]) &&
-                TagLib::MPEG::Header(&file, pos + static_cast<long>(i) - 1, true).isValid())
-                return -1;
-            tag[0] = tag[1];
-            tag[1] = tag[2];
-            tag[2] = c;
-            if (std::memcmp(tag, "ID3", 3) == 0)
-                return pos + static_cast<long>(i) - 2;
-        }
-    }
-}
-
-namespace {
 
 quint32 grande(const QByteArray& b, qsizetype da, int n) {
     quint32 v = 0;
@@ -270,8 +218,9 @@ std::optional<QByteArray> espanso(const char* dati, qsizetype n, qsizetype massi
 }
 
 // The tag's bytes after its header made ready for the frame walk as TagLib makes them:
-// tags before version 2.4 are unsynchronised as a whole (later ones frame by frame), a
-// footer's size comes off the end. Gives where the frames start, after an extended header.
+// tags before version 2.4 are unsynchronised as a whole (later ones frame by frame). The
+// size in the header leaves a footer out, so the bytes end with the last frame or padding.
+// Gives where the frames start, after an extended header.
 qsizetype preparaFrame(QByteArray& dati, int versione, uchar flag) {
     if ((flag & 0x80) && versione <= 3)
         dati = risincronizza(dati);
@@ -283,8 +232,6 @@ qsizetype preparaFrame(QByteArray& dati, int versione, uchar flag) {
             da = n <= static_cast<quint32>(dati.size()) ? static_cast<qsizetype>(n) : dati.size();
         }
     }
-    if ((flag & 0x10) && dati.size() >= da + DimensioneIntestazione)
-        dati.chop(DimensioneIntestazione);
     return da;
 }
 
@@ -410,7 +357,8 @@ long PosizionePiedeApe(TagLib::IOStream& flusso) {
 
 TagV2Ripulito RipulisciTagV2(TagLib::IOStream& flusso) {
     TagV2Ripulito out;
-    out.inizio = PosizioneTagV2(flusso);
+    out.ricerca = CercaTagV2(flusso);
+    out.inizio = out.ricerca.posizione;
     if (out.inizio < 0)
         return out;
     flusso.seek(out.inizio);
@@ -485,11 +433,24 @@ TagV2Ripulito RipulisciTagV2(TagLib::IOStream& flusso) {
         out.byte[5] = static_cast<char>(flag & ~0xC0);
     else
         out.byte[5] = static_cast<char>(flag & ~0x40);
+    // TagLib takes a footer's size off the frames it reads, as if the tag's size counted it,
+    // and so misses a last frame that starts near the end: the footer becomes padding of a
+    // tag without one that ends where it did.
+    const qsizetype piede =
+        (flag & 0x10) && spazio == static_cast<qsizetype>(dimensione) &&
+                dimensione + DimensioneIntestazione <= 0x0FFFFFFF &&
+                out.inizio + 2 * DimensioneIntestazione + spazio <= flusso.length()
+            ? DimensioneIntestazione
+            : 0;
+    if (piede) {
+        out.byte[5] = static_cast<char>(out.byte.at(5) & ~0x10);
+        scriviSincrono(out.byte, 6, static_cast<quint32>(dimensione + piede));
+    }
     if (out.rifiutato)
         out.campiTralasciati = TuttiICampi;
     else
         out.byte += frame;
-    out.byte.append(DimensioneIntestazione + spazio - out.byte.size(), '\0');
+    out.byte.append(DimensioneIntestazione + spazio + piede - out.byte.size(), '\0');
     return out;
 }
 

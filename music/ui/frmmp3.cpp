@@ -202,7 +202,8 @@ QStringList frmMP3::Elenco() const {
 
 bool frmMP3::AggiungiMP3(const QString& file) {
     ImportazioneMp3 importazione(OptionNoTAG->isChecked());
-    const bool ok = importazione.AggiungiMP3(file) == EsitoMp3::Inserito;
+    const EsitoMp3 esito = importazione.AggiungiMP3(file);
+    const bool ok = esito != EsitoMp3::NonInserito && esito != EsitoMp3::PercorsoTroppoLungo;
     importazione.Concludi();
     contaAggiornata();
     return ok;
@@ -302,6 +303,7 @@ void frmMP3::cmdOK_Click() {
     ImportazioneMp3 importazione(OptionNoTAG->isChecked());
     int mancati = 0;
     int inParte = 0;
+    int senzaAudio = 0;
     for (int i = 0; i < n; ++i) {
         const QString file = ListMP3->item(i)->text();
         scriviLog(QStringLiteral("Inserimento :") + file + CRLF, true);
@@ -315,6 +317,13 @@ void frmMP3::cmdOK_Click() {
             ++inParte;
             scriviLog(QStringLiteral("Inserito senza i dati del tag che non è stato possibile "
                                      "leggere.") +
+                          CRLF,
+                      true);
+            break;
+        case EsitoMp3::InseritoSenzaAudio:
+            ++senzaAudio;
+            scriviLog(QStringLiteral("Inserito, ma il file non è un MP3 leggibile: durata e dati "
+                                     "audio mancano.") +
                           CRLF,
                       true);
             break;
@@ -333,7 +342,7 @@ void frmMP3::cmdOK_Click() {
     importazione.Concludi();
     contaAggiornata();
     // The log's last line says whether everything went in, and whole.
-    if (mancati > 0 || inParte > 0) {
+    if (mancati > 0 || inParte > 0 || senzaAudio > 0) {
         QString riepilogo =
             QStringLiteral("Importazione terminata: %1 file inseriti, %2 non inseriti")
                 .arg(n - mancati)
@@ -342,6 +351,9 @@ void frmMP3::cmdOK_Click() {
             riepilogo += QStringLiteral("; %1 inseriti senza i dati del tag che non è stato "
                                         "possibile leggere")
                              .arg(inParte);
+        if (senzaAudio > 0)
+            riepilogo +=
+                QStringLiteral("; %1 inseriti da file che non sono MP3 leggibili").arg(senzaAudio);
         scriviLog(riepilogo + QStringLiteral(".") + CRLF, true);
     }
 }

@@ -2,9 +2,14 @@
 
 #include "music/brano.h"
 #include "music/mp3prova.h"
+#include "platform/id3_p.h"
 #include "support/testenv.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -121,6 +126,39 @@ TEST(Brano, HeaderFarIntoTheFileAndStepsThatStandAlone) {
     senzaAudio.setNomeFile(scrivi(QByteArray(200, 'x') + tag));
     EXPECT_EQ(senzaAudio.VersionID(), "");
     EXPECT_EQ(senzaAudio.Autore().left(6), "Autore");
+
+    // A header past the first megabyte is not looked for; the tag still shows.
+    brano oltre;
+    oltre.setNomeFile(scrivi(QByteArray(id3::RicercaMassima, '\0') +
+                             byte({0xFF, 0xFB, 0x90, 0x00}) + QByteArray(600, '\0') + tag));
+    EXPECT_EQ(oltre.VersionID(), "");
+    EXPECT_EQ(oltre.Anno(), "1999");
+}
+
+// A large file of zeros (a hole, no disk) with a tag at its end: only the first megabyte and
+// the tag are read, so the pages the read touches stay few whatever the size.
+TEST(Brano, ALargeFileOfZerosIsNotReadThrough) {
+    const QString p = testenv::root() + "/grande.mp3";
+    const QByteArray tag = mp3prova::BloccoV1({"Titolo", "Autore", "Album", "1999", "", 1, 17});
+    const qint64 byte = qint64{2} << 30;
+    {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(byte - tag.size()) &&
+                    f.seek(byte - tag.size()) && f.write(tag) == tag.size());
+    }
+    const auto pagine = [] {
+        rusage uso{};
+        getrusage(RUSAGE_SELF, &uso);
+        return uso.ru_minflt + uso.ru_majflt;
+    };
+    const long prima = pagine();
+    brano b;
+    b.setNomeFile(p);
+    // 2 GB of pages is 524,288 (32,768 where the kernel maps 16 at a time); the first
+    // megabyte 256.
+    EXPECT_LT(pagine() - prima, 5000);
+    EXPECT_EQ(b.VersionID(), "");
+    EXPECT_EQ(b.Anno(), "1999");
 }
 
 TEST(Brano, WithoutTagTheFieldsStayEmptyAndTheGenreIsTheFirst) {

@@ -193,6 +193,23 @@ TEST_F(FinestraMp3, AFileWhoseTagWasReadInPartIsToldInTheLog) {
     EXPECT_EQ(ids(colCanzoni).size(), 2u);
 }
 
+// A file that holds no readable MP3 goes in by its name, and the log says so for the file
+// and at its end.
+TEST_F(FinestraMp3, AFileThatIsNoReadableMp3IsToldInTheLog) {
+    const QString note = cartella + "/note.txt";
+    const QString a = cartella + "/a.mp3";
+    w->ListMP3_OLEDragDrop({note, a});
+    w->cmdOK_Click();
+    EXPECT_EQ(w->Log(), "Inserimento :" + note +
+                            "\r\nInserito, ma il file non è un MP3 leggibile: durata e dati audio "
+                            "mancano.\r\nInserimento :" +
+                            a +
+                            "\r\nCompletato.\r\nImportazione terminata: 2 file inseriti, 0 non "
+                            "inseriti; 1 inseriti da file che non sono MP3 leggibili.\r\n");
+    EXPECT_EQ(ids(colCanzoni).size(), 2u);
+    EXPECT_TRUE(w->AggiungiMP3(note)); // stored, though without audio
+}
+
 // Songs imported into a collection that already held one: the songs page on show, its
 // position box and the status bar count them at once, with what the user was typing left
 // in place; on the summary page its counts follow.

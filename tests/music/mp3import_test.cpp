@@ -265,6 +265,44 @@ TEST_F(Importazione, CostlyTagsImportWithWhatIsWithinTheBounds) {
     }
 }
 
+// Files of no audio the reader can find (a large one of zeros, with no disk, among them) are
+// stored by their name, each told as no readable MP3; a file of audio is not.
+TEST_F(Importazione, AFileWithoutAudioIsStoredByItsNameAndTold) {
+    crea(colCanzoni);
+    const struct {
+        const char* nome;
+        qint64 byte; // the file's size: what `inizio` does not fill is a hole of zeros
+        QByteArray inizio;
+        EsitoMp3 esito;
+        int durata;
+    } casi[] = {
+        {"Zeri", qint64{300} << 20, {}, EsitoMp3::InseritoSenzaAudio, 0},
+        {"Testo", 5, "testo", EsitoMp3::InseritoSenzaAudio, 0},
+        {"Audio", 40 * ByteFrame, Flusso(40), EsitoMp3::Inserito, 1},
+    };
+    {
+        ImportazioneMp3 imp(false);
+        for (const auto& c : casi) {
+            const QString p = testenv::root() + "/" + c.nome + ".mp3";
+            QFile f(p);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(c.inizio) == c.inizio.size() &&
+                        f.resize(c.byte))
+                << c.nome;
+            f.close();
+            EXPECT_EQ(imp.AggiungiMP3(p), c.esito) << c.nome;
+        }
+        imp.Concludi();
+    }
+    const std::vector<int> tutti = ids(colCanzoni);
+    ASSERT_EQ(tutti.size(), std::size(casi));
+    for (size_t i = 0; i < tutti.size(); ++i) {
+        const QVariantMap r = riga(colCanzoni, tutti[i]);
+        EXPECT_EQ(r["titolo"].toString(), casi[i].nome);
+        EXPECT_EQ(r["durata"].toInt(), casi[i].durata) << casi[i].nome;
+        EXPECT_EQ(r["note"].toString().isEmpty(), casi[i].durata == 0) << casi[i].nome;
+    }
+}
+
 TEST_F(Importazione, OpensTheSongsRecordsetWhenClosedAndRollsBackAnUnfinishedBatch) {
     crea(colCanzoni);
     const QString a = testenv::root() + "/a.mp3";

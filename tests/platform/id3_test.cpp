@@ -8,10 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <taglib/mpegfile.h>
+#include <taglib/mpegproperties.h>
 #include <taglib/tbytevectorstream.h>
 
 #include <zlib.h>
@@ -757,3 +760,162 @@ TEST(Id3, AFileThatShrinksWhileOpenGivesShortReads) {
 }
 
 } // namespace
+
+namespace {
+
+// What the process has read from files so far, as the kernel counts it.
+qint64 ByteLetti() {
+    QFile f(QStringLiteral("/proc/self/io"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& riga : f.readAll().split('\n'))
+        if (riga.startsWith("rchar:"))
+            return riga.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// A file of `inizio`, then a hole up to `byte` bytes (no disk), then `fine`.
+bool ConBuco(const QString& p, const QByteArray& inizio, qint64 byte, const QByteArray& fine = {}) {
+    QFile f(p);
+    return f.open(QIODevice::WriteOnly) && f.write(inizio) == inizio.size() &&
+           f.resize(byte - fine.size()) && f.seek(byte - fine.size()) &&
+           f.write(fine) == fine.size();
+}
+
+} // namespace
+
+// Large files of anything but audio (sparse where zeros do): the reader looks for the tag and
+// the stream only near their places, so a read and a save read a few megabytes whatever the
+// size, and a stream it cannot find there is no stream. Audio that starts or ends within the
+// bound still reads.
+TEST(Id3, AFileOfJunkIsReadWithinTheBound) {
+    constexpr qint64 Mega = qint64{1} << 20;
+    const qint64 grande = 300 * Mega;
+    const QByteArray titolo = TagGrezzo(FrameGrezzo("TIT2", CorpoTesto("Titolo")));
+    const QString cartella = testenv::root();
+    const struct {
+        const char* nome;
+        std::function<bool(const QString&)> crea;
+        int haveTag;
+        int bitrate; // 0: no stream read
+    } casi[] = {
+        {"soloZeri", [&](const QString& p) { return ConBuco(p, {}, grande); }, 0, 0},
+        {"unFramePoiZeri", [&](const QString& p) { return ConBuco(p, Flusso(1), grande); }, 0, 0},
+        {"tagPoiZeri", [&](const QString& p) { return ConBuco(p, titolo, grande); }, 2, 0},
+        {"audioPoiZeriEBlocco",
+         [&](const QString& p) { return ConBuco(p, Flusso(40), grande, BloccoV1(blocco)); }, 1, 0},
+        {"unFramePoiFF",
+         [&](const QString& p) { return Scrivi(p, Flusso(1) + QByteArray(40 * Mega, '\xFF')); }, 0,
+         0},
+        {"zeriPoiAudioEntroIlLimite",
+         [&](const QString& p) {
+             return Scrivi(p, QByteArray(id3::RicercaMassima / 2, '\0') + Flusso(40));
+         },
+         0, 128},
+        {"zeriPoiAudioOltreIlLimite",
+         [&](const QString& p) {
+             return Scrivi(p, QByteArray(id3::RicercaMassima + 1000, '\0') + Flusso(40));
+         },
+         0, 0},
+        {"audioPoiZeriEntroIlLimite",
+         [&](const QString& p) {
+             return Scrivi(p, titolo + Flusso(40) + QByteArray(id3::RicercaFineMassima / 2, '\0'));
+         },
+         2, 128},
+    };
+    // The tag, the pieces searched, the blocks at the end, and room for what else the
+    // process reads meanwhile.
+    const qint64 limite = id3::RicercaMassima + id3::RicercaFineMassima + 4 * Mega;
+    for (const auto& c : casi) {
+        const QString p = cartella + "/spazzatura.mp3";
+        ASSERT_TRUE(c.crea(p)) << c.nome;
+        const qint64 prima = ByteLetti();
+        ASSERT_GE(prima, 0);
+        id3::TagMp3 t;
+        t.Filename = p;
+        ASSERT_EQ(t.Read(), id3::Esito::Ok) << c.nome;
+        EXPECT_LT(ByteLetti() - prima, limite) << c.nome;
+        EXPECT_EQ(t.HaveTag(), c.haveTag) << c.nome;
+        EXPECT_EQ(t.Bitrate, c.bitrate) << c.nome;
+        EXPECT_EQ(t.MPEGVersion, c.bitrate ? 1 : 0) << c.nome;
+        EXPECT_EQ(t.Length, c.bitrate ? 1 : 0) << c.nome;
+        if (c.haveTag & 2) {
+            EXPECT_EQ(Frames(t), QStringList{"TIT2=Titolo"}) << c.nome;
+        }
+
+        const qint64 dimensione = QFileInfo(p).size();
+        t.Song = "Nuovo";
+        const qint64 primaDelSalva = ByteLetti();
+        ASSERT_EQ(t.Save(id3::Campo::Titolo), id3::Esito::Ok) << c.nome;
+        EXPECT_LT(ByteLetti() - primaDelSalva, limite) << c.nome;
+        EXPECT_EQ(QFileInfo(p).size(), dimensione + (c.haveTag & 1 ? 0 : 128)) << c.nome;
+        ASSERT_TRUE(QFile::remove(p));
+    }
+}
+
+namespace {
+
+QByteArray Grande(quint32 n) {
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<char>((n >> (8 * (3 - i))) & 0xFF);
+    return b;
+}
+
+// Frames of MPEG-2 layer III at 80 kbit/s, 22050 Hz, mono, 261 bytes each.
+QByteArray FlussoMpeg2(int frame) {
+    QByteArray f(261, '\0');
+    f.replace(0, 4, QByteArray("\xFF\xF3\x90\xC4", 4));
+    return f.repeated(frame);
+}
+
+// A first frame holding a Xing header that counts 1000 frames of 417,000 bytes.
+QByteArray FrameXing() {
+    QByteArray f = Flusso(1);
+    f.replace(36, 16, "Xing" + Grande(3) + Grande(1000) + Grande(417000));
+    return f;
+}
+
+} // namespace
+
+// The reader finds the stream's values itself, within its bounds: on files TagLib reads in
+// moments they are TagLib's own.
+TEST(Id3, StreamValuesAreTagLibsOnOrdinaryFiles) {
+    const QByteArray zeri(100 * 1024, '\0');
+    const QByteArray titolo = FrameGrezzo("TIT2", CorpoTesto("Titolo"));
+    const QByteArray conPiede = [&] {
+        const QByteArray testa = "ID3" + QByteArray("\4\0\x10", 3) + Sincrono(titolo.size());
+        return testa + titolo + "3DI" + testa.mid(3);
+    }();
+    const struct {
+        const char* nome;
+        QByteArray file;
+    } casi[] = {
+        {"soloAudio", Flusso(40)},
+        {"tagEBlocco", TagGrezzo(titolo) + Flusso(40, 0x0C) + BloccoV1(blocco)},
+        {"apeEBlocco", Flusso(100) + TagApe(3) + BloccoV1(blocco)},
+        {"mpeg2Mono", FlussoMpeg2(300)},
+        {"xing", FrameXing() + Flusso(39)},
+        {"zeriPrima", zeri + Flusso(40)},
+        {"zeriDopo", TagGrezzo(titolo) + Flusso(40) + zeri},
+        {"tagConPiede", conPiede + Flusso(40)},
+        {"senzaAudio", zeri},
+    };
+    for (const auto& c : casi) {
+        const QString p = testenv::root() + "/ordinario.mp3";
+        ASSERT_TRUE(Scrivi(p, c.file)) << c.nome;
+        const id3::TagMp3 t = Letto(p);
+        const QByteArray nome = QFile::encodeName(p);
+        const TagLib::MPEG::File f(nome.constData(), true, TagLib::AudioProperties::Average);
+        const TagLib::MPEG::Properties* atteso = f.audioProperties();
+        ASSERT_NE(atteso, nullptr) << c.nome;
+        EXPECT_EQ(t.Length, atteso->lengthInSeconds()) << c.nome;
+        EXPECT_EQ(t.Bitrate, atteso->bitrate()) << c.nome;
+        EXPECT_EQ(t.Frequency, atteso->sampleRate()) << c.nome;
+        EXPECT_EQ(t.Layer, atteso->layer()) << c.nome;
+        EXPECT_EQ(t.MPEGVersion, atteso->sampleRate() ? static_cast<int>(atteso->version()) + 1 : 0)
+            << c.nome;
+        EXPECT_EQ(t.Copyright, atteso->isCopyrighted()) << c.nome;
+        EXPECT_EQ(t.Original, atteso->isOriginal()) << c.nome;
+    }
+}
