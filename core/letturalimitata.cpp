@@ -4,6 +4,11 @@
 
 #include <algorithm>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 void LetturaLimitata::Inizia(QIODevice& sorgente) {
     m_sorgente = &sorgente;
     m_dimensione =
@@ -91,5 +96,31 @@ bool CopiaFileLimitata(const QString& da, const QString& a, bool* cambiato) {
     }
     if (cambiato)
         *cambiato = lettura.Cresciuto() || lettura.Accorciato();
+    return true;
+}
+
+bool ApriFileRegolareInLettura(QFile& file, const QString& percorso, qint64 massimo) {
+    if (percorso.isEmpty())
+        return false;
+    const QByteArray nome = QFile::encodeName(percorso);
+    // Without O_NONBLOCK a FIFO would hold the open until a writer comes.
+    int fd = -1;
+    do
+        fd = ::open(nome.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (massimo >= 0 && st.st_size > massimo)) {
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QIODevice>
 #include <QString>
 
@@ -50,3 +51,8 @@ private:
 // reached when opened: false when it could not be read or written, the copy then removed.
 // `cambiato`, when given, tells whether `da` grew or was cut while it was copied.
 bool CopiaFileLimitata(const QString& da, const QString& a, bool* cambiato = nullptr);
+
+// Opens `percorso` for reading only when it is a regular file once links are resolved, and
+// no larger than `massimo` bytes when that is not negative: a FIFO, a device or a folder is
+// refused without waiting on the open itself. False otherwise, `file` left closed.
+bool ApriFileRegolareInLettura(QFile& file, const QString& percorso, qint64 massimo = -1);
