@@ -1,8 +1,14 @@
 #include "core/letturalimitata.h"
 
+#include "support/testenv.h"
+
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -81,6 +87,36 @@ TEST(LetturaLimitata, CopiaCioCheIlFileContenevaAllInizio) {
         EXPECT_EQ(scritti, c.copia) << c.nome;
         EXPECT_EQ(lettura.Cresciuto(), c.cresciuto) << c.nome;
         EXPECT_EQ(lettura.Accorciato(), c.accorciato) << c.nome;
+    }
+}
+
+// Only a regular file, links resolved, of no more than the bound is opened; a FIFO is
+// refused at once rather than waited on, as are a device, a folder and a missing file.
+TEST(ApriFileRegolareInLettura, SoloFileRegolariEntroIlLimite) {
+    const QString cartella = testenv::root() + "/aprire";
+    QDir().mkpath(cartella + "/cartella");
+    const QString file = testenv::writeFile(QStringLiteral("aprire/file.txt"), "dieci byte");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(cartella + "/tubo").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(file, cartella + "/link-file"));
+    ASSERT_TRUE(QFile::link(cartella + "/tubo", cartella + "/link-tubo"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), cartella + "/link-zero"));
+    const struct {
+        const char* nome;
+        qint64 massimo;
+        bool aperto;
+    } casi[] = {
+        {"file.txt", -1, true},   {"file.txt", 10, true},  {"file.txt", 9, false},
+        {"link-file", -1, true},  {"tubo", -1, false},     {"link-tubo", -1, false},
+        {"link-zero", -1, false}, {"cartella", -1, false}, {"manca", -1, false},
+    };
+    for (const auto& c : casi) {
+        QFile f;
+        EXPECT_EQ(ApriFileRegolareInLettura(f, cartella + "/" + c.nome, c.massimo), c.aperto)
+            << c.nome << " " << c.massimo;
+        EXPECT_EQ(f.isOpen(), c.aperto) << c.nome;
+        if (c.aperto) {
+            EXPECT_EQ(f.readAll(), "dieci byte") << c.nome;
+        }
     }
 }
 
