@@ -184,9 +184,9 @@ EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs,
     // What the site is made of, for its list. A picture that an earlier export of the site
     // put here is still the site's when the user keeps it, as long as it is what was written.
     QMap<QString, VoceElencoSito> voci;
-    for (VoceElencoSito& v :
+    for (const VoceElencoSito& v :
          VociElencoSito(cartella.absolutePath()).value_or(QList<VoceElencoSito>()))
-        voci.insert(v.Nome, std::move(v));
+        voci.insert(v.Nome, v);
     QMap<QString, VoceElencoSito> scritti;
     const auto delSitoOra = [&](const VoceElencoSito& voce) {
         scritti.insert(voce.Nome, voce);
@@ -363,7 +363,7 @@ std::optional<QList<VoceElencoSito>> VociElencoSito(const QString& cartella) {
             v.Dimensione = n;
             v.Impronta = QByteArray::fromHex(impronta.toByteArray());
         }
-        voci.insert(v.Nome, std::move(v));
+        voci.insert(v.Nome, v);
     }
     return voci.values();
 }

@@ -56,9 +56,9 @@ EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs,
 // folder with the user's own files, and publishing, now or in a later run, sends the listed
 // files, as they were written, and nothing else.
 inline const QString NomeElencoSito = QStringLiteral(".velmora-sito");
-// A site's list is a few lines a file: a bigger one, or one that is no regular file, is no
-// list of ours and is never read.
-inline constexpr qint64 MassimoElencoSito = qint64{16} << 20;
+// A site's list takes some 90 bytes a file, so 4 MiB hold about 45,000 files: a bigger one,
+// or one that is no regular file, is no list of ours and is never read.
+inline constexpr qint64 MassimoElencoSito = qint64{4} << 20;
 
 struct VoceElencoSito {
     QString Nome;
