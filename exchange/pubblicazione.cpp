@@ -123,8 +123,8 @@ StatoFile statoFile(const QDir& dir, const QString& radice, const VoceElencoSito
         return StatoFile::Mancante;
     reale = fi.canonicalFilePath();
     const QFileInfo vero(reale);
-    if (radice.isEmpty() || reale.isEmpty() || !reale.startsWith(radice + QLatin1Char('/')) ||
-        !vero.isFile())
+    const QString dentro = radice.endsWith(QLatin1Char('/')) ? radice : radice + QLatin1Char('/');
+    if (radice.isEmpty() || reale.isEmpty() || !reale.startsWith(dentro) || !vero.isFile())
         return StatoFile::Esterno;
     if (FilePrivato(fi.filePath()))
         return StatoFile::Privato;
