@@ -17,6 +17,8 @@
 namespace {
 
 inet::Ftp* g_inCorso = nullptr;
+// Set when the running publishing is stopped between two commands (while a file is checked).
+bool g_annullata = false;
 
 QString chiaveSegreta() {
     return SezioneUtente() + QStringLiteral("\\") + ChiaveFtpPass.Nome.toString();
@@ -202,6 +204,7 @@ EsitoPubblicazione Pubblica(const ImpostazioniFTP& impostazioni, const QString& 
     sito.DaInviare.clear();
     inet::Ftp ftp;
     g_inCorso = &ftp;
+    g_annullata = false;
     struct Libera {
         ~Libera() { g_inCorso = nullptr; }
     } libera;
@@ -249,8 +252,9 @@ EsitoPubblicazione Pubblica(const ImpostazioniFTP& impostazioni, const QString& 
                 !file.seek(0))
                 ora = StatoFile::Cambiato;
         }
-        // A file gone since the list was read cannot be sent: the publishing stops there.
-        if (ora == StatoFile::Mancante)
+        // A file gone since the list was read cannot be sent: the publishing stops there, as
+        // it does when it was stopped while the file was checked.
+        if (ora == StatoFile::Mancante || g_annullata)
             return fine(EsitoPubblicazione::Errore, TestoErroreFTP);
         if (ora != StatoFile::DaInviare) {
             aggiungi(sito, ora, v.Nome);
@@ -292,6 +296,8 @@ bool PubblicazioneInCorso() {
 }
 
 void AnnullaPubblicazione() {
-    if (g_inCorso)
+    if (g_inCorso) {
+        g_annullata = true;
         g_inCorso->Cancel();
+    }
 }

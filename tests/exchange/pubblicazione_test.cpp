@@ -270,6 +270,18 @@ TEST_F(Pubblicazione, EveryFailureStopsWithTheConnectionError) {
     });
     EXPECT_EQ(stati.last(), TestoErroreFTP);
     EXPECT_EQ(inviati(), (QStringList{"STOR 1.htm"}));
+
+    // Stopped (the program closing) while a file is checked, between two commands: the
+    // rest is not sent either.
+    testenv::writeFile(QStringLiteral("sito/2.htm"), "dati di 2.htm");
+    stati.clear();
+    Pubblica(impostazioni, sito, [&](const QString& s) {
+        stati << s;
+        if (s.endsWith(QLatin1String("3.htm")))
+            AnnullaPubblicazione();
+    });
+    EXPECT_EQ(stati.last(), TestoErroreFTP);
+    EXPECT_EQ(inviati(), (QStringList{"STOR 1.htm", "STOR 1.htm", "STOR 2.htm"}));
 }
 
 TEST_F(Pubblicazione, NoSecondPublishingWhileOneRuns) {
