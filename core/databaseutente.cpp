@@ -5,9 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 QString StringaConnessione(const QString& password) {
     return LocaleConnessione + QStringLiteral(";pwd=") + password;
@@ -62,32 +67,181 @@ bool DatabaseIntegro(dao::Database& db) {
     }
 }
 
-bool StrutturaProfilo(dao::Database& db) {
-    try {
-        bool colonne = false;
-        const std::unique_ptr<dao::Recordset> oggetti =
-            db.OpenRecordset(QStringLiteral("SELECT type, name FROM sqlite_master"));
-        for (; !oggetti->EOF(); oggetti->MoveNext()) {
-            const QString tipo = oggetti->Fields(0).Value().toString();
-            // A profile never holds views or triggers: code that would run on every save.
-            if (tipo != QLatin1String("table") && tipo != QLatin1String("index"))
-                return false;
-            if (tipo == QLatin1String("table") &&
-                oggetti->Fields(1).Value().toString().compare(QLatin1String("MSysColumns"),
-                                                              Qt::CaseInsensitive) == 0)
-                colonne = true;
-        }
-        if (!colonne)
+namespace {
+
+// What the program itself makes in a profile, as the engine keeps it: the text of each table
+// and index, and the column rows of each collection's table.
+struct SchemaProfilo {
+    QHash<QString, QString> oggetti;          // "type name" -> its SQL ("" for the engine's own)
+    QHash<QString, QStringList> righeColonne; // table -> its rows of the table of column kinds
+};
+
+QString chiaveOggetto(const QString& tipo, const QString& nome) {
+    return tipo + QLatin1Char(' ') + nome;
+}
+
+// Every object of the file by type and name, with its SQL; false when one is neither a table
+// nor an index (a view or trigger: code that would run on every save) or a name comes twice.
+bool oggettiDi(dao::Database& db, QHash<QString, QString>& oggetti) {
+    const std::unique_ptr<dao::Recordset> rs =
+        db.OpenRecordset(QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
+    for (; !rs->EOF(); rs->MoveNext()) {
+        const QString tipo = rs->Fields(0).Value().toString();
+        if (tipo != QLatin1String("table") && tipo != QLatin1String("index"))
             return false;
-        for (const dao::TableDef& t : db.TableDefs()) {
-            const std::vector<dao::FieldDef>& attese = SchemaCollezione(IndiceDaNome(t.Name));
-            if (attese.empty() || t.Fields.size() != attese.size())
-                return false;
-            for (std::size_t i = 0; i < attese.size(); ++i)
-                if (t.Fields[i].Name.compare(attese[i].Name, Qt::CaseInsensitive) != 0 ||
-                    t.Fields[i].Type != attese[i].Type)
-                    return false;
+        const QString chiave = chiaveOggetto(tipo, rs->Fields(1).Value().toString());
+        if (oggetti.contains(chiave))
+            return false;
+        oggetti.insert(chiave, rs->Fields(2).Value().toString());
+    }
+    return true;
+}
+
+// The file's rows of the table of column kinds, by table, each row as one text.
+QHash<QString, QStringList> righeColonneDi(dao::Database& db) {
+    QHash<QString, QStringList> righe;
+    const std::unique_ptr<dao::Recordset> rs = db.OpenRecordset(
+        QStringLiteral("SELECT TableName, Ordinal, Name, Type, Size, Attributes, AllowZeroLength "
+                       "FROM MSysColumns ORDER BY TableName, Ordinal"));
+    for (; !rs->EOF(); rs->MoveNext()) {
+        QStringList campi;
+        for (int i = 1; i < 7; ++i)
+            campi << rs->Fields(i).Value().toString();
+        righe[rs->Fields(0).Value().toString()] << campi.join(QLatin1Char('|'));
+    }
+    return righe;
+}
+
+// A new profile with every collection, made by the program's own code in a scratch folder.
+std::optional<SchemaProfilo> costruisciSchemaProfilo() {
+    const QTemporaryDir cartella;
+    if (!cartella.isValid())
+        return std::nullopt;
+    const QString file = cartella.filePath(QStringLiteral("schema.dat"));
+    if (!CreaDatabaseUtente(file, QString()))
+        return std::nullopt;
+    try {
+        dao::Database db = ApriDatabaseUtente(file, QString());
+        for (int i = 1; i <= NumeroCollezioni; ++i)
+            CreaTabellaCollezione(db, i, NomeCollezione(i));
+        SchemaProfilo schema;
+        if (!oggettiDi(db, schema.oggetti))
+            return std::nullopt;
+        schema.righeColonne = righeColonneDi(db);
+        db.Close();
+        return schema;
+    } catch (const dao::DaoError&) {
+        return std::nullopt;
+    }
+}
+
+// Made once per run: it never changes while the program runs.
+const SchemaProfilo* schemaProfilo() {
+    static std::mutex guardia;
+    static std::optional<SchemaProfilo> schema;
+    const std::lock_guard<std::mutex> chiusura(guardia);
+    if (!schema)
+        schema = costruisciSchemaProfilo();
+    return schema ? &*schema : nullptr;
+}
+
+// A collection's table as the first versions made it: each column's checks called the
+// engine's function (which it still offers for such files) instead of being plain SQL. Files
+// made then are profiles like any other, and keep this text for good.
+QString tabellaPrimeVersioni(const QString& nome) {
+    QStringList colonne;
+    for (const dao::FieldDef& f : SchemaCollezione(IndiceDaNome(nome))) {
+        const QString q = dao::QuoteName(f.Name);
+        if ((f.Attributes & dao::dbAutoIncrField) != 0) {
+            colonne << q + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+            continue;
         }
+        QString colonna = q;
+        std::vector<int> errori{dao::err::TypeConversion};
+        int dimensione = f.Size;
+        switch (f.Type) {
+        case dao::dbBoolean:
+            colonna += QStringLiteral(" BIT");
+            break;
+        case dao::dbByte:
+        case dao::dbInteger:
+        case dao::dbLong:
+            colonna += f.Type == dao::dbByte      ? QStringLiteral(" TINYINT")
+                       : f.Type == dao::dbInteger ? QStringLiteral(" SMALLINT")
+                                                  : QStringLiteral(" INTEGER");
+            errori.push_back(dao::err::NumericOverflow);
+            break;
+        case dao::dbDouble:
+            colonna += QStringLiteral(" DOUBLE");
+            break;
+        case dao::dbDate:
+            colonna += QStringLiteral(" DATETIME TEXT");
+            break;
+        case dao::dbText:
+            dimensione = f.Size > 0 ? f.Size : dao::dbDefaultTextSize;
+            colonna += QStringLiteral(" VARCHAR(%1) COLLATE GENERAL_CI").arg(dimensione);
+            errori.push_back(dao::err::FieldTooSmall);
+            break;
+        case dao::dbMemo:
+            colonna += QStringLiteral(" LONGTEXT COLLATE GENERAL_CI");
+            break;
+        default:
+            return {};
+        }
+        if ((f.Type == dao::dbText || f.Type == dao::dbMemo) && !f.AllowZeroLength)
+            errori.push_back(dao::err::ZeroLengthNotAllowed);
+        const QString chiamata = QStringLiteral("dao_check(%1, %2, %3, %4)")
+                                     .arg(q)
+                                     .arg(f.Type)
+                                     .arg(dimensione)
+                                     .arg(f.AllowZeroLength ? 1 : 0);
+        for (const int e : errori)
+            colonna +=
+                QStringLiteral(" CONSTRAINT %1 CHECK (%2 <> %3)")
+                    .arg(dao::QuoteName(QString::number(e) + QLatin1Char(' ') + f.Name), chiamata)
+                    .arg(e);
+        colonne << colonna;
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(dao::QuoteName(nome), colonne.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+bool StrutturaProfilo(dao::Database& db) {
+    const SchemaProfilo* atteso = schemaProfilo();
+    if (!atteso)
+        return false;
+    try {
+        QHash<QString, QString> oggetti;
+        if (!oggettiDi(db, oggetti))
+            return false;
+        const QString colonne =
+            chiaveOggetto(QStringLiteral("table"), QStringLiteral("MSysColumns"));
+        if (!oggetti.contains(colonne))
+            return false;
+        QStringList collezioni;
+        for (auto o = oggetti.cbegin(); o != oggetti.cend(); ++o) {
+            // Each table and index as the program makes it, its constraints included: the
+            // text the engine keeps is what it enforces.
+            const auto a = atteso->oggetti.constFind(o.key());
+            if (a == atteso->oggetti.cend())
+                return false;
+            const QString nome = o.key().section(QLatin1Char(' '), 1);
+            const bool collezione =
+                o.key().startsWith(QLatin1String("table ")) && IndiceDaNome(nome) > 0;
+            if (*o != *a && !(collezione && *o == tabellaPrimeVersioni(nome)))
+                return false;
+            if (collezione)
+                collezioni << nome;
+        }
+        // The column kinds the layer enforces on every write: exactly those of the tables there.
+        const QHash<QString, QStringList> righe = righeColonneDi(db);
+        if (righe.size() != collezioni.size())
+            return false;
+        for (const QString& nome : std::as_const(collezioni))
+            if (righe.value(nome) != atteso->righeColonne.value(nome))
+                return false;
         return true;
     } catch (const dao::DaoError&) {
         return false;

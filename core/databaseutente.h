@@ -37,9 +37,12 @@ bool FileSenzaChiave(const QString& path);
 bool DatabaseIntegro(dao::Database& db);
 
 // Whether an open database is laid out as a profile: the engine's table of column kinds
-// that every profile gets at creation, and no tables but collection tables, each with
-// exactly its own columns in order (a profile without collections yet holds none). Another
-// program's database, even one that opens, is no profile: every save into it would fail.
+// that every profile gets at creation, and no tables but collection tables (a profile
+// without collections yet holds none). Each table and index is exactly as this program makes
+// it, constraints included, or as its first versions made collection tables, and the column
+// kinds are exactly those of the tables there; no views or triggers. Another program's
+// database, or a profile with a constraint or trigger added, is no profile: saves into it
+// would fail or do what the program never asked.
 bool StrutturaProfilo(dao::Database& db);
 
 // The hidden files a restore keeps beside a profile while it replaces it: the checked copy

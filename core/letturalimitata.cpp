@@ -3,8 +3,8 @@
 #include <QFile>
 
 #include <algorithm>
-
 #include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,28 +99,28 @@ bool CopiaFileLimitata(const QString& da, const QString& a, bool* cambiato) {
     return true;
 }
 
-bool ApriFileRegolareInLettura(QFile& file, const QString& percorso, qint64 massimo) {
-    if (percorso.isEmpty())
-        return false;
+AperturaFileRegolare ApriFileRegolare(const QString& percorso, QFile& file) {
     const QByteArray nome = QFile::encodeName(percorso);
-    // Without O_NONBLOCK a FIFO would hold the open until a writer comes.
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
     int fd = -1;
     do
         fd = ::open(nome.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        return false;
+        return errno == ENOENT || errno == ENOTDIR ? AperturaFileRegolare::NonTrovato
+                                                   : AperturaFileRegolare::NonLeggibile;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (massimo >= 0 && st.st_size > massimo)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return false;
+        return AperturaFileRegolare::NonRegolare;
     }
+    // A regular file never blocks: reads go back to the usual kind.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return false;
+        return AperturaFileRegolare::NonLeggibile;
     }
-    return true;
+    return AperturaFileRegolare::Aperto;
 }

@@ -52,7 +52,10 @@ private:
 // `cambiato`, when given, tells whether `da` grew or was cut while it was copied.
 bool CopiaFileLimitata(const QString& da, const QString& a, bool* cambiato = nullptr);
 
-// Opens `percorso` for reading only when it is a regular file once links are resolved, and
-// no larger than `massimo` bytes when that is not negative: a FIFO, a device or a folder is
-// refused without waiting on the open itself. False otherwise, `file` left closed.
-bool ApriFileRegolareInLettura(QFile& file, const QString& percorso, qint64 massimo = -1);
+// How the opening of a file chosen from outside went.
+enum class AperturaFileRegolare { Aperto, NonTrovato, NonLeggibile, NonRegolare };
+// Opens a file chosen from outside for reading, without ever waiting on the open itself, and
+// only when it is a regular file, a link followed: a FIFO would hold the open until a writer
+// comes, and a device or a folder would feed a reading without end. `file` is left closed
+// unless it answers Aperto.
+AperturaFileRegolare ApriFileRegolare(const QString& percorso, QFile& file);

@@ -243,7 +243,8 @@ EsitoPubblicazione Pubblica(const ImpostazioniFTP& impostazioni, const QString& 
         QString reale;
         StatoFile ora = statoFile(dir, radice, v, reale);
         QFile file;
-        if (ora == StatoFile::DaInviare && !ApriFileRegolareInLettura(file, reale))
+        if (ora == StatoFile::DaInviare &&
+            ApriFileRegolare(reale, file) != AperturaFileRegolare::Aperto)
             ora = StatoFile::Mancante;
         if (ora == StatoFile::DaInviare) {
             const std::optional<VoceElencoSito> letta =

@@ -60,7 +60,7 @@ enum class Copia { Fatta, NonFatta, Cambiata };
 Copia copiaFile(const SitoHtml& sito, const QString& sorgente, const QString& destinazione,
                 VoceElencoSito& voce) {
     QFile da;
-    if (!ApriFileRegolareInLettura(da, sorgente))
+    if (ApriFileRegolare(sorgente, da) != AperturaFileRegolare::Aperto)
         return Copia::NonFatta;
     if (QFileInfo(destinazione).isSymLink() && !QFile::remove(destinazione))
         return Copia::NonFatta;
@@ -324,7 +324,9 @@ EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs,
 std::optional<QList<VoceElencoSito>> VociElencoSito(const QString& cartella) {
     QFile f;
     if (cartella.isEmpty() ||
-        !ApriFileRegolareInLettura(f, QDir(cartella).filePath(NomeElencoSito), MassimoElencoSito))
+        ApriFileRegolare(QDir(cartella).filePath(NomeElencoSito), f) !=
+            AperturaFileRegolare::Aperto ||
+        f.size() > MassimoElencoSito)
         return std::nullopt;
     const QByteArray testo = f.read(MassimoElencoSito + 1);
     if (testo.size() > MassimoElencoSito || f.error() != QFileDevice::NoError)
@@ -434,7 +436,7 @@ std::optional<VoceElencoSito> ImprontaContenuto(QIODevice& sorgente,
 
 std::optional<VoceElencoSito> ImprontaFile(const QString& percorso) {
     QFile f;
-    if (!ApriFileRegolareInLettura(f, percorso))
+    if (ApriFileRegolare(percorso, f) != AperturaFileRegolare::Aperto)
         return std::nullopt;
     return ImprontaContenuto(f);
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -50,25 +51,39 @@ std::optional<EsitoRipristino> controllaCopia(const QString& file, const QString
             return EsitoRipristino::Danneggiato;
         return std::nullopt;
     } catch (const dao::DaoError& e) {
-        if (e.Number() == dao::err::NotValidPassword)
+        // The own backup of a user without a password has no key: one that asks for a key
+        // is not that backup, whatever it is.
+        if (e.Number() == dao::err::NotValidPassword && !(profiloCorrente && password.isEmpty()))
             return profiloCorrente ? EsitoRipristino::PasswordDiversa
                                    : EsitoRipristino::ChiaveSconosciuta;
         return EsitoRipristino::Danneggiato;
     }
 }
 
-// Copies the backup beside its final place, readable and writable by its owner alone as a
-// new profile is (a backup from a read-only medium must not make a read-only profile);
+// Copies what is left of `sorgente` into `copia`, no further than `sorgente` reached when
+// opened: false when it could not be copied, or changed meanwhile (a file caught while it is
+// written is no backup to put in place).
+bool copiaLimitata(QFile& sorgente, QFileDevice& copia) {
+    LetturaLimitata lettura;
+    lettura.Inizia(sorgente);
+    return lettura.CopiaIn(copia) && sorgente.error() == QFileDevice::NoError && copia.flush() &&
+           !lettura.Cresciuto() && !lettura.Accorciato();
+}
+
+// Copies the opened backup beside its final place, readable and writable by its owner alone
+// as a new profile is (a backup from a read-only medium must not make a read-only profile);
 // "" when it could not be copied.
-QString copiaAccanto(const QString& scelto, const QString& destinazione) {
+QString copiaAccanto(QFile& backup, const QString& destinazione) {
     QString temporaneo = FileCopiaRipristino(destinazione);
     QFile::remove(temporaneo);
-    // The backup as it was when opened: one that a writer keeps growing is not followed, and
-    // one that changed while it was copied is no backup to put in place.
-    bool cambiato = false;
-    if (!CopiaFileLimitata(scelto, temporaneo, &cambiato) || cambiato ||
-        !QFile::setPermissions(temporaneo, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        QFile::remove(temporaneo);
+    QFile copia(temporaneo);
+    if (!copia.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return {};
+    const bool ok = copiaLimitata(backup, copia);
+    copia.close();
+    if (!ok) {
+        copia.remove();
         return {};
     }
     return temporaneo;
@@ -84,9 +99,22 @@ bool profiloEsiste(const QString& cartella, const QString& nome) {
     return false;
 }
 
-bool importaImpostazioni(const QString& fileReg, const QString& nomeUtente) {
-    return QFileInfo::exists(fileReg) &&
-           registry::ImportFile(fileReg, registry::Hive::CurrentUser, chiaveUtente(nomeUtente));
+// The settings file beside the backup, read now into a private copy, so that what is
+// imported later is what lay beside the backup when it was chosen. Only Aperto leaves a copy
+// to import; a missing or unreadable file restores the backup without settings, as before.
+AperturaFileRegolare copiaImpostazioni(const QString& fileReg, QTemporaryFile& copia) {
+    QFile sorgente;
+    const AperturaFileRegolare apertura = ApriFileRegolare(fileReg, sorgente);
+    if (apertura != AperturaFileRegolare::Aperto)
+        return apertura;
+    const bool ok = copia.open() && copiaLimitata(sorgente, copia);
+    copia.close();
+    return ok ? AperturaFileRegolare::Aperto : AperturaFileRegolare::NonLeggibile;
+}
+
+bool importaImpostazioni(const QString& copia, const QString& nomeUtente) {
+    return !copia.isEmpty() &&
+           registry::ImportFile(copia, registry::Hive::CurrentUser, chiaveUtente(nomeUtente));
 }
 
 } // namespace
@@ -140,9 +168,42 @@ RisultatoRipristino RipristinaBackup(const QString& scelto, const QString& carte
         r.Esito = EsitoRipristino::AltroUtente;
         return r;
     }
+    // A FIFO would hold the open up for ever, a device would be copied without end: both
+    // files are opened as regular files before anything is read or written.
+    QFile backup;
+    switch (ApriFileRegolare(scelto, backup)) {
+    case AperturaFileRegolare::Aperto:
+        break;
+    case AperturaFileRegolare::NonRegolare:
+        r.Esito = EsitoRipristino::NonRegolare;
+        r.File = scelto;
+        return r;
+    case AperturaFileRegolare::NonTrovato:
+    case AperturaFileRegolare::NonLeggibile:
+        r.Esito = EsitoRipristino::ErroreCopia;
+        return r;
+    }
+    // A kept catalogue is a profile's file alone: a settings file beside it belongs to
+    // another backup.
+    QTemporaryFile impostazioni;
+    QString copiaImpostazioniUtente;
+    if (numeroCopia > 0) {
+        r.CatalogoConservato = true;
+        r.File = scelto;
+    } else {
+        const AperturaFileRegolare apertura = copiaImpostazioni(fileReg, impostazioni);
+        if (apertura == AperturaFileRegolare::NonRegolare) {
+            r.Esito = EsitoRipristino::NonRegolare;
+            r.File = fileReg;
+            return r;
+        }
+        if (apertura == AperturaFileRegolare::Aperto)
+            copiaImpostazioniUtente = impostazioni.fileName();
+    }
     // What is checked is the copy that will be put in place, not the chosen file, which
     // could change in between.
-    const QString copia = copiaAccanto(scelto, profilo);
+    const QString copia = copiaAccanto(backup, profilo);
+    backup.close();
     if (copia.isEmpty()) {
         r.Esito = EsitoRipristino::ErroreCopia;
         return r;
@@ -159,7 +220,7 @@ RisultatoRipristino RipristinaBackup(const QString& scelto, const QString& carte
             return r;
         }
         r.Esito = EsitoRipristino::NuovoProfilo;
-        r.ImpostazioniRipristinate = importaImpostazioni(fileReg, nomeUtente);
+        r.ImpostazioniRipristinate = importaImpostazioni(copiaImpostazioniUtente, nomeUtente);
         return r;
     }
     chiudi();
@@ -177,7 +238,7 @@ RisultatoRipristino RipristinaBackup(const QString& scelto, const QString& carte
             contaRighe(db);
             QFile::remove(precedente);
             r.Esito = EsitoRipristino::UtenteCorrente;
-            r.ImpostazioniRipristinate = importaImpostazioni(fileReg, nomeUtente);
+            r.ImpostazioniRipristinate = importaImpostazioni(copiaImpostazioniUtente, nomeUtente);
             return r;
         } catch (const dao::DaoError&) {
         }
@@ -198,7 +259,13 @@ QString MessaggioRipristino(const RisultatoRipristino& r) {
     switch (r.Esito) {
     case EsitoRipristino::NuovoProfilo:
     case EsitoRipristino::UtenteCorrente:
-        return {};
+        if (!r.CatalogoConservato)
+            return {};
+        return QStringLiteral("Il catalogo %1 è stato ripristinato senza impostazioni: è un "
+                              "catalogo conservato all'avvio di Velmora e non ha un file di "
+                              "impostazioni proprio (un file .reg accanto a esso appartiene a un "
+                              "altro backup). Le impostazioni di %2 non sono state cambiate.")
+            .arg(QFileInfo(r.File).fileName(), r.NomeUtente);
     case EsitoRipristino::NonValido:
         return QStringLiteral("Il file scelto non è un backup di Velmora: il suo nome deve "
                               "terminare con \".dat.bak\".");
@@ -227,6 +294,10 @@ QString MessaggioRipristino(const RisultatoRipristino& r) {
     case EsitoRipristino::ErroreRiapertura:
         return QStringLiteral("Impossibile aprire il database ripristinato: è stato rimesso il "
                               "database precedente.");
+    case EsitoRipristino::NonRegolare:
+        return QStringLiteral("%1 non è un file regolare (è una cartella, una FIFO o un "
+                              "dispositivo): non può essere letto. Ripristino annullato.")
+            .arg(QDir::toNativeSeparators(r.File));
     }
     return {};
 }

@@ -58,6 +58,14 @@ QString fileReale(const QString& percorso) {
     return p;
 }
 
+// What fails to be written is the fault of the database's folder, not of the backup: the
+// message names the folder.
+QString cartellaNonScrivibile(const QString& copia) {
+    return QStringLiteral("Impossibile scrivere nella cartella %1 del database: il ripristino "
+                          "non è stato eseguito.")
+        .arg(QFileInfo(copia).absolutePath());
+}
+
 // Copies the chosen backup beside the database, readable and writable by its owner alone
 // (a backup from a read-only medium must not make a read-only database) and on the disk
 // before it is renamed over anything; the message when it cannot. A FIFO, a device or a
@@ -68,17 +76,20 @@ QString copiaAccanto(const QString& percorso, const QString& copia) {
         return sorgente.errore;
     QFile::remove(copia);
     QFile destinazione(copia);
-    bool ok = destinazione.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                                QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!destinazione.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                           QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return cartellaNonScrivibile(copia);
     // The file as it was when opened: one that a writer keeps growing is not followed.
     LetturaLimitata lettura;
     lettura.Inizia(*sorgente.file);
-    ok = ok && lettura.CopiaIn(destinazione) && sorgente.file->error() == QFileDevice::NoError;
-    ok = ok && destinazione.flush() && ::fsync(destinazione.handle()) == 0;
+    const bool scritto = lettura.CopiaIn(destinazione);
+    const bool letto = sorgente.file->error() == QFileDevice::NoError;
+    const bool suDisco = scritto && destinazione.flush() && ::fsync(destinazione.handle()) == 0;
     destinazione.close();
-    if (!ok) {
+    if (!letto || !suDisco) {
         QFile::remove(copia);
-        return QStringLiteral("Impossibile copiare il file %1.").arg(percorso);
+        return letto ? cartellaNonScrivibile(copia)
+                     : QStringLiteral("Impossibile copiare il file %1.").arg(percorso);
     }
     // A database caught while it is written is no backup to put in place.
     if (lettura.Cresciuto() || lettura.Accorciato()) {

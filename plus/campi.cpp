@@ -187,15 +187,39 @@ void MemorizzaFormule(qint32 idCollezione, qint32 numeroRecord) {
     FormuleCollezione(idCollezione).memorizza(numeroRecord);
 }
 
-void MemorizzaFormuleCollezione(qint32 idCollezione) {
+bool MemorizzaFormuleCollezione(qint32 idCollezione, const AvanzamentoRecord& avanzamento) {
     FormuleCollezione formule(idCollezione);
     if (formule.vuota())
-        return;
+        return true;
     dao::Transaction t(DatabaseCollezioni);
     const qint32 record = ContaRecord(idCollezione);
-    for (qint32 n = 1; n <= record; ++n)
+    if (avanzamento && !avanzamento(0, record))
+        return false;
+    for (qint32 n = 1; n <= record; ++n) {
         formule.memorizza(n);
+        if (avanzamento && !avanzamento(n, record))
+            return false;
+    }
     t.Commit();
+    return true;
+}
+
+bool CambiaCampi(qint32 idCollezione, const std::function<void()>& cambio, bool formule,
+                 const AvanzamentoRecord& avanzamento) {
+    dao::Transaction t(DatabaseCollezioni);
+    cambio();
+    if (formule && !MemorizzaFormuleCollezione(idCollezione, avanzamento))
+        return false;
+    t.Commit();
+    return true;
+}
+
+qint32 RecordConValore(qint32 idCampo) {
+    auto rs = DatabaseCollezioni.OpenRecordset(
+        QStringLiteral("select count(distinct numerorecord) from valori where id_campo=? and "
+                       "valore is not null and valore<>''"),
+        {idCampo});
+    return rs->EOF() ? 0 : rs->Fields(0).Value().toInt();
 }
 
 bool EsisteRecord(qint32 idCollezione, qint32 numeroRecord) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -63,10 +64,22 @@ QHash<qint32, QString> RisultatiFormule(qint32 idCollezione, qint32 numeroRecord
 // Stores each computed field's result in the record's row of that field; a field without a
 // row for the record is left without one.
 void MemorizzaFormule(qint32 idCollezione, qint32 numeroRecord);
+// How far a step over every record of a collection is (records done of the total); false
+// when the user asked to stop.
+using AvanzamentoRecord = std::function<bool(qint64 fatti, qint64 totale)>;
 // The same for every record of the collection, in one transaction: after a change of its
 // fields (a formula, a name or a kind changed, a field added or removed) the stored results
-// stay those the record window shows.
-void MemorizzaFormuleCollezione(qint32 idCollezione);
+// stay those the record window shows. False when stopped through `avanzamento`: nothing
+// is stored then.
+bool MemorizzaFormuleCollezione(qint32 idCollezione, const AvanzamentoRecord& avanzamento = {});
+// A change of the collection's fields (`cambio`) and, when it may alter what a formula
+// gives (`formule`), the new results in every record, as one transaction: a kill, a
+// failure or a stop leaves the fields and the records as they were. False when stopped
+// through `avanzamento`; a failure is raised.
+bool CambiaCampi(qint32 idCollezione, const std::function<void()>& cambio, bool formule,
+                 const AvanzamentoRecord& avanzamento = {});
+// How many records hold a value (a text not empty) in the field.
+qint32 RecordConValore(qint32 idCampo);
 
 // Whether record n of the collection has any value row.
 bool EsisteRecord(qint32 idCollezione, qint32 numeroRecord);

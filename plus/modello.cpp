@@ -112,22 +112,27 @@ void EliminaCollezione(qint32 id) {
 }
 
 void EliminaCampo(qint32 idCampo) {
+    EliminaCampoDaMappa(EliminaCampoDatabase(idCampo), idCampo);
+}
+
+qint32 EliminaCampoDatabase(qint32 idCampo) {
     qint32 collezione = -1;
-    {
-        dao::Transaction t(DatabaseCollezioni);
-        auto rs = DatabaseCollezioni.OpenRecordset(
-            QStringLiteral("select id_collezione from campi where id=?"), {idCampo});
-        if (!rs->EOF())
-            collezione = rs->Fields(0).Value().toInt();
-        rs->Close();
-        DatabaseCollezioni.Execute(QStringLiteral("delete from valori where id_campo=?"),
-                                   {idCampo});
-        DatabaseCollezioni.Execute(QStringLiteral("delete from campi where id=?"), {idCampo});
-        t.Commit();
-    }
-    if (collezione < 0)
+    dao::Transaction t(DatabaseCollezioni);
+    auto rs = DatabaseCollezioni.OpenRecordset(
+        QStringLiteral("select id_collezione from campi where id=?"), {idCampo});
+    if (!rs->EOF())
+        collezione = rs->Fields(0).Value().toInt();
+    rs->Close();
+    DatabaseCollezioni.Execute(QStringLiteral("delete from valori where id_campo=?"), {idCampo});
+    DatabaseCollezioni.Execute(QStringLiteral("delete from campi where id=?"), {idCampo});
+    t.Commit();
+    return collezione;
+}
+
+void EliminaCampoDaMappa(qint32 idCollezione, qint32 idCampo) {
+    if (idCollezione < 0)
         return;
-    const QString sezione = QString::number(collezione);
+    const QString sezione = QString::number(idCollezione);
     for (const auto& [chiave, valore] : ChiaviSezionePlus(sezione))
         if (NumeroIniziale(valore) == idCampo)
             EliminaChiavePlus(sezione, chiave);

@@ -51,6 +51,11 @@ void RinominaCollezione(qint32 id, const QString& nome, const QString& descrizio
 void EliminaCollezione(qint32 id);
 // Removes a field and its values in one transaction, and its entries of the control map.
 void EliminaCampo(qint32 idCampo);
+// The two steps of that apart, so that the removal can share a larger transaction and the
+// map is touched only once it is committed: the first returns the field's collection (-1
+// when the field did not exist).
+qint32 EliminaCampoDatabase(qint32 idCampo);
+void EliminaCampoDaMappa(qint32 idCollezione, qint32 idCampo);
 
 struct CampoElenco {
     qint32 id = -1;

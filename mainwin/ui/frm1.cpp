@@ -908,7 +908,9 @@ void frm1::mnuRestore_Click() {
     else if (chiuso)
         SBAR(1, QString());
     if (const QString messaggio = MessaggioRipristino(r); !messaggio.isEmpty())
-        MsgBox(messaggio, r.Esito == EsitoRipristino::AltroUtente ? vbOKOnly : vbCritical);
+        MsgBox(messaggio, ripristinato                              ? vbInformation
+                          : r.Esito == EsitoRipristino::AltroUtente ? vbOKOnly
+                                                                    : vbCritical);
     // The entry window comes back on whichever database is open now.
     if (chiuso && DatabaseCorrente.IsOpen())
         mnuInserimento_Click();

@@ -1,6 +1,7 @@
 #include "plus/ui/form1.h"
 
 #include "core/statologin.h"
+#include "core/ui/avanzamento.h"
 #include "platform/dialogs.h"
 #include "platform/widgets/vista.h"
 #include "plus/ambiente.h"
@@ -339,30 +340,81 @@ bool Form1::Lv1_AfterLabelEdit(QTreeWidgetItem* riga, QString testo) {
         Lv1->setCurrentItem(riga);
         return false;
     }
-    const EsitoScritturaProprieta esito =
-        ScriviProprietaCampo(m_idCampoCorrente, riga->text(1), testo);
-    if (esito.esito == EsitoScritturaProprieta::NonValida) {
+    if (!ValoreAdattoAlCampo(riga->text(1), testo)) {
         MsgBox(ProprietaNonValida(riga->text(1)), vbOKOnly, TitoloPlus);
         Lv1->setCurrentItem(riga);
         return false;
     }
+    if (!formulaSuValoriAccettata(p, testo))
+        return false;
+    // The property and the stored formula results change together or not at all: after a
+    // failure, raised with nothing changed, the row goes back to what is stored.
+    EsitoScritturaProprieta esito;
+    const bool formule =
+        p == QLatin1String("nome") || p == QLatin1String("tipo") || p == QLatin1String("formula");
+    const bool fatto = cambiaCampi(
+        [&] {
+            esito = ScriviProprietaCampo(m_idCampoCorrente, riga->text(1), testo);
+            if (esito.esito == EsitoScritturaProprieta::NonValida)
+                throw dao::DaoError(dao::err::NumericOverflow, ProprietaNonValida(riga->text(1)));
+        },
+        formule);
+    if (!fatto)
+        return false;
     // The grid shows what the database now holds (a number as rounded), or, for a field
     // deleted meanwhile, the text as typed.
     const QString mostrato =
         esito.esito == EsitoScritturaProprieta::Scritta ? esito.salvato : testo;
-    campiCambiati(p == QLatin1String("nome") || p == QLatin1String("tipo") ||
-                  p == QLatin1String("formula"));
     const QSignalBlocker blocco(Lv1);
     riga->setText(0, mostrato);
     riga->setData(0, Qt::UserRole, mostrato);
     return true;
 }
 
-void Form1::campiCambiati(bool formule) {
-    // A formula may name the field that changed: every record stores again what it shows.
-    if (formule)
-        MemorizzaFormuleCollezione(Idtabella);
+bool Form1::formulaSuValoriAccettata(const QString& proprieta, const QString& testo) {
+    if (proprieta != QLatin1String("formula") && proprieta != QLatin1String("tipo"))
+        return true;
+    const std::optional<DefinizioneCampo> prima = LeggiCampo(m_idCampoCorrente);
+    if (!prima)
+        return true;
+    DefinizioneCampo dopo = *prima;
+    (proprieta == QLatin1String("formula") ? dopo.formula : dopo.tipo) = testo;
+    // Values stored by a formula already are its results, not the user's.
+    if (CampoCalcolato(*prima) || !CampoCalcolato(dopo))
+        return true;
+    const qint32 record = RecordConValore(m_idCampoCorrente);
+    if (record == 0)
+        return true;
+    return MsgBox(QStringLiteral("La formula sostituirà con il proprio risultato il valore del "
+                                 "campo %1 in %2 record: i valori sostituiti non potranno "
+                                 "essere recuperati.\rProcedere ugualmente alla modifica?")
+                      .arg(prima->nome)
+                      .arg(record),
+                  vbYesNo | vbQuestion | vbDefaultButton2, TitoloPlus) == vbYes;
+}
+
+bool Form1::cambiaCampi(const std::function<void()>& cambio, bool formule) {
+    bool fatto = false;
+    {
+        // The window stays drawn while every record is computed; the box's Annulla
+        // undoes the whole change.
+        std::unique_ptr<Avanzamento> avanzamento;
+        if (formule)
+            avanzamento = std::make_unique<Avanzamento>(
+                this, QStringLiteral("Ricalcolo delle formule in corso..."));
+        fatto = CambiaCampi(Idtabella, cambio, formule, [&](qint64 fatti, qint64 totale) {
+            return (*avanzamento)(fatti, totale);
+        });
+    }
+    if (!fatto) {
+        MsgBox(
+            QStringLiteral("Modifica annullata: i campi e i record della collezione sono rimasti "
+                           "come erano."),
+            vbInformation, TitoloPlus);
+        return false;
+    }
     AggiornaFinestreCollezione(Idtabella);
+    return true;
 }
 
 void Form1::mnuElliminaCampo_Click() {
@@ -372,9 +424,14 @@ void Form1::mnuElliminaCampo_Click() {
     if (MsgBox(QStringLiteral("Sicuro di voler rimuovere permanentemente il Campo selezionato?"),
                vbYesNoCancel | vbQuestion | vbDefaultButton2, TitoloPlus) != vbYes)
         return;
-    EliminaCampo(voce->data(Qt::UserRole).toInt());
+    const qint32 campo = voce->data(Qt::UserRole).toInt();
+    qint32 collezione = -1;
+    // A formula may name the field: every record stores again what it shows, in the same
+    // transaction as the removal.
+    if (!cambiaCampi([&] { collezione = EliminaCampoDatabase(campo); }, true))
+        return;
+    EliminaCampoDaMappa(collezione, campo);
     delete voce;
-    campiCambiati(true);
     const QSignalBlocker blocco(Lv1);
     Lv1->clear();
 }
@@ -397,20 +454,23 @@ void Form1::mnuNewCampo_Click() {
         if (!proprieta.EseguiInserimentoCampo)
             return;
         const std::vector<RigaNuovoCampo> righe = proprieta.Righe();
-        // Existing records get the new field's value in the same transaction as the field.
+        // Existing records get the new field's value in the same transaction as the field,
+        // and the formula results that may name it.
         const qint32 record = ContaRecord(Idtabella);
         std::optional<QString> valore;
         if (record >= 1)
             valore = InputBox(QStringLiteral("Specifica il Valore del nuovo Campo da assegnare ai "
                                              "record preesistenti:"),
                               TitoloPlus);
-        const qint32 id = InserisciCampo(Idtabella, scelta.TIPOControllo, righe, valore);
+        qint32 id = -1;
+        if (!cambiaCampi(
+                [&] { id = InserisciCampo(Idtabella, scelta.TIPOControllo, righe, valore); }, true))
+            return;
         QString nome;
         for (const RigaNuovoCampo& r : righe)
             if (r.proprieta.toLower() == QLatin1String("nome"))
                 nome = r.valore;
         (new QListWidgetItem(nome, List2))->setData(Qt::UserRole, id);
-        campiCambiati(true);
         if (record >= 1)
             return;
         if (MsgBox(QStringLiteral("Si desidera inserire un altro Campo alla propria Collezione?"),

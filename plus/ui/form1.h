@@ -89,9 +89,13 @@ private:
     // The entry selected in the collection list, or -1; says so when there is none.
     qint32 collezioneSelezionata(const QString& avviso);
     void caricaProprieta();
-    // The current collection's fields changed (names, kinds or formulas too when asked):
-    // stored formula results and its open windows follow.
-    void campiCambiati(bool formule);
+    // Changes the current collection's fields by `cambio` and, when it may alter what a
+    // formula gives, stores every record's results again under a progress box, all in one
+    // transaction; its open windows follow. False when the user stopped it: nothing changed.
+    bool cambiaCampi(const std::function<void()>& cambio, bool formule);
+    // Whether the user lets a formula replace what the field holds, asked when a change of
+    // the property makes the field computed while records hold values of their own in it.
+    bool formulaSuValoriAccettata(const QString& proprieta, const QString& testo);
     qint32 m_idCampoCorrente = -1;
 };
 

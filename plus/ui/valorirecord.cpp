@@ -28,11 +28,25 @@ void segnaMostrati(FinestraCampi& w) {
         c->setProperty(ProprietaMostrato, TestoValoreControllo(c));
 }
 
+// The line end of the text a memo was given: its lines are edited apart from their ends,
+// and the text goes back with the ends it came with ("\r\n" from files made on Windows).
+const char* const ProprietaFineRiga = "fineRiga";
+
+QString fineRiga(const QString& testo) {
+    if (testo.contains(QLatin1String("\r\n")))
+        return QStringLiteral("\r\n");
+    if (testo.contains('\r'))
+        return QStringLiteral("\r");
+    return QStringLiteral("\n");
+}
+
 void impostaTesto(QWidget* c, const QString& testo) {
-    if (auto* t = qobject_cast<QLineEdit*>(c))
+    if (auto* t = qobject_cast<QLineEdit*>(c)) {
         t->setText(testo);
-    else if (auto* m = qobject_cast<QPlainTextEdit*>(c))
+    } else if (auto* m = qobject_cast<QPlainTextEdit*>(c)) {
+        m->setProperty(ProprietaFineRiga, fineRiga(testo));
         m->setPlainText(testo);
+    }
 }
 
 std::vector<std::pair<qint32, QString>> valoriDaScrivere(FinestraCampi& w, qint32 c,
@@ -58,8 +72,11 @@ qint32 IdCampoControllo(const QWidget* controllo, qint32 /*idCollezione*/) {
 QString TestoValoreControllo(const QWidget* c) {
     if (auto* t = qobject_cast<const QLineEdit*>(c))
         return t->text();
-    if (auto* m = qobject_cast<const QPlainTextEdit*>(c))
-        return m->toPlainText();
+    if (auto* m = qobject_cast<const QPlainTextEdit*>(c)) {
+        const QString fine = m->property(ProprietaFineRiga).toString();
+        QString testo = m->toPlainText();
+        return fine.isEmpty() || fine == QLatin1String("\n") ? testo : testo.replace('\n', fine);
+    }
     if (auto* k = qobject_cast<const QCheckBox*>(c))
         return QString::number(int(k->checkState()) == Qt::PartiallyChecked ? 2
                                : k->isChecked()                             ? 1

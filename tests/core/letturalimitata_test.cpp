@@ -4,14 +4,15 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,34 +91,44 @@ TEST(LetturaLimitata, CopiaCioCheIlFileContenevaAllInizio) {
     }
 }
 
-// Only a regular file, links resolved, of no more than the bound is opened; a FIFO is
-// refused at once rather than waited on, as are a device, a folder and a missing file.
-TEST(ApriFileRegolareInLettura, SoloFileRegolariEntroIlLimite) {
-    const QString cartella = testenv::root() + "/aprire";
-    QDir().mkpath(cartella + "/cartella");
-    const QString file = testenv::writeFile(QStringLiteral("aprire/file.txt"), "dieci byte");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(cartella + "/tubo").constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link(file, cartella + "/link-file"));
-    ASSERT_TRUE(QFile::link(cartella + "/tubo", cartella + "/link-tubo"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), cartella + "/link-zero"));
+// Only a regular file opens, a link followed to one; a FIFO, a device or a folder, or a link
+// to one, is refused without being read. The FIFO's writing end is held open here, so that
+// an open that waited would not hang the test: the answer tells.
+TEST(LetturaLimitata, SoloUnFileRegolareSiApre) {
+    const QString d = testenv::root() + "/";
+    testenv::writeFile("file.txt", "testo");
+    ASSERT_TRUE(QDir().mkpath(d + "cartella"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d + "tubo").constData(), 0600), 0);
+    const int scrittura = ::open(QFile::encodeName(d + "tubo").constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(scrittura, 0);
     const struct {
         const char* nome;
-        qint64 massimo;
-        bool aperto;
+        QString collegamentoA; // the name is a link to this when given
+        AperturaFileRegolare esito;
     } casi[] = {
-        {"file.txt", -1, true},   {"file.txt", 10, true},  {"file.txt", 9, false},
-        {"link-file", -1, true},  {"tubo", -1, false},     {"link-tubo", -1, false},
-        {"link-zero", -1, false}, {"cartella", -1, false}, {"manca", -1, false},
+        {"file.txt", {}, AperturaFileRegolare::Aperto},
+        {"al-file", d + "file.txt", AperturaFileRegolare::Aperto},
+        {"tubo", {}, AperturaFileRegolare::NonRegolare},
+        {"al-tubo", d + "tubo", AperturaFileRegolare::NonRegolare},
+        {"zero", "/dev/zero", AperturaFileRegolare::NonRegolare},
+        {"cartella", {}, AperturaFileRegolare::NonRegolare},
+        {"alla-cartella", d + "cartella", AperturaFileRegolare::NonRegolare},
+        {"manca", {}, AperturaFileRegolare::NonTrovato},
+        {"al-nulla", d + "manca", AperturaFileRegolare::NonTrovato},
     };
     for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (!c.collegamentoA.isEmpty()) {
+            ASSERT_TRUE(QFile::link(c.collegamentoA, d + c.nome));
+        }
         QFile f;
-        EXPECT_EQ(ApriFileRegolareInLettura(f, cartella + "/" + c.nome, c.massimo), c.aperto)
-            << c.nome << " " << c.massimo;
-        EXPECT_EQ(f.isOpen(), c.aperto) << c.nome;
-        if (c.aperto) {
-            EXPECT_EQ(f.readAll(), "dieci byte") << c.nome;
+        EXPECT_EQ(ApriFileRegolare(d + c.nome, f), c.esito);
+        EXPECT_EQ(f.isOpen(), c.esito == AperturaFileRegolare::Aperto);
+        if (f.isOpen()) {
+            EXPECT_EQ(f.readAll(), "testo");
         }
     }
+    ::close(scrittura);
 }
 
 } // namespace

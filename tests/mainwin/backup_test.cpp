@@ -7,6 +7,7 @@
 #include "platform/registry.h"
 #include "search/risultatiricerca.h"
 #include "search/ui/frmfind.h"
+#include "support/profiloantico.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,7 +18,12 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <csignal>
 #include <cstdio>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +100,28 @@ QString databaseDi(const QString& relativo, const QStringList& istruzioni, int c
         db.Execute(istruzione);
     db.Close();
     return percorso;
+}
+
+// Adds a constraint to a table of the profile, as a crafted file would hold it: the table is
+// made again with its own text and the constraint, its column kinds left in place.
+void aggiungiVincolo(const QString& percorso, const QString& tabella, const QString& vincolo) {
+    dao::Database db = ApriDatabaseUtente(percorso, QString());
+    QString sql;
+    {
+        const auto rs = db.OpenRecordset("SELECT sql FROM sqlite_master WHERE name = ?", {tabella});
+        ASSERT_FALSE(rs->EOF());
+        sql = rs->Fields(0).Value().toString();
+    }
+    db.Execute("DROP TABLE " + dao::QuoteName(tabella));
+    db.Execute(sql.chopped(1) + ", " + vincolo + ")");
+    db.Close();
+}
+
+// What the settings file of another backup sets for the user.
+QByteArray impostazioniDiUnAltroBackup(const char* utente) {
+    return QByteArray("Windows Registry Editor Version 5.00\r\n\r\n"
+                      "[HKEY_CURRENT_USER\\Software\\Velmora\\Settings\\") +
+           utente + "]\r\n\"StampaRecord\"=\"7\"\r\n\"ftpserver\"=\"ftp.altro.example\"\r\n";
 }
 
 TEST_F(Backup, WritesBothFilesOfTheOpenProfile) {
@@ -249,10 +277,26 @@ TEST_F(BackupSenzaPassword, OnlyAProfilesTablesAreRestored) {
                     {"CREATE TRIGGER t AFTER INSERT ON Canzoni BEGIN DELETE FROM Canzoni; END"},
                     colCanzoni),
          false},
+        // The profile's own tables and columns, each save then failing on a constraint.
+        {"CHECK (0) on Film over the profile", databaseDi("check/mario.dat.bak", {}, colFilm),
+         false},
+        {"CHECK (0) on Film as a new profile", databaseDi("check/luigi.dat.bak", {}, colFilm),
+         false},
+        {"a unique index on the titles",
+         databaseDi("unico/mario.dat.bak", {"CREATE UNIQUE INDEX u ON Canzoni (titolo)"},
+                    colCanzoni),
+         false},
         // A profile with no collection yet holds none of their tables, and is one.
         {"a profile without collections", databaseDi("vuoto/carla.dat.bak", {}), true},
         {"a profile with a collection", databaseDi("libri/gino.dat.bak", {}, colLibri), true},
+        {"a profile of the first versions",
+         testenv::ScriviProfiloPrimeVersioni(testenv::root() + "/antico/anna.dat.bak", {})
+             ? testenv::root() + "/antico/anna.dat.bak"
+             : QString(),
+         true},
     };
+    for (const char* f : {"check/mario.dat.bak", "check/luigi.dat.bak"})
+        aggiungiVincolo(testenv::root() + "/" + f, "Film", "CHECK (0)");
     aggiungi(colCanzoni, {{"titolo", "Dopo"}});
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -378,13 +422,35 @@ TEST_F(Backup, NextStartPutsRightWhatAnInterruptedRestoreLeft) {
     DatabaseCorrente = ApriDatabaseUtente(profilo, "segreta");
 }
 
+// A kept catalogue has no settings file of its own: one lying beside it belongs to another
+// backup, and is left alone.
 TEST_F(Backup, ACatalogueTheStartKeptRestoresFromItsNumberedName) {
     backup();
     ASSERT_TRUE(QFile::copy(cartella + "/mario.dat.bak", PercorsoProgramma + "mario.dat.bak.1"));
+    ASSERT_TRUE(QFile::copy(cartella + "/mario.dat.bak", PercorsoProgramma + "luigi.dat.bak.2"));
+    testenv::writeFile("program/mario.dat.reg", impostazioniDiUnAltroBackup("mario"));
+    testenv::writeFile("program/luigi.dat.reg", impostazioniDiUnAltroBackup("luigi"));
     aggiungi(colCanzoni, {{"titolo", "Dopo"}});
+    ScriviImpostazione(ChiaveStampaRecord, "0");
+    const QString senzaImpostazioni =
+        "Il catalogo %1 è stato ripristinato senza impostazioni: è un catalogo conservato "
+        "all'avvio di Velmora e non ha un file di impostazioni proprio (un file .reg accanto a "
+        "esso appartiene a un altro backup). Le impostazioni di %2 non sono state cambiate.";
     ripristina(PercorsoProgramma + "mario.dat.bak.1");
-    EXPECT_EQ(script->count("msgbox"), 0);
+    ASSERT_EQ(script->count("msgbox"), 1);
+    EXPECT_EQ(script->last("msgbox")->Prompt, senzaImpostazioni.arg("mario.dat.bak.1", "mario"));
+    EXPECT_EQ(script->last("msgbox")->Style, dialogs::vbInformation);
     EXPECT_EQ(canzoni(), 1);
+    EXPECT_EQ(LeggiImpostazione(ChiaveStampaRecord), "0");
+    EXPECT_EQ(LeggiImpostazione(ChiaveFtpServer), "");
+    // Kept as a new profile's catalogue: the profile comes, no settings with it.
+    ripristina(PercorsoProgramma + "luigi.dat.bak.2");
+    ASSERT_EQ(script->count("msgbox"), 2);
+    EXPECT_EQ(script->last("msgbox")->Prompt, senzaImpostazioni.arg("luigi.dat.bak.2", "luigi"));
+    EXPECT_TRUE(QFileInfo::exists(PercorsoProgramma + "luigi.dat"));
+    EXPECT_FALSE(registry::KeyExists(registry::Hive::CurrentUser,
+                                     registry::SettingsKey(Impostazioni, "Settings\\luigi")));
+    EXPECT_EQ(w->TestoPannello(1), "Ripristino Backup Completato");
     const dialogs::FileRequest& richiesta = script->last("file")->File;
     ASSERT_EQ(richiesta.Filters.size(), 1);
     EXPECT_EQ(richiesta.Filters[0].Pattern, "*.bak;*.bak.[0-9]*") << "the numbered copies show";
@@ -425,6 +491,58 @@ TEST_F(Backup, RestoreOfAnotherProfile) {
     EXPECT_EQ(cartellaProgramma(), QStringList({"luigi.dat", "mario.dat"}));
 }
 
+// The own backup of a user without a password has no key: noise, or a file under a key, is
+// no such backup, and is called what it is. For a new profile, it may be that user's backup
+// under a password, and both are said.
+TEST_F(BackupSenzaPassword, NoiseAsTheOwnBackupIsCalledDamaged) {
+    const QString rumore = testenv::writeFile("rumore/mario.dat.bak", casuali(16384));
+    const QString protetto = testenv::root() + "/protetto/mario.dat.bak";
+    QDir().mkpath(testenv::root() + "/protetto");
+    ASSERT_TRUE(CreaDatabaseUtente(protetto, "di qualcuno"));
+    const QString rumoreNuovo = testenv::writeFile("rumore/luigi.dat.bak", casuali(16384));
+    const QString danneggiato = "Il file di backup è danneggiato o non è un database di Velmora: "
+                                "ripristino annullato.";
+    struct Caso {
+        const char* nome;
+        QString file;
+        QString messaggio;
+    } casi[] = {
+        {"noise", rumore, danneggiato},
+        {"a database under a key", protetto, danneggiato},
+        {"noise as a new profile", rumoreNuovo,
+         "Il file di backup è danneggiato, oppure è stato fatto con una password diversa"},
+    };
+    aggiungi(colCanzoni, {{"titolo", "Dopo"}});
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const int prima = script->count("msgbox");
+        ripristina(c.file);
+        ASSERT_EQ(script->count("msgbox"), prima + 1);
+        EXPECT_TRUE(script->last("msgbox")->Prompt.startsWith(c.messaggio))
+            << script->last("msgbox")->Prompt.toStdString();
+        EXPECT_FALSE(script->last("msgbox")->Prompt.contains("password di accesso"));
+        ASSERT_TRUE(DatabaseCorrente.IsOpen());
+        EXPECT_EQ(canzoni(), 2);
+        EXPECT_EQ(cartellaProgramma(), QStringList({"mario.dat"}));
+    }
+}
+
+// A protected profile as the first versions made it (1024-byte pages, checks calling the
+// record layer's function) is the user's backup like any other.
+TEST_F(Backup, AProtectedProfileOfTheFirstVersionsRestores) {
+    const QString antico = testenv::root() + "/antico/mario.dat.bak";
+    ASSERT_TRUE(testenv::ScriviProfiloPrimeVersioni(antico, "segreta"));
+    ripristina(antico);
+    EXPECT_EQ(script->count("msgbox"), 0);
+    ASSERT_TRUE(DatabaseCorrente.IsOpen());
+    EXPECT_FALSE(DatabaseCorrente.TableExists(NomeCollezione(colCanzoni)));
+    aggiungi(colCartoline, {{"paese", "Italia"}});
+    EXPECT_EQ(DatabaseCorrente.CountRows(NomeCollezione(colCartoline)), 1);
+    EXPECT_FALSE(FileSenzaChiave(PercorsoProgramma + FileUtenteCorrente));
+}
+
+const char* const kVariabileSpeciali = "VELMORA_RIPRISTINO_SPECIALI";
+
 // The kills below stop a child process that backs up and restores without end.
 const char* const kVariabileFiglio = "VELMORA_RIPRISTINI";
 const QByteArray kAvviato = "RIPRISTINI-AVVIATI";
@@ -446,6 +564,77 @@ TEST(RipristinoFiglio, DISABLED_RipristinaSenzaFine) {
         BackupUtente(db, copie, "mario.dat", "segreta");
         RipristinaBackup(parti[1 + i % 2], programma, "mario.dat", "segreta", db, [] {});
     }
+}
+
+// Not a test: the job of the child process that the test below watches with a deadline. A
+// FIFO, a device, a folder, or a link to one, as the backup or as its settings file.
+TEST_F(Backup, DISABLED_RifiutaIFileSpeciali) {
+    if (qEnvironmentVariable(kVariabileSpeciali).isEmpty())
+        GTEST_SKIP() << "started only as a child process";
+    // Were a device copied without end, a write past this size would fail rather than fill
+    // the disk.
+    const rlimit limite{rlim_t{64} << 20, rlim_t{64} << 20};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    backup();
+    const QString d = testenv::root() + "/speciali/";
+    for (const char* f : {"cartella.dat.bak", "fifo", "regfifo", "regzero"})
+        ASSERT_TRUE(QDir().mkpath(d + f));
+    for (const char* f : {"tubo.dat.bak", "fifo/mario.dat.bak", "regfifo/mario.dat.reg"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(d + f).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", d + "zero.dat.bak"));
+    ASSERT_TRUE(QFile::link("/dev/zero", d + "regzero/mario.dat.reg"));
+    ASSERT_TRUE(QFile::link(d + "cartella.dat.bak", d + "collegata.dat.bak"));
+    for (const char* f : {"regfifo/mario.dat.bak", "regzero/mario.dat.bak"})
+        ASSERT_TRUE(QFile::copy(cartella + "/mario.dat.bak", d + f));
+    struct Caso {
+        const char* nome;
+        QString scelto, rifiutato;
+    } casi[] = {
+        {"a FIFO as a new profile", d + "tubo.dat.bak", d + "tubo.dat.bak"},
+        {"a FIFO as the own backup", d + "fifo/mario.dat.bak", d + "fifo/mario.dat.bak"},
+        {"a link to /dev/zero", d + "zero.dat.bak", d + "zero.dat.bak"},
+        {"a folder", d + "cartella.dat.bak", d + "cartella.dat.bak"},
+        {"a link to a folder", d + "collegata.dat.bak", d + "collegata.dat.bak"},
+        {"a settings file that is a FIFO", d + "regfifo/mario.dat.bak",
+         d + "regfifo/mario.dat.reg"},
+        {"a settings file linked to /dev/zero", d + "regzero/mario.dat.bak",
+         d + "regzero/mario.dat.reg"},
+    };
+    aggiungi(colCanzoni, {{"titolo", "Dopo"}});
+    ScriviImpostazione(ChiaveStampaRecord, "0");
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const int prima = script->count("msgbox");
+        ripristina(c.scelto);
+        ASSERT_EQ(script->count("msgbox"), prima + 1);
+        EXPECT_EQ(script->last("msgbox")->Prompt,
+                  c.rifiutato + " non è un file regolare (è una cartella, una FIFO o un "
+                                "dispositivo): non può essere letto. Ripristino annullato.");
+        ASSERT_TRUE(DatabaseCorrente.IsOpen());
+        EXPECT_EQ(canzoni(), 2);
+        EXPECT_EQ(LeggiImpostazione(ChiaveStampaRecord), "0");
+        EXPECT_EQ(cartellaProgramma(), QStringList({"mario.dat"})) << "nothing written";
+    }
+}
+
+// A restore from a FIFO or a device is refused at once: run in a child, so that one that
+// waits or copies without end fails at the deadline instead of hanging the tests. The
+// child's files go under this test's folder, removed with it even when the child is killed.
+TEST(RipristinoFileSpeciali, AFifoADeviceOrAFolderIsRefusedAtOnce) {
+    QProcess figlio;
+    figlio.setProcessChannelMode(QProcess::MergedChannels);
+    ASSERT_TRUE(testenv::avviaFiglio(figlio, "Backup.DISABLED_RifiutaIFileSpeciali",
+                                     {{kVariabileSpeciali, "1"}, {"TMPDIR", testenv::root()}}));
+    const bool finito = figlio.waitForFinished(2 * testenv::kAttesa);
+    if (!finito) {
+        figlio.kill();
+        figlio.waitForFinished(testenv::kAttesa);
+    }
+    const std::string uscita = figlio.readAll().toStdString();
+    ASSERT_TRUE(finito) << "a restore waited on a special file\n" << uscita;
+    EXPECT_EQ(figlio.exitCode(), 0) << uscita;
+    EXPECT_NE(uscita.find("[  PASSED  ] 1 test"), std::string::npos) << uscita;
 }
 
 TEST_F(Backup, KilledAtRandomPointsLeavesAProfileThatOpensWhole) {

@@ -419,6 +419,94 @@ TEST_F(Backup, RefusedBackupsAreToldInItalian) {
     }
 }
 
+namespace {
+
+// While it lives the process writes only where an ordinary user may: root writes into any
+// folder whatever its mode, so as root the process acts as the user "nobody" meanwhile.
+class ComeUtenteComune {
+public:
+    ComeUtenteComune() {
+        if (::geteuid() == 0)
+            m_root = ::seteuid(65534) == 0;
+    }
+    ~ComeUtenteComune() {
+        if (m_root && ::seteuid(0) != 0)
+            std::abort();
+    }
+    ComeUtenteComune(const ComeUtenteComune&) = delete;
+    ComeUtenteComune& operator=(const ComeUtenteComune&) = delete;
+    bool Riuscito() const { return ::geteuid() != 0; }
+
+private:
+    bool m_root = false;
+};
+
+} // namespace
+
+TEST_F(Backup, ARestoreIntoAFolderThatCannotBeWrittenNamesTheFolderNotTheBackup) {
+    CreaCollezione("Tappi", "");
+    const QString fuori = testenv::root() + "/fuori";
+    QDir().mkpath(fuori);
+    const QString backup = fuori + "/copia.dat";
+    SalvaBackup(backup);
+    const auto aperta = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                        QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                        QFileDevice::ExeOther;
+    const auto soloLettura = aperta & ~QFileDevice::WriteOwner;
+    // The test's folders reachable by any user; the backup readable unless a case says not.
+    for (const QString& cartella : {testenv::root(), fuori, testenv::programFolder()})
+        ASSERT_TRUE(QFile::setPermissions(cartella, aperta));
+    const QStringList contenuto =
+        QDir(testenv::programFolder()).entryList(QDir::AllEntries | QDir::Hidden);
+    const struct {
+        const char* nome;
+        bool cartellaScrivibile;
+        bool backupLeggibile;
+        QString messaggio;
+    } casi[] = {
+        {"the database's folder read-only", false, true,
+         "Impossibile scrivere nella cartella " + testenv::programFolder() +
+             " del database: il ripristino non è stato eseguito."},
+        {"a backup that cannot be read", true, false, "Impossibile aprire il file " + backup},
+    };
+    Form1 m;
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.nome);
+        ASSERT_TRUE(QFile::setPermissions(testenv::programFolder(),
+                                          k.cartellaScrivibile ? aperta : soloLettura));
+        ASSERT_TRUE(QFile::setPermissions(
+            backup, k.backupLeggibile ? QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther
+                                      : QFileDevice::WriteOwner));
+        {
+            const ComeUtenteComune utente;
+            if (!utente.Riuscito())
+                GTEST_SKIP() << "root could not act as an ordinary user";
+            script->fileAnswers.push_back(backup);
+            m.mnuRestore->trigger();
+            try {
+                RipristinaBackup(backup);
+                ADD_FAILURE() << "restored";
+            } catch (const dao::DaoError& e) {
+                EXPECT_TRUE(e.Description().startsWith(k.messaggio))
+                    << e.Description().toStdString();
+            }
+        }
+        ASSERT_TRUE(script->last("msgbox"));
+        const QString detto = script->last("msgbox")->Prompt;
+        EXPECT_TRUE(detto.startsWith("Impossibile ripristinare il backup:\r\n" + k.messaggio))
+            << detto.toStdString();
+        EXPECT_EQ(detto.contains("cartella"), !k.cartellaScrivibile) << detto.toStdString();
+        EXPECT_EQ(detto.contains(backup), !k.backupLeggibile) << detto.toStdString();
+        // Nothing changed: the same database, open, and nothing left beside it.
+        EXPECT_TRUE(DatabaseCollezioni.IsOpen());
+        EXPECT_EQ(collezioni(), QStringList({"Tappi"}));
+        EXPECT_EQ(QDir(testenv::programFolder()).entryList(QDir::AllEntries | QDir::Hidden),
+                  contenuto);
+        ASSERT_TRUE(QFile::setPermissions(testenv::programFolder(), aperta));
+    }
+}
+
 TEST_F(Backup, ThroughASymbolicLinkTheFileItLeadsToIsRestoredAndTheLinkStays) {
     const qint32 c = CreaCollezione("Monete", "");
     aggiungiValore(aggiungiCampo(c, {.nome = "anno"}), 1, "1861");

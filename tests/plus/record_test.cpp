@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -207,6 +208,45 @@ TEST_F(FinestraRecord, RecordAsTextAndOnTheClipboard) {
     EXPECT_EQ(RecordComeTesto(c, 2), "");
     apri(1).mnuClipBoard->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "anno\ttitolo\r\n1982\tBlade");
+}
+
+TEST_F(FinestraRecord, AMemoEditedAtItsEndKeepsTheLineEndsItWasStoredWith) {
+    c = CreaCollezione("Appunti", "");
+    const qint32 memo = aggiungiCampo(c, {.nome = "testo", .tipo = "memo", .height = 120});
+    const struct {
+        const char* nome;
+        const char* memorizzato;
+        const char* atteso; // after "riga3", Enter and "riga4" typed at the end
+    } casi[] = {
+        {"CR LF, as files made on Windows", "riga1\r\nriga2\r\n",
+         "riga1\r\nriga2\r\nriga3\r\nriga4"},
+        {"LF", "riga1\nriga2\n", "riga1\nriga2\nriga3\nriga4"},
+        {"CR alone", "riga1\rriga2\r", "riga1\rriga2\rriga3\rriga4"},
+        {"CR LF without a final line end", "riga1\r\nriga2", "riga1\r\nriga2riga3\r\nriga4"},
+    };
+    for (qint32 n = 1; n <= qint32(std::size(casi)); ++n)
+        aggiungiValore(memo, n, casi[n - 1].memorizzato);
+    // One window for every record: each one's line ends come from its own stored text.
+    frmRecord& f = apri(1);
+    QPlainTextEdit* m = f.Memo1[1];
+    ASSERT_NE(m, nullptr);
+    for (qint32 n = 1; n <= qint32(std::size(casi)); ++n) {
+        SCOPED_TRACE(casi[n - 1].nome);
+        f.Toolbar1_ButtonClick("edit");
+        m->moveCursor(QTextCursor::End);
+        QTest::keyClicks(m, "riga3");
+        QTest::keyClick(m, Qt::Key_Return);
+        QTest::keyClicks(m, "riga4");
+        f.Toolbar1_ButtonClick("ok");
+        EXPECT_EQ(ValoriRecord(c, n).value(memo), casi[n - 1].atteso);
+        EXPECT_EQ(TestoValoreControllo(m), casi[n - 1].atteso);
+        f.Toolbar1_ButtonClick("next");
+    }
+    // Shown and left without an edit, a record is not written.
+    f.Toolbar1_ButtonClick("first");
+    f.Toolbar1_ButtonClick("edit");
+    f.Toolbar1_ButtonClick("ok");
+    EXPECT_EQ(ValoriRecord(c, 1).value(memo), casi[0].atteso);
 }
 
 TEST_F(FinestraRecord, APictureFieldTakesTheChosenFileOnlyWhileEditing) {
