@@ -86,4 +86,6 @@ void ScriviRtf(TestoEsportato& t, AmbitoEsportazione ambito, dao::Recordset& rs,
     rtf::Documento doc([&t](QByteArrayView pezzo) { t += pezzo; }, {kNero, kRossoScuro});
     componi(doc, ambito, rs, indice, modello, &t);
     doc.Concludi();
+    for (const QString& percorso : doc.ImmaginiCambiate())
+        t.ImmagineOmessa(percorso + QStringLiteral(" (modificata durante l'esportazione)"));
 }

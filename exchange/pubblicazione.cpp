@@ -1,19 +1,24 @@
 #include "exchange/pubblicazione.h"
 
 #include "core/impostazioni.h"
+#include "core/letturalimitata.h"
 #include "exchange/sitohtml.h"
 #include "platform/inet_ftp.h"
 #include "platform/secrets.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <array>
 
 namespace {
 
 inet::Ftp* g_inCorso = nullptr;
+// Set when the running publishing is stopped between two commands (while a file is checked).
+bool g_annullata = false;
 
 QString chiaveSegreta() {
     return SezioneUtente() + QStringLiteral("\\") + ChiaveFtpPass.Nome.toString();
@@ -105,20 +110,68 @@ bool FilePrivato(const QString& percorso) {
     return contenutoDatabase(percorso);
 }
 
+namespace {
+
+enum class StatoFile { DaInviare, Privato, Mancante, Esterno, Cambiato };
+
+// What a listed file of the folder is now, from its name, type, place and size; `reale`
+// gets the file it leads to once every link is resolved. A file is the site's only when it
+// lies in the site's folder (`radice`, resolved too): a link to a file elsewhere would
+// publish that file.
+StatoFile statoFile(const QDir& dir, const QString& radice, const VoceElencoSito& voce,
+                    QString& reale) {
+    const QFileInfo fi(dir.filePath(voce.Nome));
+    if (!fi.exists())
+        return StatoFile::Mancante;
+    reale = fi.canonicalFilePath();
+    const QFileInfo vero(reale);
+    const QString dentro = radice.endsWith(QLatin1Char('/')) ? radice : radice + QLatin1Char('/');
+    if (radice.isEmpty() || reale.isEmpty() || !reale.startsWith(dentro) || !vero.isFile())
+        return StatoFile::Esterno;
+    if (FilePrivato(fi.filePath()))
+        return StatoFile::Privato;
+    if (voce.Impronta.isEmpty() || vero.size() != voce.Dimensione)
+        return StatoFile::Cambiato;
+    return StatoFile::DaInviare;
+}
+
+void aggiungi(FileDelSito& f, StatoFile stato, const QString& nome) {
+    switch (stato) {
+    case StatoFile::DaInviare:
+        f.DaInviare << nome;
+        break;
+    case StatoFile::Privato:
+        f.Privati << nome;
+        break;
+    case StatoFile::Mancante:
+        f.Mancanti << nome;
+        break;
+    case StatoFile::Esterno:
+        f.Esterni << nome;
+        break;
+    case StatoFile::Cambiato:
+        f.Cambiati << nome;
+        break;
+    }
+}
+
+const QString NonPubblicatoEsterno =
+    QStringLiteral("Non pubblicato (non è un file regolare della cartella del sito): ");
+const QString NonPubblicatoCambiato =
+    QStringLiteral("Non pubblicato (modificato dopo l'esportazione del sito): ");
+
+} // namespace
+
 std::optional<FileDelSito> FileDaPubblicareIn(const QString& cartella) {
-    const std::optional<QStringList> elenco = ElencoSito(cartella);
-    if (!elenco)
+    const std::optional<QList<VoceElencoSito>> voci = VociElencoSito(cartella);
+    if (!voci)
         return std::nullopt;
     const QDir dir(cartella);
+    const QString radice = QFileInfo(cartella).canonicalFilePath();
     FileDelSito f;
-    for (const QString& nome : *elenco) {
-        const QString percorso = dir.filePath(nome);
-        if (!QFileInfo(percorso).isFile())
-            f.Mancanti << nome;
-        else if (FilePrivato(percorso))
-            f.Privati << nome;
-        else
-            f.DaInviare << nome;
+    for (const VoceElencoSito& v : *voci) {
+        QString reale;
+        aggiungi(f, statoFile(dir, radice, v, reale), v.Nome);
     }
     return f;
 }
@@ -129,25 +182,39 @@ QStringList FileDaPubblicare(const QString& cartella) {
 }
 
 EsitoPubblicazione Pubblica(const ImpostazioniFTP& impostazioni, const QString& cartella,
-                            const std::function<void(const QString&)>& stato) {
+                            const std::function<void(const QString&)>& stato, FileDelSito* esito) {
     if (g_inCorso)
         return EsitoPubblicazione::GiaInCorso;
-    const std::optional<FileDelSito> sito = FileDaPubblicareIn(cartella);
-    if (!sito) {
+    const std::optional<QList<VoceElencoSito>> voci = VociElencoSito(cartella);
+    if (!voci) {
         if (stato)
             stato(TestoNessunSito);
         return EsitoPubblicazione::NessunSito;
     }
+    const QDir dir(cartella);
+    const QString radice = QFileInfo(cartella).canonicalFilePath();
+    FileDelSito prima;
+    for (const VoceElencoSito& v : *voci) {
+        QString reale;
+        aggiungi(prima, statoFile(dir, radice, v, reale), v.Nome);
+    }
+    // What became of each file, as it goes: the files still to send are not counted yet.
+    const QSet<QString> daInviare(prima.DaInviare.begin(), prima.DaInviare.end());
+    FileDelSito sito = prima;
+    sito.DaInviare.clear();
     inet::Ftp ftp;
     g_inCorso = &ftp;
+    g_annullata = false;
     struct Libera {
         ~Libera() { g_inCorso = nullptr; }
     } libera;
-    const auto fine = [&](EsitoPubblicazione esito, const QString& testo) {
+    const auto fine = [&](EsitoPubblicazione e, const QString& testo) {
         g_inCorso = nullptr;
+        if (esito)
+            *esito = sito;
         if (stato)
             stato(testo);
-        return esito;
+        return e;
     };
     ftp.setServer(impostazioni.server);
     ftp.setUserName(impostazioni.utente);
@@ -157,30 +224,71 @@ EsitoPubblicazione Pubblica(const ImpostazioniFTP& impostazioni, const QString& 
     if (ftp.ChangeDir(impostazioni.cartellaRemota) != inet::FtpResult::Complete)
         return fine(EsitoPubblicazione::Errore, TestoErroreFTP);
     if (stato) {
-        for (const QString& nome : sito->Privati)
+        for (const QString& nome : sito.Privati)
             stato(QStringLiteral("Non pubblicato (file privato): ") + nome);
-        for (const QString& nome : sito->Mancanti)
+        for (const QString& nome : sito.Mancanti)
             stato(QStringLiteral("Non pubblicato (file non trovato): ") + nome);
+        for (const QString& nome : sito.Esterni)
+            stato(NonPubblicatoEsterno + nome);
+        for (const QString& nome : sito.Cambiati)
+            stato(NonPubblicatoCambiato + nome);
     }
-    const QDir dir(cartella);
-    for (const QString& nome : sito->DaInviare) {
+    for (const VoceElencoSito& v : *voci) {
+        if (!daInviare.contains(v.Nome))
+            continue;
         if (stato)
-            stato(QStringLiteral("Uploadando file: ") + nome);
-        if (ftp.Put(dir.filePath(nome), nome) != inet::FtpResult::Complete)
+            stato(QStringLiteral("Uploadando file: ") + v.Nome);
+        // Checked again as it is opened, and its bytes with the checksum of the export; the
+        // file is then sent from that same opening, so what goes up is what was checked.
+        QString reale;
+        StatoFile ora = statoFile(dir, radice, v, reale);
+        QFile file;
+        if (ora == StatoFile::DaInviare &&
+            ApriFileRegolare(reale, file) != AperturaFileRegolare::Aperto)
+            ora = StatoFile::Mancante;
+        if (ora == StatoFile::DaInviare) {
+            const std::optional<VoceElencoSito> letta =
+                ImprontaContenuto(file, [] { QCoreApplication::processEvents(); });
+            if (!letta || letta->Dimensione != v.Dimensione || letta->Impronta != v.Impronta ||
+                !file.seek(0))
+                ora = StatoFile::Cambiato;
+        }
+        // A file gone since the list was read cannot be sent: the publishing stops there, as
+        // it does when it was stopped while the file was checked.
+        if (ora == StatoFile::Mancante || g_annullata)
             return fine(EsitoPubblicazione::Errore, TestoErroreFTP);
+        if (ora != StatoFile::DaInviare) {
+            aggiungi(sito, ora, v.Nome);
+            if (stato)
+                stato(ora == StatoFile::Privato
+                          ? QStringLiteral("Non pubblicato (file privato): ") + v.Nome
+                      : ora == StatoFile::Esterno ? NonPubblicatoEsterno + v.Nome
+                                                  : NonPubblicatoCambiato + v.Nome);
+            continue;
+        }
+        if (ftp.Put(file, v.Dimensione, v.Nome) != inet::FtpResult::Complete)
+            return fine(EsitoPubblicazione::Errore, TestoErroreFTP);
+        sito.DaInviare << v.Nome;
     }
-    if (sito->Privati.isEmpty() && sito->Mancanti.isEmpty())
+    const qsizetype omessi =
+        sito.Privati.size() + sito.Mancanti.size() + sito.Esterni.size() + sito.Cambiati.size();
+    if (omessi == 0)
         return fine(EsitoPubblicazione::Completata, TestoCompletato);
-    const qsizetype tutti = sito->DaInviare.size() + sito->Privati.size() + sito->Mancanti.size();
     QString testo = QStringLiteral("Upload Sito Web non completo: inviati %1 file su %2")
-                        .arg(sito->DaInviare.size())
-                        .arg(tutti);
-    if (const qsizetype n = sito->Privati.size(); n > 0)
+                        .arg(sito.DaInviare.size())
+                        .arg(sito.DaInviare.size() + omessi);
+    if (const qsizetype n = sito.Privati.size(); n > 0)
         testo += n == 1 ? QStringLiteral(", 1 file privato non pubblicato")
                         : QStringLiteral(", %1 file privati non pubblicati").arg(n);
-    if (const qsizetype n = sito->Mancanti.size(); n > 0)
+    if (const qsizetype n = sito.Mancanti.size(); n > 0)
         testo += n == 1 ? QStringLiteral(", 1 file non trovato")
                         : QStringLiteral(", %1 file non trovati").arg(n);
+    if (const qsizetype n = sito.Esterni.size(); n > 0)
+        testo += n == 1 ? QStringLiteral(", 1 file non regolare o esterno alla cartella")
+                        : QStringLiteral(", %1 file non regolari o esterni alla cartella").arg(n);
+    if (const qsizetype n = sito.Cambiati.size(); n > 0)
+        testo += n == 1 ? QStringLiteral(", 1 file modificato dopo l'esportazione")
+                        : QStringLiteral(", %1 file modificati dopo l'esportazione").arg(n);
     return fine(EsitoPubblicazione::Incompleta, testo + QStringLiteral("."));
 }
 
@@ -189,6 +297,8 @@ bool PubblicazioneInCorso() {
 }
 
 void AnnullaPubblicazione() {
-    if (g_inCorso)
+    if (g_inCorso) {
+        g_annullata = true;
         g_inCorso->Cancel();
+    }
 }

@@ -29,14 +29,22 @@ ImpostazioniFTP LeggiImpostazioniFTP();
 bool SalvaImpostazioniFTP(const ImpostazioniFTP& impostazioni);
 
 // What a publishing of a folder does with the files that the folder's last site export
-// wrote there (its list, ElencoSito): nothing else of the folder is ever sent or listed,
-// whatever else the user keeps there.
+// wrote there (its list, VociElencoSito): nothing else of the folder is ever sent or listed,
+// whatever else the user keeps there, and a listed file only as the export wrote it.
 struct FileDelSito {
     QStringList DaInviare; // sent, in name order
     QStringList Privati;   // the site's files that are private all the same: never sent
-    QStringList Mancanti;  // listed but no longer a file in the folder
+    QStringList Mancanti;  // listed but no longer in the folder
+    // Listed, but not a regular file lying in the folder once its links are resolved (a link
+    // to a file elsewhere, a FIFO, a device, a folder): never sent.
+    QStringList Esterni;
+    // Listed, but no longer what the export wrote (another size, other bytes): never sent.
+    // The checksum is compared as each file is sent, so a file found changed only then is
+    // told by Pubblica.
+    QStringList Cambiati;
 };
-// Nothing when no site was exported into the folder.
+// Nothing when no site was exported into the folder. What it tells is found without reading
+// the files whole (sizes, not checksums).
 std::optional<FileDelSito> FileDaPubblicareIn(const QString& cartella);
 // The files a publishing of the folder sends (none when it holds no site).
 QStringList FileDaPubblicare(const QString& cartella);
@@ -63,11 +71,15 @@ inline const QString TestoNessunSito =
 // reporting progress through `stato` ("Uploadando file: ..." before each file, then the
 // closing text or the connection error). Every command is checked: a refused login, a
 // missing remote folder, a failed upload or a missing server address ends it with the
-// error text. Each file of the site left out is reported first ("Non pubblicato (file
-// privato): ...", "Non pubblicato (file non trovato): ...") and counted in the closing
-// text, which says "Completato" only when every file of the site went up.
+// error text. Each file of the site left out is reported ("Non pubblicato (file privato):
+// ...", "Non pubblicato (file non trovato): ...", "Non pubblicato (non è un file regolare
+// della cartella del sito): ...", "Non pubblicato (modificato dopo l'esportazione del
+// sito): ...") and counted in the closing text, which says "Completato" only when every
+// file of the site went up. Each file is sent from the one opening whose bytes were found
+// to be the ones the export listed. `esito`, when given, gets what became of each file.
 EsitoPubblicazione Pubblica(const ImpostazioniFTP& impostazioni, const QString& cartella,
-                            const std::function<void(const QString&)>& stato);
+                            const std::function<void(const QString&)>& stato,
+                            FileDelSito* esito = nullptr);
 bool PubblicazioneInCorso();
 // Stops the running publishing (the program is closing); it ends with the error text.
 void AnnullaPubblicazione();

@@ -4,10 +4,12 @@
 #include "exchange/esportatori.h"
 #include "platform/scrivifile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QMap>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -22,12 +24,14 @@ QString nomeImmagine(const QString& percorso) {
     return percorso.mid(barra + 1);
 }
 
-// The first line of a site's list of files: a list of another kind, or of a later format,
-// lists nothing.
-constexpr QByteArrayView IntestazioneElenco = "Velmora: file del sito esportato (1)";
+// The first line of a site's list of files: a list of another kind, or of another format,
+// lists nothing. The lines that follow are size, checksum and name, split by tabs.
+constexpr QByteArrayView IntestazioneElenco = "Velmora: file del sito esportato (2)";
+constexpr qint64 BloccoCopia = qint64{1} << 20;
 
 // A name a site's list may hold: a plain, visible file directly in the folder. A line break
-// in a name would make two lines of the list, and so name another file.
+// or a tab in a name would make it another line or field of the list, and so name another
+// file.
 bool nomeDelSito(const QString& nome) {
     if (nome.isEmpty() || nome.startsWith(QLatin1Char('.')) || nome.contains(QLatin1Char('/')))
         return false;
@@ -35,26 +39,93 @@ bool nomeDelSito(const QString& nome) {
                         [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
+VoceElencoSito voceDi(const QString& nome, const QByteArray& dati) {
+    return {nome, dati.size(), QCryptographicHash::hash(dati, QCryptographicHash::Sha256)};
+}
+
+// Whether the file of the folder is still the one an export listed.
+bool comeElencato(const QString& percorso, const VoceElencoSito& voce) {
+    if (voce.Impronta.isEmpty())
+        return false;
+    const std::optional<VoceElencoSito> ora = ImprontaFile(percorso);
+    return ora && ora->Dimensione == voce.Dimensione && ora->Impronta == voce.Impronta;
+}
+
+enum class Copia { Fatta, NonFatta, Cambiata };
+
+// Copies a picture into the folder through a file written beside it that takes the name only
+// when whole: a failed or cut copy leaves what was there, and a link of that name is
+// replaced, never written through. Only what the picture held when opened is copied; a file
+// that grew meanwhile leaves that copy, a file cut meanwhile none, and either is Cambiata.
+Copia copiaFile(const SitoHtml& sito, const QString& sorgente, const QString& destinazione,
+                VoceElencoSito& voce) {
+    QFile da;
+    if (ApriFileRegolare(sorgente, da) != AperturaFileRegolare::Aperto)
+        return Copia::NonFatta;
+    if (QFileInfo(destinazione).isSymLink() && !QFile::remove(destinazione))
+        return Copia::NonFatta;
+    QSaveFile a(destinazione);
+    if (!a.open(QIODevice::WriteOnly))
+        return Copia::NonFatta;
+    LetturaLimitata lettura;
+    lettura.Inizia(da);
+    QCryptographicHash impronta(QCryptographicHash::Sha256);
+    for (;;) {
+        const QByteArray blocco = lettura.Leggi(BloccoCopia);
+        if (blocco.isEmpty())
+            break;
+        impronta.addData(blocco);
+        if (a.write(blocco) != blocco.size()) {
+            a.cancelWriting();
+            return Copia::NonFatta;
+        }
+        if (sito.CopiaInCorso)
+            sito.CopiaInCorso(destinazione, lettura.Letti(), lettura.Dimensione());
+    }
+    if (lettura.Accorciato()) {
+        a.cancelWriting();
+        return Copia::Cambiata;
+    }
+    if (da.error() != QFileDevice::NoError || !a.commit())
+        return Copia::NonFatta;
+    voce = {QFileInfo(destinazione).fileName(), lettura.Letti(), impronta.result()};
+    return lettura.Cresciuto() ? Copia::Cambiata : Copia::Fatta;
+}
+
 // Copies a record's picture beside the pages, asking before replacing one already there.
-// True when the file of that name in the folder is now the site's picture: copied, the
-// record's own file, or kept at the user's answer when an export of this site wrote it. A
-// file of the user's that only shares the name is kept and stays out of the site.
-bool copiaImmagine(const SitoHtml& sito, const QString& sorgente, const QString& destinazione,
-                   const QSet<QString>& delSito) {
+// Fatta when the file of that name in the folder is now the site's picture: copied, the
+// record's own file, or kept at the user's answer while still what an export of this site
+// wrote (`voci`); `voce` then describes it. A file of the user's that only shares the name,
+// or one changed since the export listed it, is kept and stays out of the site (NonFatta).
+Copia copiaImmagine(const SitoHtml& sito, const QString& sorgente, const QString& destinazione,
+                    const QMap<QString, VoceElencoSito>& voci, VoceElencoSito& voce) {
     const QFileInfo da(sorgente), a(destinazione);
     if (a.exists() && !a.isHidden()) {
-        if (da.exists() && da.canonicalFilePath() == a.canonicalFilePath())
-            return true; // the picture already lives in the site's folder
-        const bool nostra = delSito.contains(a.fileName());
+        if (da.exists() && da.canonicalFilePath() == a.canonicalFilePath()) {
+            // The picture already lives in the site's folder.
+            const std::optional<VoceElencoSito> qui = ImprontaFile(destinazione);
+            if (!qui)
+                return Copia::NonFatta;
+            voce = *qui;
+            voce.Nome = a.fileName();
+            return Copia::Fatta;
+        }
+        const auto nostra = [&] {
+            const auto v = voci.constFind(a.fileName());
+            if (v == voci.constEnd() || !comeElencato(destinazione, *v))
+                return Copia::NonFatta;
+            voce = *v;
+            return Copia::Fatta;
+        };
         if (!sito.SovrascriviImmagine || !sito.SovrascriviImmagine(destinazione))
-            return nostra;
-        QFile copia(sorgente);
-        if (!copia.open(QIODevice::ReadOnly))
-            return nostra; // a missing source leaves the picture there as it is
-        return ScriviFileIntero(destinazione, copia.readAll()) || nostra;
+            return nostra();
+        const Copia fatta = copiaFile(sito, sorgente, destinazione, voce);
+        return fatta == Copia::NonFatta ? nostra() : fatta;
     }
-    // A picture that a writer keeps growing is copied as it was when opened, not followed.
-    return CopiaFileLimitata(sorgente, destinazione);
+    // A hidden file, or a link of that name that leads nowhere, is the user's: never replaced.
+    if (a.exists() || a.isSymLink())
+        return Copia::NonFatta;
+    return copiaFile(sito, sorgente, destinazione, voce);
 }
 
 } // namespace
@@ -102,7 +173,7 @@ bool IndiceComePagina(const QString& fileIndice, qint64 pagine) {
 }
 
 EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs,
-                                  QStringList* immaginiNonDelSito) {
+                                  QStringList* immaginiNonDelSito, QStringList* immaginiCambiate) {
     if (IndiceComePagina(sito.FileIndice, rs.RecordCount()))
         return EsitoEsportazione::NomeIndiceOccupato;
     const QDir cartella = QFileInfo(sito.FileIndice).absoluteDir();
@@ -111,17 +182,19 @@ EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs,
     const std::vector<QByteArray> inizi = InizioRigheHtml(colonne);
 
     // What the site is made of, for its list. A picture that an earlier export of the site
-    // put here is still the site's when the user keeps it.
-    const QStringList primo = ElencoSito(cartella.absolutePath()).value_or(QStringList());
-    QSet<QString> delSito(primo.begin(), primo.end());
-    QStringList scritti;
-    QSet<QString> giaScritti;
-    const auto delSitoOra = [&](const QString& nome) {
-        if (!giaScritti.contains(nome)) {
-            giaScritti.insert(nome);
-            scritti << nome;
-        }
-        delSito.insert(nome);
+    // put here is still the site's when the user keeps it, as long as it is what was written.
+    QMap<QString, VoceElencoSito> voci;
+    for (const VoceElencoSito& v :
+         VociElencoSito(cartella.absolutePath()).value_or(QList<VoceElencoSito>()))
+        voci.insert(v.Nome, v);
+    QMap<QString, VoceElencoSito> scritti;
+    const auto delSitoOra = [&](const VoceElencoSito& voce) {
+        scritti.insert(voce.Nome, voce);
+        voci.insert(voce.Nome, voce);
+    };
+    const auto aggiungiUnaVolta = [](QStringList* elenco, const QString& nome) {
+        if (elenco && !elenco->contains(nome))
+            elenco->append(nome);
     };
     // The earlier list goes with the first change to the folder: a site left half-written
     // by a failure has no list, so nothing of it is published.
@@ -196,11 +269,21 @@ EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs,
                 const QString valore = TestoValore(rs, colonne[c], sito.Indice);
                 if (colonne[c].Ruolo == ColonnaEsportata::Tipo::Immagine && !valore.isEmpty()) {
                     const QString nome = nomeImmagine(valore);
-                    if (copiaImmagine(sito, valore, cartella.filePath(nome), delSito))
-                        delSitoOra(nome);
-                    else if (immaginiNonDelSito && QFileInfo::exists(cartella.filePath(nome)) &&
-                             !immaginiNonDelSito->contains(nome))
-                        immaginiNonDelSito->append(nome);
+                    VoceElencoSito voce;
+                    switch (copiaImmagine(sito, valore, cartella.filePath(nome), voci, voce)) {
+                    case Copia::Fatta:
+                        delSitoOra(voce);
+                        break;
+                    case Copia::Cambiata:
+                        scritti.remove(nome);
+                        voci.remove(nome);
+                        aggiungiUnaVolta(immaginiCambiate, nome);
+                        break;
+                    case Copia::NonFatta:
+                        if (QFileInfo::exists(cartella.filePath(nome)))
+                            aggiungiUnaVolta(immaginiNonDelSito, nome);
+                        break;
+                    }
                     p += QByteArrayView("<img src=\"");
                     PercorsoComeIndirizzo(p, nome.toUtf8());
                     p += QByteArrayView("\" alt=\"");
@@ -217,8 +300,9 @@ EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs,
                 p += QByteArrayView("\r\n");
             }
             p += QByteArrayView("</body>\r\n");
-            if (ScriviFileIntero(pagina, std::move(p).dati()))
-                delSitoOra(nomePagina);
+            const QByteArray dati = std::move(p).dati();
+            if (ScriviFileIntero(pagina, dati))
+                delSitoOra(voceDi(nomePagina, dati));
             else
                 scritto = false;
         });
@@ -228,37 +312,131 @@ EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs,
     }
     indice += QByteArrayView("</td></tr></table></center><br>\r\n");
     inizia();
-    if (!ScriviFileIntero(sito.FileIndice, std::move(indice).dati()) || !scritto)
+    const QByteArray datiIndice = std::move(indice).dati();
+    if (!ScriviFileIntero(sito.FileIndice, datiIndice) || !scritto)
         return EsitoEsportazione::ErroreScrittura;
-    delSitoOra(QFileInfo(sito.FileIndice).fileName());
-    if (!ScriviElencoSito(cartella.absolutePath(), scritti))
+    delSitoOra(voceDi(QFileInfo(sito.FileIndice).fileName(), datiIndice));
+    if (!ScriviVociElencoSito(cartella.absolutePath(), scritti.values()))
         return EsitoEsportazione::ErroreScrittura;
     return EsitoEsportazione::Ok;
 }
 
-std::optional<QStringList> ElencoSito(const QString& cartella) {
-    QFile f(QDir(cartella).filePath(NomeElencoSito));
-    if (cartella.isEmpty() || !f.open(QIODevice::ReadOnly))
+std::optional<QList<VoceElencoSito>> VociElencoSito(const QString& cartella) {
+    QFile f;
+    if (cartella.isEmpty() ||
+        ApriFileRegolare(QDir(cartella).filePath(NomeElencoSito), f) !=
+            AperturaFileRegolare::Aperto ||
+        f.size() > MassimoElencoSito)
         return std::nullopt;
-    const QList<QByteArray> righe = f.readAll().split('\n');
-    if (righe.isEmpty() || righe.front() != IntestazioneElenco)
+    const QByteArray testo = f.read(MassimoElencoSito + 1);
+    if (testo.size() > MassimoElencoSito || f.error() != QFileDevice::NoError)
         return std::nullopt;
-    QSet<QString> nomi;
-    for (qsizetype i = 1; i < righe.size(); ++i) {
-        const QString nome = QString::fromUtf8(righe[i]);
-        if (nomeDelSito(nome))
-            nomi.insert(nome);
+    const QByteArrayView tutto(testo);
+    qsizetype inizio = tutto.indexOf('\n');
+    if (inizio < 0 || tutto.first(inizio) != IntestazioneElenco)
+        return std::nullopt;
+    QMap<QString, VoceElencoSito> voci;
+    while (inizio < tutto.size()) {
+        ++inizio;
+        qsizetype fine = tutto.indexOf('\n', inizio);
+        if (fine < 0)
+            fine = tutto.size();
+        const QByteArrayView riga = tutto.sliced(inizio, fine - inizio);
+        inizio = fine;
+        const qsizetype t1 = riga.indexOf('\t');
+        const qsizetype t2 = t1 < 0 ? -1 : riga.indexOf('\t', t1 + 1);
+        if (t2 < 0)
+            continue;
+        VoceElencoSito v;
+        v.Nome = QString::fromUtf8(riga.sliced(t2 + 1));
+        if (!nomeDelSito(v.Nome) || voci.contains(v.Nome))
+            continue;
+        const QByteArrayView dimensione = riga.first(t1);
+        const QByteArrayView impronta = riga.sliced(t1 + 1, t2 - t1 - 1);
+        bool numero = false;
+        const qint64 n = dimensione.toLongLong(&numero);
+        const bool esadecimale =
+            impronta.size() == 64 && std::all_of(impronta.begin(), impronta.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+            });
+        // An entry of a file missing when listed (or one no longer readable) names it all the
+        // same, so that publishing tells of it; it is never sent.
+        if (numero && n >= 0 && esadecimale) {
+            v.Dimensione = n;
+            v.Impronta = QByteArray::fromHex(impronta.toByteArray());
+        }
+        voci.insert(v.Nome, v);
     }
-    QStringList ordinati(nomi.begin(), nomi.end());
-    std::sort(ordinati.begin(), ordinati.end());
-    return ordinati;
+    return voci.values();
+}
+
+std::optional<QStringList> ElencoSito(const QString& cartella) {
+    const std::optional<QList<VoceElencoSito>> voci = VociElencoSito(cartella);
+    if (!voci)
+        return std::nullopt;
+    QStringList nomi;
+    nomi.reserve(voci->size());
+    for (const VoceElencoSito& v : *voci)
+        nomi << v.Nome;
+    return nomi;
+}
+
+bool ScriviVociElencoSito(const QString& cartella, const QList<VoceElencoSito>& voci) {
+    QByteArray testo(IntestazioneElenco.data(), IntestazioneElenco.size());
+    for (const VoceElencoSito& v : voci) {
+        if (!nomeDelSito(v.Nome))
+            continue;
+        testo += '\n';
+        if (v.Dimensione >= 0 && v.Impronta.size() == 32)
+            testo += QByteArray::number(v.Dimensione) + '\t' + v.Impronta.toHex() + '\t';
+        else
+            testo += "-\t-\t";
+        testo += v.Nome.toUtf8();
+    }
+    testo += '\n';
+    if (testo.size() > MassimoElencoSito)
+        return false;
+    // A link in the list's place is replaced, never written through.
+    const QString percorso = QDir(cartella).filePath(NomeElencoSito);
+    if (QFileInfo(percorso).isSymLink())
+        QFile::remove(percorso);
+    return ScriviFileIntero(percorso, testo);
 }
 
 bool ScriviElencoSito(const QString& cartella, const QStringList& nomi) {
-    QByteArray testo(IntestazioneElenco.data(), IntestazioneElenco.size());
-    for (const QString& nome : nomi)
-        if (nomeDelSito(nome))
-            testo += '\n' + nome.toUtf8();
-    testo += '\n';
-    return ScriviFileIntero(QDir(cartella).filePath(NomeElencoSito), testo);
+    QList<VoceElencoSito> voci;
+    const QDir dir(cartella);
+    for (const QString& nome : nomi) {
+        if (!nomeDelSito(nome))
+            continue;
+        VoceElencoSito v = ImprontaFile(dir.filePath(nome)).value_or(VoceElencoSito{});
+        v.Nome = nome;
+        voci << v;
+    }
+    return ScriviVociElencoSito(cartella, voci);
+}
+
+std::optional<VoceElencoSito> ImprontaContenuto(QIODevice& sorgente,
+                                                const std::function<void()>& traBlocchi) {
+    LetturaLimitata lettura;
+    lettura.Inizia(sorgente);
+    QCryptographicHash impronta(QCryptographicHash::Sha256);
+    for (;;) {
+        const QByteArray blocco = lettura.Leggi(BloccoCopia);
+        if (blocco.isEmpty())
+            break;
+        impronta.addData(blocco);
+        if (traBlocchi)
+            traBlocchi();
+    }
+    if (lettura.Dimensione() < 0 || lettura.Cresciuto() || lettura.Accorciato())
+        return std::nullopt;
+    return VoceElencoSito{QString(), lettura.Letti(), impronta.result()};
+}
+
+std::optional<VoceElencoSito> ImprontaFile(const QString& percorso) {
+    QFile f;
+    if (ApriFileRegolare(percorso, f) != AperturaFileRegolare::Aperto)
+        return std::nullopt;
+    return ImprontaContenuto(f);
 }

@@ -5,6 +5,9 @@
 
 #include "exchange/esportazione.h"
 
+#include <QByteArray>
+#include <QIODevice>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +30,9 @@ struct SitoHtml {
     std::function<bool(const QString& pagina)> SovrascriviPagina;
     // A picture of that name is already in the site's folder: true copies over it.
     std::function<bool(const QString& destinazione)> SovrascriviImmagine;
+    // Told after each block of a record's picture copied into the folder (a large picture
+    // takes a while), with the bytes copied and those the picture held when opened.
+    std::function<void(const QString& destinazione, qint64 copiati, qint64 totale)> CopiaInCorso;
 };
 
 // Whether the index's file name is that of one of the n pages ("1.htm" .. "n.htm", in any
@@ -35,19 +41,47 @@ bool IndiceComePagina(const QString& fileIndice, qint64 pagine);
 
 // Writes the site of every record of the set and leaves the set on the record it was on.
 // A picture that cannot be copied is passed over (its page still names it). An index named
-// like one of the pages writes nothing (NomeIndiceOccupato). The names of the files the site
-// is made of are listed beside the index (ElencoSito) once it is complete. Given a list, it
-// gets the pictures the pages name that are files of the user's kept in the folder at the
-// user's answer: no part of the site, so never published.
+// like one of the pages writes nothing (NomeIndiceOccupato). The files the site is made of
+// are listed beside the index (ElencoSito) once it is complete. Given a list, it gets the
+// pictures the pages name that are files of the user's kept in the folder at the user's
+// answer: no part of the site, so never published. Given `immaginiCambiate`, it gets the
+// pictures whose file grew or was cut while it was copied: no part of the site either (a
+// cut one is not kept; a grown one holds what its file held when opened).
 EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs,
-                                  QStringList* immaginiNonDelSito = nullptr);
+                                  QStringList* immaginiNonDelSito = nullptr,
+                                  QStringList* immaginiCambiate = nullptr);
 
 // The hidden list, in a site's folder, of the files its last export wrote there (index,
-// pages, pictures): a site usually shares its folder with the user's own files, and
-// publishing, now or in a later run, sends the listed files and nothing else.
+// pages, pictures) with each one's size and checksum as written: a site usually shares its
+// folder with the user's own files, and publishing, now or in a later run, sends the listed
+// files, as they were written, and nothing else.
 inline const QString NomeElencoSito = QStringLiteral(".velmora-sito");
-// The file names listed for the folder, each once, in name order; only plain names of files
-// directly in it (no folders, no hidden names). Nothing when the folder holds no list.
+// A site's list takes some 90 bytes a file, so 4 MiB hold about 45,000 files: a bigger one,
+// or one that is no regular file, is no list of ours and is never read.
+inline constexpr qint64 MassimoElencoSito = qint64{4} << 20;
+
+struct VoceElencoSito {
+    QString Nome;
+    qint64 Dimensione = -1; // -1: not known (the file was missing when listed)
+    QByteArray Impronta;    // SHA-256 of its bytes; empty when not known
+};
+// The entries listed for the folder, each name once, in name order; only plain names of
+// files directly in it (no folders, no hidden names). Nothing when the folder holds no list,
+// a list that is no regular file or is larger than MassimoElencoSito, or a list of an earlier
+// version of the program, which kept no checksums: that site is exported again before it
+// can be published.
+std::optional<QList<VoceElencoSito>> VociElencoSito(const QString& cartella);
+// The names of those entries.
 std::optional<QStringList> ElencoSito(const QString& cartella);
-// Lists those names for the folder; false when the list could not be written.
+// Lists the entries for the folder; false when the list could not be written.
+bool ScriviVociElencoSito(const QString& cartella, const QList<VoceElencoSito>& voci);
+// Lists those names with each file's size and checksum as it is now.
 bool ScriviElencoSito(const QString& cartella, const QStringList& nomi);
+
+// The size and SHA-256 of what the device holds from its position, read a block at a time
+// no further than its size now (`traBlocchi` is called between blocks); nothing when it could
+// not be read or grew or was cut meanwhile.
+std::optional<VoceElencoSito> ImprontaContenuto(QIODevice& sorgente,
+                                                const std::function<void()>& traBlocchi = {});
+// The same for a file, read only when it is a regular file.
+std::optional<VoceElencoSito> ImprontaFile(const QString& percorso);

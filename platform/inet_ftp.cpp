@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -29,10 +30,22 @@ bool hasLineBreak(const QString& s) {
     return s.contains(QChar('\r')) || s.contains(QChar('\n')) || s.contains(QChar(0));
 }
 
-size_t onRead(char* buffer, size_t size, size_t count, void* file) {
-    const size_t richiesti = size * count;
-    const qint64 n = static_cast<QFile*>(file)->read(buffer, static_cast<qint64>(richiesti));
-    return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+// What an upload reads from: no further than the size it declared.
+struct Sorgente {
+    QIODevice* dispositivo = nullptr;
+    qint64 resto = 0;
+};
+
+size_t onRead(char* buffer, size_t size, size_t count, void* dati) {
+    auto* sorgente = static_cast<Sorgente*>(dati);
+    const qint64 richiesti = std::min(static_cast<qint64>(size * count), sorgente->resto);
+    if (richiesti <= 0)
+        return 0;
+    const qint64 n = sorgente->dispositivo->read(buffer, richiesti);
+    if (n < 0)
+        return CURL_READFUNC_ABORT;
+    sorgente->resto -= n;
+    return size_t(n);
 }
 
 } // namespace
@@ -124,17 +137,29 @@ int Ftp::onProgress(void* self, long long, long long, long long total, long long
 }
 
 FtpResult Ftp::ChangeDir(const QString& folder) {
-    const FtpResult r = run(folder, nullptr, {});
+    const FtpResult r = run(folder, nullptr, 0, {});
     if (r == FtpResult::Complete)
         m_folder = folder;
     return r;
 }
 
 FtpResult Ftp::Put(const QString& localFile, const QString& remoteName) {
-    return run(m_folder, &localFile, remoteName);
+    if (m_running)
+        return FtpResult::Busy;
+    QFile file(localFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("file locale illeggibile: ") + localFile;
+        return m_result = FtpResult::Failed;
+    }
+    return run(m_folder, &file, file.size(), remoteName);
 }
 
-FtpResult Ftp::run(const QString& folder, const QString* localFile, const QString& remoteName) {
+FtpResult Ftp::Put(QIODevice& source, qint64 size, const QString& remoteName) {
+    return run(m_folder, &source, size, remoteName);
+}
+
+FtpResult Ftp::run(const QString& folder, QIODevice* source, qint64 size,
+                   const QString& remoteName) {
     if (m_running)
         return FtpResult::Busy; // the running command keeps its own state
     m_error.clear();
@@ -144,27 +169,20 @@ FtpResult Ftp::run(const QString& folder, const QString* localFile, const QStrin
     bool okBase = false, okFolder = false;
     const QString base = EncodedPath(m_basePath, &okBase);
     const QString dir = EncodedPath(folder, &okFolder);
-    const bool badName = localFile && (remoteName.isEmpty() || remoteName.contains(QChar('/')) ||
-                                       hasLineBreak(remoteName));
+    const bool badName = source && (remoteName.isEmpty() || remoteName.contains(QChar('/')) ||
+                                    hasLineBreak(remoteName) || size < 0);
     if (m_host.isEmpty() || !okBase || !okFolder || badName || hasLineBreak(m_user) ||
         hasLineBreak(m_password)) {
         m_error = m_host.isEmpty() ? QStringLiteral("indirizzo del server non valido")
                                    : QStringLiteral("nome non ammesso");
         return m_result = FtpResult::Refused;
     }
-    QFile file;
-    if (localFile) {
-        file.setFileName(*localFile);
-        if (!file.open(QIODevice::ReadOnly)) {
-            m_error = QStringLiteral("file locale illeggibile: ") + *localFile;
-            return m_result = FtpResult::Failed;
-        }
-    }
+    Sorgente sorgente{source, size};
     QString url = m_scheme + QStringLiteral("://") + m_host;
     if (m_port > 0)
         url += QChar(':') + QString::number(m_port);
     url += QChar('/') + base + dir;
-    if (localFile)
+    if (source)
         url += QString::fromLatin1(QUrl::toPercentEncoding(remoteName));
     const QByteArray address = url.toLatin1();
 
@@ -182,11 +200,11 @@ FtpResult Ftp::run(const QString& folder, const QString* localFile, const QStrin
     }
     curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
     detail::ImpostaComuni(easy, errbuf, &Ftp::onProgress, this, m_connectTimeout, m_stallTimeout);
-    if (localFile) {
+    if (source) {
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &onRead);
-        curl_easy_setopt(easy, CURLOPT_READDATA, &file);
-        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+        curl_easy_setopt(easy, CURLOPT_READDATA, &sorgente);
+        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
     } else {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L); // log in and change folder only
     }

@@ -5,6 +5,7 @@
 // connections are shut down). The connection and login are kept from one command to the
 // next.
 
+#include <QIODevice>
 #include <QString>
 
 #include <atomic>
@@ -40,6 +41,9 @@ public:
     FtpResult ChangeDir(const QString& folder);
     // Uploads a local file under a bare remote name into the current folder.
     FtpResult Put(const QString& localFile, const QString& remoteName);
+    // The same from an open device, from its position, no more than `size` bytes: a caller
+    // that checked a file's bytes sends that very opening of it.
+    FtpResult Put(QIODevice& source, qint64 size, const QString& remoteName);
 
     bool StillExecuting() const { return m_running; }
     void Cancel();
@@ -60,7 +64,7 @@ public:
     static QString EncodedPath(const QString& folder, bool* ok);
 
 private:
-    FtpResult run(const QString& folder, const QString* localFile, const QString& remoteName);
+    FtpResult run(const QString& folder, QIODevice* source, qint64 size, const QString& remoteName);
     static int onProgress(void* self, long long, long long, long long total, long long now);
 
     struct Prese;           // the command's open sockets, shut down by Cancel

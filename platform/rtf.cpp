@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 
@@ -92,7 +93,7 @@ void Documento::nuovoParagrafo() {
     const int rientro = m_paragrafi.back().rientro;
     if (m_uscita) {
         // The paragraph before is complete: it goes out, and only the new one is kept.
-        scriviParagrafo(m_uscita, m_paragrafi.back(), m_colori, false);
+        scriviParagrafo(m_uscita, m_paragrafi.back(), m_colori, false, m_cambiate);
         m_paragrafi.back() = Paragrafo{rientro, {}};
         return;
     }
@@ -123,7 +124,9 @@ void Documento::setSelText(const QString& testo) {
 }
 
 EsitoRtf Documento::InserisciImmagine(const QString& percorso) {
-    if (percorso.isEmpty())
+    // Only a regular file is a picture: a FIFO would hold the reading for ever.
+    const QFileInfo fi(percorso);
+    if (percorso.isEmpty() || !fi.isFile())
         return EsitoRtf::ImmagineNonLeggibile;
     QImageReader lettore(percorso);
     lettore.setDecideFormatFromContent(true);
@@ -139,6 +142,7 @@ EsitoRtf Documento::InserisciImmagine(const QString& percorso) {
         if (!dimensione.isValid() || dimensione.isEmpty())
             return EsitoRtf::ImmagineNonLeggibile;
         z.file = percorso;
+        z.dimensione = fi.size();
         z.larghezza = dimensione.width();
         z.altezza = dimensione.height();
     } else {
@@ -162,6 +166,7 @@ EsitoRtf Documento::InserisciImmagine(const QString& percorso) {
 void Documento::Cancella() {
     m_paragrafi.assign(1, Paragrafo{});
     m_stile = Stile{};
+    m_cambiate.clear();
 }
 
 void Documento::scriviIntestazione(const Uscita& out, const std::vector<unsigned int>& colori) {
@@ -176,7 +181,8 @@ void Documento::scriviIntestazione(const Uscita& out, const std::vector<unsigned
 }
 
 void Documento::scriviParagrafo(const Uscita& out, const Paragrafo& p,
-                                const std::vector<unsigned int>& colori, bool ultimo) {
+                                const std::vector<unsigned int>& colori, bool ultimo,
+                                QStringList& cambiate) {
     if (ultimo && p.pezzi.empty())
         return;
     QByteArray t = "\\pard";
@@ -197,6 +203,21 @@ void Documento::scriviParagrafo(const Uscita& out, const Paragrafo& p,
             t += '}';
             continue;
         }
+        const auto cambiata = [&] {
+            if (!cambiate.contains(z.file))
+                cambiate << z.file;
+        };
+        // A picture's file is read when the document is written: one that is no longer the
+        // size it had when inserted is another picture, or part of one, and is left out.
+        QFile f;
+        if (!z.file.isEmpty()) {
+            f.setFileName(z.file);
+            if (!QFileInfo(z.file).isFile() || !f.open(QIODevice::ReadOnly) ||
+                f.size() != z.dimensione) {
+                cambiata();
+                continue;
+            }
+        }
         t += "{\\pict" + z.formato + "\\picw" + QByteArray::number(z.larghezza) + "\\pich" +
              QByteArray::number(z.altezza) + "\\picwgoal" +
              QByteArray::number(qint64(z.larghezza) * kTwipsPerPixel) + "\\pichgoal" +
@@ -205,21 +226,22 @@ void Documento::scriviParagrafo(const Uscita& out, const Paragrafo& p,
         if (z.file.isEmpty()) {
             appendiHex(t, z.dati, riga);
         } else {
-            // The file's own bytes, a slice at a time, no further than it reached when opened:
-            // a file that a writer keeps growing would otherwise be copied without end.
-            QFile f(z.file);
-            if (f.open(QIODevice::ReadOnly)) {
-                QByteArray fetta(kByteFetta, Qt::Uninitialized);
-                for (qint64 resto = f.size(); resto > 0;) {
-                    const qint64 letti = f.read(fetta.data(), std::min(kByteFetta, resto));
-                    if (letti <= 0)
-                        break;
-                    resto -= letti;
-                    appendiHex(t, QByteArrayView(fetta.constData(), letti), riga);
-                    out(t);
-                    t.clear();
-                }
+            // The file's own bytes, a slice at a time, no further than its size when inserted:
+            // a file that a writer keeps growing would otherwise be copied without end. One cut
+            // meanwhile leaves the picture short, and that is told.
+            QByteArray fetta(kByteFetta, Qt::Uninitialized);
+            qint64 resto = z.dimensione;
+            while (resto > 0) {
+                const qint64 letti = f.read(fetta.data(), std::min(kByteFetta, resto));
+                if (letti <= 0)
+                    break;
+                resto -= letti;
+                appendiHex(t, QByteArrayView(fetta.constData(), letti), riga);
+                out(t);
+                t.clear();
             }
+            if (resto > 0)
+                cambiata();
         }
         if (riga > 0)
             t += "\r\n";
@@ -239,7 +261,7 @@ void Documento::scrivi(const Uscita& out) const {
                 colori.push_back(z.stile.colore);
     scriviIntestazione(out, colori);
     for (std::size_t i = 0; i < m_paragrafi.size(); ++i)
-        scriviParagrafo(out, m_paragrafi[i], colori, i + 1 == m_paragrafi.size());
+        scriviParagrafo(out, m_paragrafi[i], colori, i + 1 == m_paragrafi.size(), m_cambiate);
     out("}\r\n");
 }
 
@@ -259,7 +281,7 @@ EsitoRtf Documento::SaveFile(const QString& percorso) const {
 void Documento::Concludi() {
     if (!m_uscita)
         return;
-    scriviParagrafo(m_uscita, m_paragrafi.back(), m_colori, true);
+    scriviParagrafo(m_uscita, m_paragrafi.back(), m_colori, true, m_cambiate);
     m_uscita("}\r\n");
     m_paragrafi.assign(1, Paragrafo{});
 }

@@ -13,6 +13,7 @@
 #include <QByteArrayView>
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -61,6 +62,11 @@ public:
     // A streamed document: writes its last paragraph and its end.
     void Concludi();
 
+    // Pictures embedded as their file's own bytes whose file was no longer the one inserted
+    // when the document was written (another size, cut while read), each once: one found
+    // changed before its bytes went out is left out whole, one cut while read is short.
+    const QStringList& ImmaginiCambiate() const { return m_cambiate; }
+
 private:
     struct Stile {
         unsigned int colore = 0xff000000; // QRgb, opaque black
@@ -71,9 +77,10 @@ private:
         QString testo;
         Stile stile;
         bool immagine = false;
-        QString file;       // a picture embedded as the file's own bytes
-        QByteArray dati;    // or as these converted bytes
-        QByteArray formato; // "\\jpegblip" or "\\pngblip"
+        QString file;          // a picture embedded as the file's own bytes
+        QByteArray dati;       // or as these converted bytes
+        QByteArray formato;    // "\\jpegblip" or "\\pngblip"
+        qint64 dimensione = 0; // of the file when inserted
         int larghezza = 0;
         int altezza = 0;
     };
@@ -84,7 +91,8 @@ private:
 
     static void scriviIntestazione(const Uscita& out, const std::vector<unsigned int>& colori);
     static void scriviParagrafo(const Uscita& out, const Paragrafo& p,
-                                const std::vector<unsigned int>& colori, bool ultimo);
+                                const std::vector<unsigned int>& colori, bool ultimo,
+                                QStringList& cambiate);
     void nuovoParagrafo();
     void scrivi(const Uscita& out) const;
 
@@ -92,6 +100,7 @@ private:
     Stile m_stile;
     Uscita m_uscita; // set for a streamed document, which keeps only its last paragraph
     std::vector<unsigned int> m_colori;
+    mutable QStringList m_cambiate; // found as the document is written, also by a const write
 };
 
 } // namespace rtf

@@ -110,27 +110,37 @@ void frm1::PubblicaCollezioneSuFTP(QString& cartella) {
         return; // "Esci" or the window closed: nothing is sent
     const ImpostazioniFTP parametri = finestra.Parametri();
     mnuUploadFTP->setEnabled(false);
-    const EsitoPubblicazione esito =
-        Pubblica(parametri, cartella, [this](const QString& testo) { SBAR(1, testo); });
+    FileDelSito sito;
+    const EsitoPubblicazione esito = Pubblica(
+        parametri, cartella, [this](const QString& testo) { SBAR(1, testo); }, &sito);
     mnuUploadFTP->setEnabled(true);
     if (esito == EsitoPubblicazione::GiaInCorso || esito == EsitoPubblicazione::NessunSito)
         return;
-    // Files of the site that did not go up are named: private ones never leave, and ones
-    // moved or deleted since the export could not.
-    const std::optional<FileDelSito> sito = FileDaPubblicareIn(cartella);
-    if (!sito)
-        return;
+    // Files of the site that did not go up are named: private ones never leave, nor does
+    // what is no longer the file the export wrote; ones moved or deleted since could not.
     QStringList parti;
-    if (!sito->Privati.isEmpty())
+    if (!sito.Privati.isEmpty())
         parti << ElencoOmessi(QStringLiteral("File privati non pubblicati (profili, backup, "
                                              "impostazioni o database), %1:")
-                                  .arg(sito->Privati.size()),
-                              sito->Privati, QStringLiteral("altri"));
-    if (!sito->Mancanti.isEmpty())
+                                  .arg(sito.Privati.size()),
+                              sito.Privati, QStringLiteral("altri"));
+    if (!sito.Mancanti.isEmpty())
         parti << ElencoOmessi(QStringLiteral("File del sito non trovati (spostati o cancellati "
                                              "dopo l'esportazione), %1:")
-                                  .arg(sito->Mancanti.size()),
-                              sito->Mancanti, QStringLiteral("altri"));
+                                  .arg(sito.Mancanti.size()),
+                              sito.Mancanti, QStringLiteral("altri"));
+    if (!sito.Esterni.isEmpty())
+        parti << ElencoOmessi(QStringLiteral("File non pubblicati perché non sono file regolari "
+                                             "della cartella del sito (collegamenti a file di "
+                                             "altre cartelle, dispositivi, cartelle), %1:")
+                                  .arg(sito.Esterni.size()),
+                              sito.Esterni, QStringLiteral("altri"));
+    if (!sito.Cambiati.isEmpty())
+        parti << ElencoOmessi(QStringLiteral("File non pubblicati perché modificati dopo "
+                                             "l'esportazione del sito (esportarlo di nuovo per "
+                                             "pubblicarli), %1:")
+                                  .arg(sito.Cambiati.size()),
+                              sito.Cambiati, QStringLiteral("altri"));
     if (!parti.isEmpty())
         MsgBox(parti.join(QStringLiteral("\r\r")), vbOKOnly | vbInformation,
                QStringLiteral("Informazione..."));
@@ -139,15 +149,31 @@ void frm1::PubblicaCollezioneSuFTP(QString& cartella) {
 namespace {
 
 // Pictures the user kept in the folder in place of the records' ones are named: the pages
-// show them, but they are no part of the site and never go up with it.
-void segnalaImmaginiNonDelSito(const QStringList& nomi) {
+// show them, but they are no part of the site and never go up with it. So are pictures
+// whose file changed while it was copied.
+void segnalaImmaginiNonDelSito(const QStringList& nomi, const QStringList& cambiate) {
+    QStringList parti;
     if (!nomi.isEmpty())
-        MsgBox(ElencoOmessi(QStringLiteral("Immagini lasciate com'erano nella cartella, %1: le "
-                                           "pagine le mostrano, ma non sono state scritte "
-                                           "dall'esportazione e non verranno pubblicate.")
-                                .arg(nomi.size()),
-                            nomi),
-               vbOKOnly | vbInformation, QStringLiteral("Informazione..."));
+        parti << ElencoOmessi(QStringLiteral("Immagini lasciate com'erano nella cartella, %1: le "
+                                             "pagine le mostrano, ma non sono state scritte "
+                                             "dall'esportazione e non verranno pubblicate.")
+                                  .arg(nomi.size()),
+                              nomi);
+    if (!cambiate.isEmpty())
+        parti << ElencoOmessi(QStringLiteral("Immagini modificate mentre venivano copiate nel "
+                                             "sito (il file è cresciuto o è stato accorciato), "
+                                             "%1: non fanno parte del sito e non verranno "
+                                             "pubblicate.")
+                                  .arg(cambiate.size()),
+                              cambiate);
+    if (parti.isEmpty())
+        return;
+    if (cambiate.isEmpty())
+        MsgBox(parti.join(QStringLiteral("\r\r")), vbOKOnly | vbInformation,
+               QStringLiteral("Informazione..."));
+    else
+        MsgBox(parti.join(QStringLiteral("\r\r")), vbOKOnly | vbExclamation,
+               QStringLiteral("Attenzione..."));
 }
 
 SitoHtml sitoConDomande(int indice, const QString& file) {
@@ -182,14 +208,14 @@ void frm1::EsportaCollezioneHtmlPlus(int indice, const QString& file) {
     SitoHtml sito = sitoConDomande(indice, file);
     sito.Ambito = AmbitoEsportazione::Collezione;
     sito.NomeCollezione = frmInserimento::Istanza().TabCaption(indice);
-    QStringList nonDelSito;
-    if (const EsitoEsportazione esito = EsportaSitoHtml(sito, *rs, &nonDelSito);
+    QStringList nonDelSito, cambiate;
+    if (const EsitoEsportazione esito = EsportaSitoHtml(sito, *rs, &nonDelSito, &cambiate);
         esito != EsitoEsportazione::Ok) {
         segnalaEsportazione(esito, file);
         return;
     }
     SBAR(1, QStringLiteral("Esportazione Collezione Terminata"));
-    segnalaImmaginiNonDelSito(nonDelSito);
+    segnalaImmaginiNonDelSito(nonDelSito, cambiate);
     const int risposta =
         MsgBox(QStringLiteral("Esportazione Collezione Terminata!\rDesideri pubblicarla su "
                               "Internet?\rSceglindi SI potrai impostare i parametri che ti "
@@ -211,14 +237,14 @@ void frm1::EsportaRicercaHtmlPlus(int indice, const QString& file) {
     }
     SitoHtml sito = sitoConDomande(indice, file);
     sito.Ambito = AmbitoEsportazione::Ricerca;
-    QStringList nonDelSito;
-    if (const EsitoEsportazione esito = EsportaSitoHtml(sito, *rs, &nonDelSito);
+    QStringList nonDelSito, cambiate;
+    if (const EsitoEsportazione esito = EsportaSitoHtml(sito, *rs, &nonDelSito, &cambiate);
         esito != EsitoEsportazione::Ok) {
         segnalaEsportazione(esito, file);
         return;
     }
     SBAR(1, QStringLiteral("Esportazione Ricerca Terminata"));
-    segnalaImmaginiNonDelSito(nonDelSito);
+    segnalaImmaginiNonDelSito(nonDelSito, cambiate);
 }
 
 void frm1::mnuUploadFTP_Click() {

@@ -12,6 +12,7 @@
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -23,6 +24,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -79,6 +82,12 @@ protected:
     QStringList stati;
 };
 
+// A line of a site's list for a file holding `dati`.
+QByteArray rigaElenco(const char* nome, const QByteArray& dati) {
+    return QByteArray::number(dati.size()) + '\t' +
+           QCryptographicHash::hash(dati, QCryptographicHash::Sha256).toHex() + '\t' + nome + '\n';
+}
+
 TEST(FileDaPubblicare, OnlyTheListedPlainFilesInNameOrder) {
     const QString c = testenv::root() + "/c";
     for (const char* nome : {"b.htm", "10.htm", "2.htm", "A.jpg", ".nascosto", "mio.txt"})
@@ -87,25 +96,36 @@ TEST(FileDaPubblicare, OnlyTheListedPlainFilesInNameOrder) {
     EXPECT_FALSE(FileDaPubblicareIn(c)) << "no site was exported here";
     EXPECT_TRUE(FileDaPubblicare(c).isEmpty());
 
-    // A list edited by hand names nothing outside the folder, hidden or twice.
-    testenv::writeFile("c/" + NomeElencoSito,
-                       "Velmora: file del sito esportato (1)\nb.htm\n10.htm\n2.htm\nA.jpg\n"
-                       "b.htm\n.nascosto\n../fuori.htm\n/etc/passwd\nsotto/4.htm\n\n"
-                       "cartella\nmanca.htm\n");
-    EXPECT_EQ(*ElencoSito(c),
-              (QStringList{"10.htm", "2.htm", "A.jpg", "b.htm", "cartella", "manca.htm"}));
+    // A list edited by hand names nothing outside the folder, hidden or twice; a folder it
+    // names is no file of the site.
+    QByteArray elenco = "Velmora: file del sito esportato (2)\n";
+    for (const char* nome :
+         {"b.htm", "10.htm", "2.htm", "A.jpg", "b.htm", ".nascosto", "../fuori.htm", "/etc/passwd",
+          "sotto/4.htm", "", "cartella", "manca.htm"})
+        elenco += rigaElenco(nome, "x");
+    elenco += "mio.txt\n\t\tmio.txt\n";
+    testenv::writeFile("c/" + NomeElencoSito, elenco);
+    EXPECT_EQ(*ElencoSito(c), (QStringList{"10.htm", "2.htm", "A.jpg", "b.htm", "cartella",
+                                           "manca.htm", "mio.txt"}));
     const std::optional<FileDelSito> f = FileDaPubblicareIn(c);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->DaInviare, (QStringList{"10.htm", "2.htm", "A.jpg", "b.htm"}));
-    EXPECT_EQ(f->Mancanti, (QStringList{"cartella", "manca.htm"}));
+    EXPECT_EQ(f->Mancanti, QStringList{"manca.htm"});
+    EXPECT_EQ(f->Esterni, QStringList{"cartella"});
+    EXPECT_EQ(f->Cambiati, QStringList{"mio.txt"}) << "listed without its checksum";
     EXPECT_TRUE(f->Privati.isEmpty());
 
-    // A name with a line break cannot make the list name another file; a list of another
-    // kind lists nothing.
-    ASSERT_TRUE(ScriviElencoSito(c, {"2.htm", "x\nmio.txt"}));
+    // A name with a line break or a tab cannot make the list name another file; a list of
+    // another kind lists nothing, nor does one written by an earlier version, which kept no
+    // checksums: that site is exported again before it is published.
+    ASSERT_TRUE(ScriviElencoSito(c, {"2.htm", "x\nmio.txt", "x\tmio.txt"}));
     EXPECT_EQ(*ElencoSito(c), QStringList{"2.htm"});
+    EXPECT_EQ(FileDaPubblicare(c), QStringList{"2.htm"});
     testenv::writeFile("c/" + NomeElencoSito, "mio.txt\n");
     EXPECT_FALSE(ElencoSito(c));
+    testenv::writeFile("c/" + NomeElencoSito, "Velmora: file del sito esportato (1)\n2.htm\n");
+    EXPECT_FALSE(ElencoSito(c));
+    EXPECT_FALSE(FileDaPubblicareIn(c));
     EXPECT_TRUE(FileDaPubblicare(testenv::root() + "/manca").isEmpty());
 }
 
@@ -250,6 +270,18 @@ TEST_F(Pubblicazione, EveryFailureStopsWithTheConnectionError) {
     });
     EXPECT_EQ(stati.last(), TestoErroreFTP);
     EXPECT_EQ(inviati(), (QStringList{"STOR 1.htm"}));
+
+    // Stopped (the program closing) while a file is checked, between two commands: the
+    // rest is not sent either.
+    testenv::writeFile(QStringLiteral("sito/2.htm"), "dati di 2.htm");
+    stati.clear();
+    Pubblica(impostazioni, sito, [&](const QString& s) {
+        stati << s;
+        if (s.endsWith(QLatin1String("3.htm")))
+            AnnullaPubblicazione();
+    });
+    EXPECT_EQ(stati.last(), TestoErroreFTP);
+    EXPECT_EQ(inviati(), (QStringList{"STOR 1.htm", "STOR 1.htm", "STOR 2.htm"}));
 }
 
 TEST_F(Pubblicazione, NoSecondPublishingWhileOneRuns) {
@@ -358,6 +390,182 @@ TEST(PubblicazioneLenta, ClosingDuringAHeldReplyEndsThePublishingAtOnce) {
     EXPECT_GT(durante, 0) << "no event ran while the reply was held";
     EXPECT_EQ(stati.last(), TestoErroreFTP);
     EXPECT_EQ(server.comandi().filter(QRegularExpression("^STOR ")), QStringList{"STOR 1.htm"});
+    FileUtenteCorrente.clear();
+}
+
+// What the window lists for the folder.
+QStringList elencatiDallaFinestra(const QString& cartella) {
+    FormFTP& finestra = FormFTP::Carica();
+    finestra.MostraCartella(cartella);
+    QStringList elencati;
+    for (int i = 0; i < finestra.File1->count(); ++i)
+        elencati << finestra.File1->item(i)->text();
+    FormFTP::Scarica();
+    return elencati;
+}
+
+// A list that is no regular file of ours, or too large to be one, is no site: nothing is
+// read from a device or waited for on a FIFO, and the user is told as for a folder without
+// a list.
+TEST_F(Pubblicazione, AListThatIsNoRegularFileMeansNoSite) {
+    const QString elenco = sito + "/" + NomeElencoSito;
+    const QString fifoFuori = testenv::root() + "/tubo";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoFuori).constData(), 0600), 0);
+    const struct {
+        const char* nome;
+        std::function<void()> prepara;
+    } casi[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(elenco).constData(), 0600), 0); }},
+        {"a link to /dev/zero", [&] { ASSERT_TRUE(QFile::link("/dev/zero", elenco)); }},
+        {"a link to a FIFO elsewhere", [&] { ASSERT_TRUE(QFile::link(fifoFuori, elenco)); }},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(elenco)); }},
+        {"larger than a list can be",
+         [&] {
+             testenv::writeFile("sito/" + NomeElencoSito, "Velmora: file del sito esportato (2)\n" +
+                                                              rigaElenco("1.htm", "dati di 1.htm"));
+             ASSERT_TRUE(QFile::resize(elenco, MassimoElencoSito + 1));
+         }},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(elenco);
+        QDir(elenco).removeRecursively();
+        c.prepara();
+        EXPECT_FALSE(ElencoSito(sito));
+        EXPECT_FALSE(FileDaPubblicareIn(sito));
+        EXPECT_TRUE(elencatiDallaFinestra(sito).isEmpty());
+        EXPECT_EQ(pubblica(), EsitoPubblicazione::NessunSito);
+        EXPECT_EQ(stati, QStringList{TestoNessunSito});
+    }
+    EXPECT_TRUE(server.comandi().isEmpty()) << "not even a login";
+}
+
+// Links in the site's folder, listed as the site's files: one to a secret elsewhere, one to
+// a key, a FIFO, a device, a folder. None is sent, each is named; a link to a file of the
+// folder itself is still the site's, and so is the whole site reached through a link to its
+// folder.
+TEST_F(Pubblicazione, NothingButARegularFileInsideTheFolderLeaves) {
+    const QByteArray segreto = "il segreto dell'utente";
+    const QString fuori = testenv::writeFile(QStringLiteral("segreto.txt"), segreto);
+    const QString chiave =
+        testenv::writeFile(QStringLiteral("casa/.ssh/id_rsa"), "-----BEGIN PRIVATE KEY-----");
+    ASSERT_TRUE(QFile::link(QStringLiteral("../segreto.txt"), sito + "/foto-link.jpg"));
+    ASSERT_TRUE(QFile::link(chiave, sito + "/chiave.jpg"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), sito + "/zero.jpg"));
+    ASSERT_TRUE(QFile::link(testenv::root() + "/sito/sotto", sito + "/cartella.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(sito + "/tubo.jpg").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("b.png"), sito + "/copia.png"));
+    const QStringList esterni = {"cartella.jpg", "chiave.jpg", "foto-link.jpg", "tubo.jpg",
+                                 "zero.jpg"};
+    // The checksums are taken through the links: only where the files lie keeps them in.
+    QStringList elencati = FileDaPubblicare(sito);
+    ASSERT_TRUE(ScriviElencoSito(sito, QStringList(elencati) << esterni << "copia.png"));
+    elencati << "copia.png";
+    std::sort(elencati.begin(), elencati.end());
+
+    const std::optional<FileDelSito> f = FileDaPubblicareIn(sito);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Esterni, esterni);
+    EXPECT_EQ(f->DaInviare, elencati);
+    EXPECT_EQ(elencatiDallaFinestra(sito), elencati);
+
+    FileDelSito esito;
+    EXPECT_EQ(Pubblica(
+                  impostazioni, sito, [this](const QString& s) { stati << s; }, &esito),
+              EsitoPubblicazione::Incompleta);
+    EXPECT_EQ(esito.Esterni, esterni);
+    EXPECT_EQ(esito.DaInviare, elencati);
+    QStringList stor;
+    for (const QString& n : elencati)
+        stor << "STOR " + n;
+    EXPECT_EQ(inviati(), stor);
+    for (const QString& n : esterni) {
+        EXPECT_TRUE(stati.contains("Non pubblicato (non è un file regolare della cartella del "
+                                   "sito): " +
+                                   n))
+            << n.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(server.radice() + "/www/" + n)) << n.toStdString();
+    }
+    QDirIterator arrivati(server.radice(), QDir::Files, QDirIterator::Subdirectories);
+    while (arrivati.hasNext())
+        EXPECT_FALSE(leggi(arrivati.next()).contains("segreto"))
+            << arrivati.filePath().toStdString();
+    EXPECT_EQ(leggi(server.radice() + "/www/copia.png"), "dati di b.png");
+    EXPECT_EQ(stati.last(), "Upload Sito Web non completo: inviati 7 file su 12, 5 file non "
+                            "regolari o esterni alla cartella.");
+    EXPECT_EQ(leggi(fuori), segreto);
+
+    // The site's folder itself reached through a link: its files are in it all the same.
+    ASSERT_TRUE(QFile::link(sito, testenv::root() + "/collegamento"));
+    EXPECT_EQ(FileDaPubblicare(testenv::root() + "/collegamento"), elencati);
+}
+
+// A listed file that is no longer what the export wrote, whether another size (seen from the
+// list) or the same size with other bytes (seen from its checksum as it is sent), and one
+// replaced while the publishing runs: none goes up, each is named, and the status counts
+// them.
+TEST_F(Pubblicazione, AFileChangedSinceTheExportIsWithheldAndNamed) {
+    testenv::writeFile(QStringLiteral("sito/foto.jpg"), "un'altra foto, più grande");
+    testenv::writeFile(QStringLiteral("sito/1.htm"), "DATI DI 1.htm");
+    EXPECT_EQ(elencatiDallaFinestra(sito),
+              (QStringList{"1.htm", "2.htm", "3.htm", "b.png", "indice.htm"}))
+        << "the size tells at once; the bytes only when read";
+    FileDelSito esito;
+    const EsitoPubblicazione e = Pubblica(
+        impostazioni, sito,
+        [&](const QString& s) {
+            stati << s;
+            if (s == QLatin1String("Uploadando file: 2.htm"))
+                testenv::writeFile(QStringLiteral("sito/3.htm"), "DATI DI 3.htm");
+        },
+        &esito);
+    EXPECT_EQ(e, EsitoPubblicazione::Incompleta);
+    EXPECT_EQ(inviati(), (QStringList{"STOR 2.htm", "STOR b.png", "STOR indice.htm"}));
+    const QString cambiato = QStringLiteral("Non pubblicato (modificato dopo l'esportazione del "
+                                            "sito): ");
+    EXPECT_EQ(stati.filter(QStringLiteral("Non pubblicato")),
+              (QStringList{cambiato + "foto.jpg", cambiato + "1.htm", cambiato + "3.htm"}));
+    EXPECT_EQ(esito.Cambiati, (QStringList{"foto.jpg", "1.htm", "3.htm"}));
+    for (const char* n : {"foto.jpg", "1.htm", "3.htm"})
+        EXPECT_FALSE(QFileInfo::exists(server.radice() + "/www/" + n)) << n;
+    EXPECT_EQ(stati.last(), "Upload Sito Web non completo: inviati 3 file su 6, 3 file "
+                            "modificati dopo l'esportazione.");
+}
+
+// The whole way a user goes: a site exported with a photo, another photo later saved under
+// its name, then published: the new photo stays home.
+TEST(PubblicazioneDopoLEsportazione, APhotoSavedLaterUnderTheSameNameStaysHome) {
+    FileUtenteCorrente = QStringLiteral("Mario.dat");
+    testenv::ServerFtp server;
+    ASSERT_TRUE(server.avviato());
+    esportazioni::Archivio archivio(colFilm);
+    {
+        auto rs = archivio.tabella();
+        rs->AddNew();
+        rs->Fields(QStringLiteral("titolo")) = QStringLiteral("Film");
+        rs->Fields(QStringLiteral("immagine")) =
+            testenv::writeFile(QStringLiteral("foto/IMG_0001.jpg"), "la locandina");
+        rs->Update();
+    }
+    auto rs = archivio.tabella();
+    const QString cartella = testenv::root() + "/sito";
+    QDir().mkpath(cartella);
+    SitoHtml sito;
+    sito.Indice = colFilm;
+    sito.FileIndice = cartella + "/indice.htm";
+    ASSERT_EQ(EsportaSitoHtml(sito, *rs), EsitoEsportazione::Ok);
+    testenv::writeFile(QStringLiteral("sito/IMG_0001.jpg"), "la foto privata");
+    QStringList stati;
+    EXPECT_EQ(
+        Pubblica({server.indirizzo(), QStringLiteral("mario"), QStringLiteral("segreta"), {}, {}},
+                 cartella, [&](const QString& s) { stati << s; }),
+        EsitoPubblicazione::Incompleta);
+    EXPECT_FALSE(QFileInfo::exists(server.radice() + "/IMG_0001.jpg"));
+    EXPECT_EQ(server.comandi().filter(QRegularExpression("^STOR ")),
+              (QStringList{"STOR 1.htm", "STOR indice.htm"}));
+    EXPECT_TRUE(stati.contains(
+        QStringLiteral("Non pubblicato (modificato dopo l'esportazione del sito): IMG_0001.jpg")));
+    EXPECT_NE(stati.last(), TestoCompletato);
     FileUtenteCorrente.clear();
 }
 

@@ -5,8 +5,10 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +242,84 @@ TEST(RtfDocumento, ImmagineCheCresceMentreSiScrive) {
     ASSERT_EQ(l.paragrafi()[0].datiImmagini.size(), 1u);
     EXPECT_EQ(l.paragrafi()[0].datiImmagini[0], byte);
     EXPECT_GT(aggiunte, 0);
+}
+
+// A picture's file changed after the picture was inserted and before the document is
+// written: the document leaves the picture out and tells which, instead of embedding the
+// bytes of another or partial file as the picture.
+TEST(RtfDocumento, ImmagineCambiataPrimaDellaScritturaLasciataFuori) {
+    const struct {
+        const char* nome;
+        std::function<void(const QString&)> cambia;
+    } casi[] = {
+        {"accorciata", [](const QString& f) { ASSERT_TRUE(QFile::resize(f, 100)); }},
+        {"allungata",
+         [](const QString& f) {
+             QFile a(f);
+             ASSERT_TRUE(a.open(QIODevice::Append));
+             a.write(QByteArray(4096, 'z'));
+         }},
+        {"cancellata", [](const QString& f) { ASSERT_TRUE(QFile::remove(f)); }},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString jpg = testenv::root() + "/cambia.jpg";
+        QFile::remove(jpg);
+        ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(jpg, "JPEG"));
+        rtf::Documento doc;
+        doc.setSelText("immagine: ");
+        ASSERT_EQ(doc.InserisciImmagine(jpg), rtf::EsitoRtf::Ok);
+        doc.setSelText("\r\nfine");
+        EXPECT_TRUE(doc.ImmaginiCambiate().isEmpty());
+        c.cambia(jpg);
+        const QString file = testenv::root() + "/cambia.rtf";
+        ASSERT_EQ(doc.SaveFile(file), rtf::EsitoRtf::Ok);
+        EXPECT_EQ(doc.ImmaginiCambiate(), QStringList{jpg});
+        QFile scritto(file);
+        ASSERT_TRUE(scritto.open(QIODevice::ReadOnly));
+        const Lettore l(scritto.readAll());
+        ASSERT_TRUE(l.valido());
+        ASSERT_EQ(l.paragrafi().size(), 2u);
+        EXPECT_TRUE(l.paragrafi()[0].datiImmagini.empty());
+        EXPECT_EQ(l.paragrafi()[1].run.at(0).testo, "fine");
+    }
+}
+
+// A picture's file cut while its bytes are being written into the document: what was read
+// stays, and the picture is told as changed, never passed as whole.
+TEST(RtfDocumento, ImmagineAccorciataMentreSiScriveDetta) {
+    const QString jpg = testenv::root() + "/taglia.jpg";
+    ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(jpg, "JPEG"));
+    {
+        // Bytes past the picture's end make a file of several slices; readers ignore them.
+        QFile f(jpg);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray(300 * 1024, '\0'));
+    }
+    const qint64 intero = QFileInfo(jpg).size();
+    constexpr qint64 kTaglio = 100 * 1024;
+    QByteArray flusso;
+    bool tagliato = false;
+    rtf::Documento doc(
+        [&](QByteArrayView pezzo) {
+            flusso += pezzo;
+            if (!tagliato && flusso.contains("\\pict")) {
+                tagliato = true;
+                ASSERT_TRUE(QFile::resize(jpg, kTaglio));
+            }
+        },
+        {});
+    doc.setSelText("immagine: ");
+    ASSERT_EQ(doc.InserisciImmagine(jpg), rtf::EsitoRtf::Ok);
+    doc.setSelText("\r\nfine");
+    doc.Concludi();
+    EXPECT_TRUE(tagliato);
+    EXPECT_EQ(doc.ImmaginiCambiate(), QStringList{jpg});
+    const Lettore l(flusso);
+    ASSERT_TRUE(l.valido());
+    ASSERT_EQ(l.paragrafi()[0].datiImmagini.size(), 1u);
+    EXPECT_EQ(l.paragrafi()[0].datiImmagini[0].size(), kTaglio);
+    EXPECT_LT(kTaglio, intero);
 }
 
 TEST(RtfDocumento, CancellaRiparteDaCapo) {

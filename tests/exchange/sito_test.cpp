@@ -6,12 +6,15 @@
 #include "exchange/esportatori.h"
 #include "exchange/sitohtml.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QUrl>
 
 #include <optional>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -179,6 +182,9 @@ TEST(Sito, ItsListNamesTheFilesOfTheSiteAlone) {
         // The user's own file of a picture's name is kept and stays out of the site.
         {"the user's own picture of that name", testenv::root() + "/documenti", "mia", false,
          EsitoEsportazione::Ok, QStringList{"1.htm", "2.htm", "3.htm", "indice.html"}},
+        // The site's picture, replaced since by another of the user's, is the user's now.
+        {"the site's picture replaced since the export", sito, "un'altra", false,
+         EsitoEsportazione::Ok, QStringList{"1.htm", "2.htm", "3.htm", "indice.html"}},
         // A folder where the index cannot be written: a half-written site lists nothing.
         {"index that cannot be written",
          sito,
@@ -204,6 +210,137 @@ TEST(Sito, ItsListNamesTheFilesOfTheSiteAlone) {
         if (!c.giaLi.isEmpty()) {
             EXPECT_EQ(leggiFile(c.cartella + "/locandina.jpg"), c.giaLi);
         }
+    }
+}
+
+// The list keeps each file's size and checksum as the export wrote it.
+TEST(Sito, ItsListKeepsWhatEachFileWasWritten) {
+    Archivio archivio(colFilm);
+    treFilm(archivio);
+    auto rs = archivio.tabella();
+    const QString cartella = testenv::root() + "/sito";
+    QDir().mkpath(cartella);
+    SitoHtml sito;
+    sito.Indice = colFilm;
+    sito.FileIndice = cartella + "/indice.html";
+    ASSERT_EQ(EsportaSitoHtml(sito, *rs), EsitoEsportazione::Ok);
+    const std::optional<QList<VoceElencoSito>> voci = VociElencoSito(cartella);
+    ASSERT_TRUE(voci);
+    ASSERT_EQ(voci->size(), 5);
+    for (const VoceElencoSito& v : *voci) {
+        SCOPED_TRACE(v.Nome.toStdString());
+        const QByteArray dati = leggiFile(cartella + "/" + v.Nome);
+        EXPECT_EQ(v.Dimensione, dati.size());
+        EXPECT_EQ(v.Impronta, QCryptographicHash::hash(dati, QCryptographicHash::Sha256));
+    }
+}
+
+// A list in the folder that is no regular file (a FIFO, a link to a device or to a file
+// elsewhere) neither holds up the export nor gets written through: the export puts its own
+// list in its place.
+TEST(Sito, AnExportReplacesAListThatIsNoRegularFile) {
+    Archivio archivio(colFilm);
+    treFilm(archivio);
+    const QString cartella = testenv::root() + "/sito";
+    const QString elenco = cartella + "/" + NomeElencoSito;
+    const QString altrove = testenv::writeFile(QStringLiteral("altrove.txt"), "dell'utente");
+    const struct {
+        const char* nome;
+        std::function<bool()> prepara;
+    } casi[] = {
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(elenco).constData(), 0600) == 0; }},
+        {"a link to /dev/zero", [&] { return QFile::link("/dev/zero", elenco); }},
+        {"a link to a file elsewhere", [&] { return QFile::link(altrove, elenco); }},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QDir(cartella).removeRecursively();
+        QDir().mkpath(cartella);
+        ASSERT_TRUE(c.prepara());
+        auto rs = archivio.tabella();
+        SitoHtml sito;
+        sito.Indice = colFilm;
+        sito.FileIndice = cartella + "/indice.html";
+        sito.SovrascriviImmagine = [](const QString&) { return false; };
+        ASSERT_EQ(EsportaSitoHtml(sito, *rs), EsitoEsportazione::Ok);
+        EXPECT_FALSE(QFileInfo(elenco).isSymLink());
+        EXPECT_EQ(ElencoSito(cartella),
+                  (QStringList{"1.htm", "2.htm", "3.htm", "indice.html", "locandina.jpg"}));
+        EXPECT_EQ(leggiFile(altrove), "dell'utente");
+    }
+}
+
+// A picture whose file a writer cuts or lengthens while the export copies it: the user is
+// told, and the copy is no part of the site. A cut one leaves no copy (and a picture it was
+// to replace stays as it was); a lengthened one leaves what its file held when opened.
+TEST(Sito, APictureChangedWhileCopiedIsToldAndNotListed) {
+    const QByteArray foto = QByteArray(3 << 20, 'f');
+    const struct {
+        const char* nome;
+        QByteArray giaLi; // the site's folder already holds a picture of that name
+        qint64 taglia;    // the length the file is cut to at the first block, or -1
+        QByteArray aggiunta;
+        std::optional<QByteArray> resta; // what the folder then holds (nothing: no file)
+        bool cambiata;
+    } casi[] = {
+        {"cut", {}, 1 << 20, {}, std::nullopt, true},
+        {"lengthened", {}, -1, QByteArray(2 << 20, 'z'), foto, true},
+        {"cut while it replaces a picture", "vecchia", 1 << 20, {}, QByteArray("vecchia"), true},
+        {"lengthened while it replaces a picture", "vecchia", -1, QByteArray(2 << 20, 'z'), foto,
+         true},
+        {"left alone", "vecchia", -1, {}, foto, false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString cartella = testenv::root() + "/sito";
+        QDir(cartella).removeRecursively();
+        QDir().mkpath(cartella);
+        const QString sorgente = testenv::writeFile(QStringLiteral("foto/foto.png"), foto);
+        if (!c.giaLi.isEmpty())
+            testenv::writeFile(QStringLiteral("sito/foto.png"), c.giaLi);
+        Archivio archivio(colFilm);
+        {
+            auto rs = archivio.tabella();
+            rs->AddNew();
+            rs->Fields(QStringLiteral("titolo")) = QStringLiteral("Film");
+            rs->Fields(QStringLiteral("immagine")) = sorgente;
+            rs->Update();
+        }
+        auto rs = archivio.tabella();
+        SitoHtml sito;
+        sito.Indice = colFilm;
+        sito.FileIndice = cartella + "/indice.html";
+        sito.SovrascriviImmagine = [](const QString&) { return true; };
+        int blocchi = 0;
+        sito.CopiaInCorso = [&](const QString& destinazione, qint64 copiati, qint64 totale) {
+            EXPECT_EQ(destinazione, cartella + "/foto.png");
+            EXPECT_EQ(totale, foto.size());
+            EXPECT_LE(copiati, totale);
+            if (++blocchi > 1)
+                return;
+            if (c.taglia >= 0) {
+                ASSERT_TRUE(QFile::resize(sorgente, c.taglia));
+            }
+            QFile f(sorgente);
+            if (!c.aggiunta.isEmpty() && f.open(QIODevice::Append))
+                f.write(c.aggiunta);
+        };
+        QStringList nonDelSito, cambiate;
+        ASSERT_EQ(EsportaSitoHtml(sito, *rs, &nonDelSito, &cambiate), EsitoEsportazione::Ok);
+        EXPECT_GT(blocchi, 0);
+        EXPECT_EQ(cambiate, c.cambiata ? QStringList{"foto.png"} : QStringList());
+        EXPECT_TRUE(nonDelSito.isEmpty());
+        EXPECT_EQ(ElencoSito(cartella)->contains("foto.png"), !c.cambiata);
+        if (c.resta) {
+            EXPECT_EQ(leggiFile(cartella + "/foto.png"), *c.resta);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(cartella + "/foto.png"));
+        }
+        EXPECT_TRUE(leggiFile(cartella + "/1.htm").contains("src=\"foto.png\""))
+            << "the page names the picture all the same";
+        EXPECT_EQ(QDir(cartella).entryList(QDir::Files | QDir::Hidden).filter("foto").size(),
+                  c.resta ? 1 : 0)
+            << "no partial copy is left beside it";
     }
 }
 

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace dialogs;
 
 namespace {
@@ -282,6 +284,49 @@ TEST_F(Acquisizioni, PublishingFromTheMenu) {
                              "trovato."));
     EXPECT_TRUE(script->last("msgbox")->Prompt.startsWith("File del sito non trovati"));
     EXPECT_TRUE(script->last("msgbox")->Prompt.endsWith("\r1.htm"));
+}
+
+// From the menu: a list that is a FIFO is told as no site at all, at once; a link out of
+// the site's folder and a photo saved over a site's picture since the export stay home,
+// and the message names both.
+TEST_F(Acquisizioni, PublishingFromTheMenuKeepsHomeWhatIsNoLongerTheSites) {
+    testenv::ServerFtp server;
+    ASSERT_TRUE(server.avviato());
+    ScriviImpostazione(ChiaveFtpServer, server.indirizzo());
+    ScriviImpostazione(ChiaveFtpUser, QStringLiteral("mario"));
+    const QString sito = testenv::root() + "/sito";
+    testenv::writeFile(QStringLiteral("sito/1.htm"), "uno");
+    testenv::writeFile(QStringLiteral("sito/IMG_0001.jpg"), "la locandina");
+    testenv::writeFile(QStringLiteral("segreto.txt"), "il segreto");
+    ASSERT_TRUE(QFile::link(testenv::root() + "/segreto.txt", sito + "/foto.jpg"));
+    FormFTP::MostraModaleScript = [](FormFTP& f) {
+        f.txtPass->setText(QStringLiteral("segreta"));
+        f.cmdOK_Click();
+    };
+
+    ASSERT_EQ(::mkfifo(QFile::encodeName(sito + "/" + NomeElencoSito).constData(), 0600), 0);
+    script->folderAnswers = {sito, sito};
+    w->mnuUploadFTP->trigger();
+    ASSERT_EQ(script->count("msgbox"), 1);
+    EXPECT_TRUE(script->last("msgbox")->Prompt.contains("non c'è un sito esportato da Velmora"));
+    EXPECT_EQ(FormFTP::Caricato(), nullptr);
+
+    QFile::remove(sito + "/" + NomeElencoSito);
+    ASSERT_TRUE(ScriviElencoSito(sito, {"1.htm", "IMG_0001.jpg", "foto.jpg"}));
+    testenv::writeFile(QStringLiteral("sito/IMG_0001.jpg"), "la foto privata");
+    w->mnuUploadFTP->trigger();
+    EXPECT_EQ(server.comandi().filter(QRegularExpression("^STOR ")), QStringList{"STOR 1.htm"});
+    EXPECT_EQ(w->TestoPannello(1),
+              QStringLiteral("Upload Sito Web non completo: inviati 1 file su 3, 1 file non "
+                             "regolare o esterno alla cartella, 1 file modificato dopo "
+                             "l'esportazione."));
+    const QString detto = script->last("msgbox")->Prompt;
+    EXPECT_TRUE(detto.contains("non sono file regolari della cartella del sito") &&
+                detto.contains("\rfoto.jpg"))
+        << detto.toStdString();
+    EXPECT_TRUE(detto.contains("modificati dopo l'esportazione del sito") &&
+                detto.endsWith("\rIMG_0001.jpg"))
+        << detto.toStdString();
 }
 
 TEST_F(Acquisizioni, CollectionSiteOffersPublishing) {
