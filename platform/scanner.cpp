@@ -596,7 +596,7 @@ private:
                 return Result::Failed;
             if (m_wait.progress && passo.elapsed() >= kPasso) {
                 passo.restart();
-                if (!m_wait.progress(altezza - y, altezza))
+                if (!m_wait.progress((altezza - y) * m_bgr.size(), altezza * m_bgr.size()))
                     return Result::Cancelled;
             }
         }
