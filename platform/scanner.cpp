@@ -193,10 +193,11 @@ private:
             case pr::kErrore:
                 m_finale = true;
                 m_esito = tipo == pr::kAnnullato ? Result::Cancelled : Result::Failed;
-                m_parole =
-                    tipo == pr::kAnnullato
-                        ? parole(dati)
-                        : QStringLiteral("La periferica ha segnalato un errore: ") + parole(dati);
+                // SANE's own words, in English, said as the device's.
+                m_parole = (tipo == pr::kAnnullato
+                                ? QStringLiteral("La periferica ha annullato l'acquisizione: ")
+                                : QStringLiteral("La periferica ha segnalato un errore: ")) +
+                           parole(dati);
                 break;
             default:
                 if (!ricevi(tipo, dati))
