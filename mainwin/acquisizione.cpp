@@ -17,13 +17,17 @@ bool SpostaScansione(const QString& temporaneo, const QString& destinazione) {
         return false;
     const QByteArray da = QFile::encodeName(temporaneo), a = QFile::encodeName(destinazione);
     if (std::rename(da.constData(), a.constData()) != 0) {
-        // Another file system: copy into a file beside the target, then rename it over.
+        // Another file system: copy into a file beside the target, then rename it over; a
+        // piece at a time, as a scan may be as large as a bitmap can be.
         QFile sorgente(temporaneo);
         QSaveFile copia(destinazione);
         if (!sorgente.open(QIODevice::ReadOnly) || !copia.open(QIODevice::WriteOnly))
             return false;
-        const QByteArray dati = sorgente.readAll();
-        if (copia.write(dati) != dati.size() || !copia.commit())
+        QByteArray pezzo(1 << 20, Qt::Uninitialized);
+        for (qint64 letti; (letti = sorgente.read(pezzo.data(), pezzo.size())) > 0;)
+            if (copia.write(pezzo.constData(), letti) != letti)
+                return false;
+        if (!sorgente.atEnd() || !copia.commit())
             return false;
         sorgente.close();
         QFile::remove(temporaneo);

@@ -2,7 +2,9 @@
 // it for one list of devices or one scan, so a backend that hangs, or cancels its reader
 // thread while that thread holds a lock of the C library, takes only this short-lived
 // process with it. Results go to standard output as records (scannerprotocollo.h); whatever
-// a backend prints goes to standard error.
+// a backend prints goes to standard error. It leads a process group of its own, and should
+// the program that started it die, it ends that whole group, so that no process a backend
+// forked scans on for nobody.
 //
 //   velmora-scan elenco
 //   velmora-scan acquisisci <device>
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -91,6 +94,36 @@ void allaRichiestaDiFermarsi(int) {
         std::_Exit(pr::kUscitaAnnullato);
     g_fermato = 1;
     sane_cancel(g_dispositivo);
+}
+
+// The program that started the helper has gone: the helper's group goes with it, the helper
+// included.
+void allaFineDelProgramma(int) {
+    kill(0, SIGKILL);
+    std::_Exit(pr::kUscitaErrore);
+}
+
+// The program starts the helper as the leader of a new group; started otherwise, it makes
+// one. Only as its leader does it end the group when the program dies.
+void legaAlProgramma() {
+    const pid_t programma = getppid();
+    if (getpgrp() != getpid())
+        setpgid(0, 0);
+    if (getpgrp() != getpid())
+        return;
+    struct sigaction orfano {};
+    orfano.sa_handler = allaFineDelProgramma;
+    sigemptyset(&orfano.sa_mask);
+    sigaction(SIGHUP, &orfano, nullptr);
+    sigset_t segnali;
+    sigemptyset(&segnali);
+    sigaddset(&segnali, SIGHUP);
+    sigaddset(&segnali, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &segnali, nullptr);
+    prctl(PR_SET_PDEATHSIG, SIGHUP);
+    // Gone before the signal was asked for: nothing would send it.
+    if (getppid() != programma)
+        allaFineDelProgramma(0);
 }
 
 int elenco() {
@@ -216,6 +249,7 @@ int main(int argc, char** argv) {
     fermati.sa_handler = allaRichiestaDiFermarsi;
     sigemptyset(&fermati.sa_mask);
     sigaction(SIGTERM, &fermati, nullptr);
+    legaAlProgramma();
 
     int codice = pr::kUscitaUso;
     if (argc == 2 && std::strcmp(argv[1], pr::kElenco) == 0)

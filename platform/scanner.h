@@ -3,7 +3,8 @@
 // one picture into a Windows bitmap file. SANE's backends run in a helper program
 // (velmora-scan) started for each call, never in this process: a backend that hangs or
 // breaks its process costs one call, which ends it and says so. A call returns when the
-// helper is done, was stopped, or went silent for too long.
+// helper is done, was stopped, or went silent for too long; whatever the helper started ends
+// with it.
 
 #include <QString>
 
@@ -45,10 +46,16 @@ struct Wait {
 std::vector<Device> Devices(const Wait& wait = {}, Result* result = nullptr,
                             QString* error = nullptr);
 
+// The largest bitmap a scan writes: its header states sizes in 32 bits, which readers take
+// as signed. A larger picture is refused before its first row.
+inline constexpr qint64 kMaxBitmapBytes = (qint64{1} << 31) - 1;
+
 // Scans one picture with the device's current settings and writes it at path as a 24-bit
-// bitmap stating the resolution scanned at (an existing file there is replaced; on any other
-// result path is left as it was). error, when given, gets SANE's own words for a device's
-// failure, or what else went wrong.
+// bitmap stating the resolution scanned at, row by row as the device sends them (an existing
+// file there is replaced; on any other result path is left as it was). A picture that came
+// incomplete, in a form this program cannot read or past kMaxBitmapBytes is a failure.
+// error, when given, gets what went wrong, in Italian for the user (a device's failure quotes
+// SANE's own words).
 Result AcquireToBitmap(const QString& device, const QString& path, QString* error = nullptr,
                        const Wait& wait = {});
 

@@ -216,14 +216,20 @@ public:
     // The related-records window, shown modally for one lookup.
     static inline std::function<void(const DatiSimili& dati)> FinestraSimili;
     // The main window's scanner: the acquired picture's path, or "" (annulla set when no
-    // source was chosen).
-    static inline std::function<QString(bool& annulla)> ACQUISISCI;
-    // What a scan that went wrong shows, here and from the main window's menu.
+    // source was chosen; errore, when known, says why the scan failed).
+    static inline std::function<QString(bool& annulla, QString& errore)> ACQUISISCI;
+    // What a scan that went wrong shows, here and from the main window's menu: the cause
+    // when it is known, else the advice to check the device.
     static inline const QString TestoScansioneFallita =
         QStringLiteral("Scansione non effettuata correttamente!\r\n"
                        "Assicurarsi di aver selezionato la periferica di Acquisizione "
                        "corretta\r\ne che la stessa sia attualmente accesa e collegata al "
                        "computer.");
+    static QString TestoScansioneFallitaPer(const QString& causa) {
+        return causa.isEmpty()
+                   ? TestoScansioneFallita
+                   : QStringLiteral("Scansione non effettuata correttamente!\r\n") + causa;
+    }
     // The tag editor on one MP3 file and the song tree, both modal.
     static inline std::function<void(const QString& file)> ApriEditorTag;
     static inline std::function<void()> ApriAlberoMp3;

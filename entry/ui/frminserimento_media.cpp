@@ -243,11 +243,12 @@ void frmInserimento::scansiona(CasellaTesto* casella) {
     if (!ACQUISISCI)
         return;
     bool annulla = false;
-    const QString percorso = ACQUISISCI(annulla);
+    QString errore;
+    const QString percorso = ACQUISISCI(annulla, errore);
     if (annulla)
         return;
     if (percorso.isEmpty()) {
-        dialogs::MsgBox(TestoScansioneFallita, dialogs::vbOKOnly | dialogs::vbCritical,
+        dialogs::MsgBox(TestoScansioneFallitaPer(errore), dialogs::vbOKOnly | dialogs::vbCritical,
                         QStringLiteral("Attenzione..."));
         return;
     }

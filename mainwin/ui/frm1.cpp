@@ -134,9 +134,9 @@ frm1::frm1(QWidget* parent)
         if (g_istanza)
             g_istanza->SBAR(pannello, testo);
     };
-    frmInserimento::ACQUISISCI = [](bool& annullato) {
+    frmInserimento::ACQUISISCI = [](bool& annullato, QString& errore) {
         annullato = !g_istanza;
-        return g_istanza ? g_istanza->ACQUISISCI(annullato) : QString();
+        return g_istanza ? g_istanza->ACQUISISCI(annullato, &errore) : QString();
     };
 }
 

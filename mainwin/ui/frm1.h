@@ -110,9 +110,10 @@ public:
     static inline std::function<void()> ScaricaMP3;
 
     // Scanning: the choice of the device, and one scan into a bitmap file whose path comes
-    // back (empty with annullato set when the user cancelled, empty alone when it failed).
+    // back (empty with annullato set when the user cancelled, empty alone when it failed;
+    // errore, when given, gets why the scan failed, or nothing when no cause is known).
     void mnuAcquisisciImmaginiSRC_Click();
-    QString ACQUISISCI(bool& annullato);
+    QString ACQUISISCI(bool& annullato, QString* errore = nullptr);
     void mnuAcquisisciImmagini_Click();
     // Replaces the device choice window (tests); the chosen index, or -1 when cancelled.
     static inline std::function<int(const std::vector<scanner::Device>&)> ScegliSorgente;

@@ -39,8 +39,10 @@ void frm1::mnuAcquisisciImmaginiSRC_Click() {
     SorgenteSelezionata = true;
 }
 
-QString frm1::ACQUISISCI(bool& annullato) {
+QString frm1::ACQUISISCI(bool& annullato, QString* errore) {
     annullato = false;
+    if (errore)
+        errore->clear();
     if (!SorgenteSelezionata)
         mnuAcquisisciImmaginiSRC_Click();
     if (!SorgenteSelezionata) {
@@ -51,7 +53,7 @@ QString frm1::ACQUISISCI(bool& annullato) {
     scanner::Result esito = scanner::Result::Failed;
     {
         Avanzamento attesa(this, QStringLiteral("Acquisizione dell'immagine in corso..."));
-        esito = scanner::AcquireToBitmap(Sorgente, temporaneo, nullptr, {std::ref(attesa)});
+        esito = scanner::AcquireToBitmap(Sorgente, temporaneo, errore, {std::ref(attesa)});
         // Stopped by the user in the box: a cancelled dialog, which says nothing.
         if (esito == scanner::Result::Cancelled && attesa.Annullato()) {
             annullato = true;
@@ -75,8 +77,9 @@ QString frm1::ACQUISISCI(bool& annullato) {
 
 void frm1::mnuAcquisisciImmagini_Click() {
     bool annullato = false;
-    if (ACQUISISCI(annullato).isEmpty() && !annullato)
-        MsgBox(frmInserimento::TestoScansioneFallita, vbOKOnly | vbCritical,
+    QString errore;
+    if (ACQUISISCI(annullato, &errore).isEmpty() && !annullato)
+        MsgBox(frmInserimento::TestoScansioneFallitaPer(errore), vbOKOnly | vbCritical,
                QStringLiteral("Attenzione..."));
 }
 

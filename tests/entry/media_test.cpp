@@ -104,12 +104,14 @@ TEST_F(Media, ScanButtonsWaitForTheScannerAndReportAFailedScan) {
     struct Risposta {
         bool annulla;
         QString percorso;
+        QString errore;
     };
     std::vector<Risposta> risposte;
-    frmInserimento::ACQUISISCI = [&](bool& annulla) {
+    frmInserimento::ACQUISISCI = [&](bool& annulla, QString& errore) {
         const Risposta r = risposte.front();
         risposte.erase(risposte.begin());
         annulla = r.annulla;
+        errore = r.errore;
         return r.percorso;
     };
     f().AbilitaPulsantiMedia();
@@ -119,7 +121,11 @@ TEST_F(Media, ScanButtonsWaitForTheScannerAndReportAFailedScan) {
         CasellaTesto* box = f().Casella(b.collezione, b.casella);
         box->setText("/prima.bmp");
         script->shown.clear();
-        risposte = {{true, ""}, {false, ""}, {false, "/scansioni/nuova.bmp"}};
+        const QString causa = "Programma di acquisizione non trovato: /velmora-scan";
+        risposte = {{true, "", ""},
+                    {false, "", ""},
+                    {false, "", causa},
+                    {false, "/scansioni/nuova.bmp", ""}};
 
         b.bottone(f())->click(); // no source chosen: silence
         EXPECT_TRUE(script->shown.empty());
@@ -133,6 +139,12 @@ TEST_F(Media, ScanButtonsWaitForTheScannerAndReportAFailedScan) {
                   "e collegata al computer.");
         EXPECT_EQ(script->last("msgbox")->Title, "Attenzione...");
         EXPECT_EQ(script->last("msgbox")->Style, dialogs::vbOKOnly | dialogs::vbCritical);
+        EXPECT_EQ(box->Text(), "/prima.bmp");
+
+        b.bottone(f())->click(); // failed for a known cause: that cause, not the advice
+        ASSERT_EQ(script->count("msgbox"), 2);
+        EXPECT_EQ(script->last("msgbox")->Prompt,
+                  "Scansione non effettuata correttamente!\r\n" + causa);
         EXPECT_EQ(box->Text(), "/prima.bmp");
 
         b.bottone(f())->click();

@@ -12,6 +12,7 @@
 #include "mainwin/ui/sceltasorgente.h"
 #include "platform/dialogs.h"
 #include "platform/printer/printer.h"
+#include "platform/scannerprotocollo.h"
 #include "search/risultatiricerca.h"
 #include "support/serviziprova.h"
 #include "support/testenv.h"
@@ -147,7 +148,9 @@ TEST_F(Acquisizioni, FailuresShowTheMessageFromMenuAndEntryButtons) {
     ASSERT_EQ(script->count("msgbox"), 1);
     EXPECT_EQ(script->last("msgbox")->Title, QStringLiteral("Attenzione..."));
     EXPECT_EQ(script->last("msgbox")->Style, vbOKOnly | vbCritical);
-    EXPECT_EQ(script->last("msgbox")->Prompt, frmInserimento::TestoScansioneFallita);
+    EXPECT_EQ(script->last("msgbox")->Prompt,
+              QStringLiteral("Scansione non effettuata correttamente!\r\nLa periferica ha "
+                             "segnalato un errore: Error during device I/O"));
     EXPECT_EQ(script->count("file"), 0) << "no save dialog after a failed scan";
 
     frmInserimento& entry = *frmInserimento::Caricato();
@@ -162,6 +165,56 @@ TEST_F(Acquisizioni, FailuresShowTheMessageFromMenuAndEntryButtons) {
     bool annullato = true;
     EXPECT_EQ(scansiona(annullato), QString());
     EXPECT_FALSE(annullato);
+}
+
+// Why a scan failed reaches the user, from the menu and from the entry window alike; the
+// advice to check the device stays for a failure whose cause is not known.
+TEST_F(Acquisizioni, AFailedScanSaysWhy) {
+    testenv::ScannerDiProva();
+    sceltaSorgente = 0;
+    script->fileAnswers = {testenv::root() + "/foto.bmp"};
+    w->mnuAcquisisciImmaginiSRC->trigger(); // the helper found the devices
+    ASSERT_TRUE(w->SorgenteSelezionata);
+    const QString manca = testenv::root() + "/manca/velmora-scan";
+    // A short frame from a stand-in helper: 2 rows of the 3 stated.
+    namespace pr = scanner::protocollo;
+    const auto record = [](char tipo, const QByteArray& dati) {
+        unsigned char testa[pr::kTesta];
+        pr::Testa(testa, tipo, static_cast<std::uint32_t>(dati.size()));
+        return QByteArray(reinterpret_cast<const char*>(testa), pr::kTesta) + dati;
+    };
+    const QByteArray breve =
+        record(pr::kQuadro,
+               QByteArray::fromHex("000000000100000002000000020000000300000008000000")) +
+        record(pr::kDati, QByteArray(4, '\0')) + record(pr::kFineQuadro, {}) +
+        record(pr::kFatto, {});
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        QString causa;
+    } casi[] = {
+        {"helper missing", [&] { scanner::SetHelperPath(manca); },
+         "Programma di acquisizione non trovato: " + manca},
+        {"picture incomplete", [&] { testenv::AiutanteScansioneFinto("cat \"$RISPOSTA\"", breve); },
+         "L'immagine ricevuta è incompleta: 2 righe su 3."},
+    };
+    frmInserimento& entry = *frmInserimento::Caricato();
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        c.prepara();
+        script->shown.clear();
+        w->mnuAcquisisciImmagini->trigger();
+        entry.cmdScanImmagini_Click();
+        ASSERT_EQ(script->shown.size(), 2u);
+        for (const auto& m : script->shown) {
+            EXPECT_EQ(m.Kind, QStringLiteral("msgbox"));
+            EXPECT_EQ(m.Prompt, "Scansione non effettuata correttamente!\r\n" + c.causa);
+            EXPECT_EQ(m.Title, QStringLiteral("Attenzione..."));
+            EXPECT_EQ(m.Style, vbOKOnly | vbCritical);
+        }
+        EXPECT_EQ(entry.txtImmagini[3]->Text(), QString());
+        EXPECT_FALSE(QFile::exists(testenv::root() + "/foto.bmp"));
+    }
 }
 
 TEST_F(Acquisizioni, EntryScanButtonFillsThePictureField) {

@@ -1,12 +1,19 @@
 #include "platform/scanner.h"
 #include "platform/scannerprotocollo.h"
+#include "support/memoria.h"
 #include "support/serviziprova.h"
 #include "support/testenv.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -27,6 +34,46 @@ QByteArray interi(std::initializer_list<std::int32_t> valori) {
         out.append(reinterpret_cast<const char*>(b), 4);
     }
     return out;
+}
+
+// A frame's start: format, last frame, bytes and pixels per row, rows, bits per sample.
+QByteArray quadro(std::int32_t formato, std::int32_t byteRiga, std::int32_t pixelRiga,
+                  std::int32_t righe, std::int32_t profondita, std::int32_t ultimo = 1) {
+    return record(pr::kQuadro, interi({formato, ultimo, byteRiga, pixelRiga, righe, profondita}));
+}
+
+// Bytes of a frame as data records no longer than the helper's.
+QByteArray dati(const QByteArray& byte) {
+    QByteArray out;
+    for (qsizetype da = 0; da < byte.size(); da += pr::kMassimo)
+        out += record(pr::kDati, byte.mid(da, pr::kMassimo));
+    return out;
+}
+
+// Whether a process still runs: one ended but not yet collected by its parent does not, nor
+// one that took its number since (another name).
+bool vivo(qint64 pid, const QByteArray& nome) {
+    QFile stato(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stato.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray riga = stato.readAll();
+    const qsizetype apre = riga.indexOf('('), chiude = riga.lastIndexOf(')');
+    if (apre < 0 || chiude < apre || riga.mid(apre + 1, chiude - apre - 1) != nome)
+        return false;
+    return riga.mid(chiude + 2, 1) != "Z";
+}
+
+// Waits up to the tests' deadline for the process to end; true when it did.
+bool finisce(qint64 pid, const QByteArray& nome) {
+    const QDeadlineTimer scadenza(testenv::kAttesa);
+    while (vivo(pid, nome) && !scadenza.hasExpired())
+        QThread::msleep(20);
+    return !vivo(pid, nome);
+}
+
+qint64 pidIn(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
 }
 
 TEST(Scanner, ListsTheConfiguredDevices) {
@@ -105,7 +152,9 @@ TEST(Scanner, FailuresAreReported) {
     QString errore;
     EXPECT_EQ(scanner::AcquireToBitmap(QStringLiteral("test:0"), bmp, &errore),
               scanner::Result::Failed);
-    EXPECT_EQ(errore, QStringLiteral("Error during device I/O")) << "SANE's own words";
+    EXPECT_EQ(errore, QStringLiteral("La periferica ha segnalato un errore: Error during device "
+                                     "I/O"))
+        << "SANE's own words";
     EXPECT_FALSE(QFile::exists(bmp));
     EXPECT_EQ(scanner::AcquireToBitmap(QStringLiteral("manca:0"), bmp), scanner::Result::Failed);
     EXPECT_EQ(scanner::AcquireToBitmap(QStringLiteral("test:0"), testenv::root() + "/no/x.bmp"),
@@ -212,6 +261,253 @@ TEST(Scanner, AHelperThatMisbehavesCostsOneCall) {
     EXPECT_TRUE(errore.contains(testenv::root() + "/manca/velmora-scan")) << errore.toStdString();
     EXPECT_EQ(scanner::AcquireToBitmap(QStringLiteral("test:0"), testenv::root() + "/x.bmp"),
               scanner::Result::Failed);
+}
+
+// A picture is saved only whole, in a form this program read: a frame that ended short, an
+// unknown format or depth, a cut row or a missing colour is a failure that says so, and the
+// file at the picture's name stays as it was.
+TEST(Scanner, OnlyAWholePictureIsSaved) {
+    const QByteArray grigio = QByteArray("\x00\xff\x80\x40\x20\x10", 6); // 2 x 3, 8 bits
+    const auto canale = [](std::int32_t formato, char valore) {
+        return quadro(formato, 2, 2, 2, 8, formato == pr::kBlu ? 1 : 0) +
+               dati(QByteArray(4, valore)) + record(pr::kFineQuadro);
+    };
+    struct Intera {
+        const char* nome;
+        QByteArray risposta;
+        QSize dimensione;
+        QRgb primo; // the picture's top left pixel
+    } intere[] = {
+        {"whole",
+         quadro(pr::kGrigio, 2, 2, 3, 8) + dati(grigio) + record(pr::kFineQuadro),
+         {2, 3},
+         qRgb(0, 0, 0)},
+        {"height told at the end",
+         quadro(pr::kGrigio, 2, 2, -1, 8) + dati(grigio) + record(pr::kFineQuadro),
+         {2, 3},
+         qRgb(0, 0, 0)},
+        {"three passes",
+         canale(pr::kRosso, '\xff') + canale(3, '\x80') + canale(pr::kBlu, '\x00'),
+         {2, 2},
+         qRgb(255, 128, 0)},
+        {"a frame after the picture is no part of it",
+         quadro(pr::kGrigio, 2, 2, 3, 8, 0) + dati(grigio) + record(pr::kFineQuadro) +
+             quadro(9, 1, 1, 1, 8) + dati("x") + record(pr::kFineQuadro),
+         {2, 3},
+         qRgb(0, 0, 0)},
+    };
+    struct Rifiutata {
+        const char* nome;
+        QByteArray risposta;
+        const char* errore; // part of the error text
+    } rifiutate[] = {
+        {"short frame",
+         quadro(pr::kGrigio, 2, 2, 3, 8) + dati(grigio.left(4)) + record(pr::kFineQuadro),
+         "L'immagine ricevuta è incompleta: 2 righe su 3."},
+        {"short frame, sent in pieces",
+         quadro(pr::kGrigio, 2, 2, 3, 8) + dati("\x01") + dati(grigio.mid(1, 4)) +
+             record(pr::kFineQuadro),
+         "L'immagine ricevuta è incompleta: 2 righe su 3."},
+        {"last row cut",
+         quadro(pr::kGrigio, 2, 2, -1, 8) + dati(grigio.left(5)) + record(pr::kFineQuadro),
+         "L'immagine ricevuta è incompleta: l'ultima riga è interrotta."},
+        {"frame never ended", quadro(pr::kGrigio, 2, 2, 3, 8) + dati(grigio),
+         "L'immagine ricevuta è incompleta."},
+        {"a colour missing", canale(pr::kRosso, '\xff') + canale(3, '\x80'),
+         "L'immagine ricevuta è incompleta: mancano dei colori dell'immagine."},
+        {"unknown format", quadro(7, 2, 2, 3, 8) + dati(grigio) + record(pr::kFineQuadro),
+         "formato che il programma non sa leggere (formato 7, 8 bit per campione)"},
+        {"unknown depth", quadro(pr::kGrigio, 2, 4, 3, 4) + dati(grigio) + record(pr::kFineQuadro),
+         "formato che il programma non sa leggere (formato 0, 4 bit per campione)"},
+        {"rows shorter than their pixels",
+         quadro(pr::kRgb, 2, 2, 3, 8) + dati(grigio) + record(pr::kFineQuadro),
+         "formato che il programma non sa leggere"},
+        {"no rows", quadro(pr::kGrigio, 2, 2, -1, 8) + record(pr::kFineQuadro),
+         "La periferica non ha inviato un'immagine."},
+        {"more rows than stated",
+         quadro(pr::kGrigio, 2, 2, 2, 8) + dati(grigio) + record(pr::kFineQuadro),
+         "Risposta non valida"},
+    };
+    const QString bmp = testenv::root() + "/scan.bmp";
+    // The outcome of one scan from a stand-in helper sending `risposta`, with a picture of
+    // the user's at the name beforehand.
+    const auto acquisisci = [&](const QByteArray& risposta, QString& errore) {
+        testenv::AiutanteScansioneFinto("cat \"$RISPOSTA\"; exit 0", risposta + record(pr::kFatto));
+        testenv::writeFile("scan.bmp", "la foto di prima");
+        const int figli = testenv::ProcessiFigli();
+        const scanner::Result esito =
+            scanner::AcquireToBitmap(QStringLiteral("test:0"), bmp, &errore);
+        EXPECT_EQ(testenv::ProcessiFigli(), figli);
+        EXPECT_EQ(QDir(testenv::root()).entryList(QDir::Files), QStringList{"scan.bmp"})
+            << "no other file left";
+        return esito;
+    };
+    for (const Rifiutata& c : rifiutate) {
+        SCOPED_TRACE(c.nome);
+        QString errore;
+        EXPECT_EQ(acquisisci(c.risposta, errore), scanner::Result::Failed);
+        EXPECT_TRUE(errore.contains(QString::fromUtf8(c.errore))) << errore.toStdString();
+        QFile prima(bmp);
+        ASSERT_TRUE(prima.open(QIODevice::ReadOnly));
+        EXPECT_EQ(prima.readAll(), "la foto di prima");
+    }
+    for (const Intera& c : intere) {
+        SCOPED_TRACE(c.nome);
+        QString errore;
+        ASSERT_EQ(acquisisci(c.risposta, errore), scanner::Result::Complete)
+            << errore.toStdString();
+        const QImage img(bmp, "BMP");
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(img.size(), c.dimensione);
+        EXPECT_EQ(img.pixel(0, 0), c.primo);
+        if (c.dimensione == QSize(2, 3)) {
+            EXPECT_EQ(img.pixel(1, 0), qRgb(255, 255, 255));
+            EXPECT_EQ(img.pixel(0, 2), qRgb(32, 32, 32));
+            EXPECT_EQ(img.pixel(1, 2), qRgb(16, 16, 16));
+        }
+    }
+}
+
+// A helper that sends without end: the stated picture, or the rows of one whose height is
+// told only at its end. What the call holds is a few rows, whatever the picture's size; one
+// past the largest bitmap is refused, before its first row or at the row that passes it.
+TEST(Scanner, APicturePastTheBitmapsSizeIsRefusedWithoutHoldingIt) {
+    // 1-bit grey, 524,288 pixels a row: 64 KiB a row as sent, 1.5 MiB in the bitmap.
+    constexpr std::int32_t larghezza = 524'288, byteRiga = larghezza / 8;
+    const QString righe = testenv::writeFile("righe", dati(QByteArray(16 * byteRiga, '\x55')));
+    struct Caso {
+        const char* nome;
+        std::int32_t righe;
+        const char* errore;
+    } casi[] = {
+        {"4 GiB stated", 2731,
+         "L'immagine da acquisire è troppo grande: 524288 x 2731 pixel richiedono una bitmap "
+         "di 4097 MB, oltre il limite di 2048 MB. Ridurre la risoluzione o l'area da "
+         "acquisire."},
+        {"height told at the end", -1,
+         "L'immagine da acquisire è troppo grande: oltre 1365 righe di 524288 pixel supera il "
+         "limite di 2048 MB di una bitmap. Ridurre la risoluzione o l'area da acquisire."},
+    };
+    const QString bmp = testenv::root() + "/scan.bmp";
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        testenv::AiutanteScansioneFinto("cat \"$RISPOSTA\"; while :; do cat '" + righe.toUtf8() +
+                                            "' || exit; done",
+                                        quadro(pr::kGrigio, byteRiga, larghezza, c.righe, 1));
+        const int figli = testenv::ProcessiFigli();
+        const testenv::PiccoMemoria memoria;
+        QString errore;
+        EXPECT_EQ(scanner::AcquireToBitmap(QStringLiteral("test:0"), bmp, &errore),
+                  scanner::Result::Failed);
+        EXPECT_LT(memoria.byte(), 16 << 20);
+        EXPECT_EQ(errore, QString::fromUtf8(c.errore));
+        EXPECT_FALSE(QFile::exists(bmp));
+        EXPECT_EQ(QDir(testenv::root()).entryList(QDir::Files), QStringList{"righe"});
+        EXPECT_EQ(testenv::ProcessiFigli(), figli);
+    }
+}
+
+// A picture of 48 MiB goes into its file as its rows arrive, or through a file of rows when
+// its height is told only at the end: the call never holds it whole.
+TEST(Scanner, ALargePictureIsWrittenAsItArrives) {
+    constexpr int lato = 4096;
+    QByteArray pixel(qsizetype{lato} * lato, Qt::Uninitialized);
+    for (int y = 0; y < lato; ++y)
+        for (int x = 0; x < lato; ++x)
+            pixel[qsizetype{y} * lato + x] = char((x + y) & 0xff);
+    const QString corpo =
+        testenv::writeFile("corpo", dati(pixel) + record(pr::kFineQuadro) + record(pr::kFatto));
+    pixel.clear();
+    const QString bmp = testenv::root() + "/scan.bmp";
+    for (const std::int32_t righe : {lato, -1}) {
+        SCOPED_TRACE(righe);
+        testenv::AiutanteScansioneFinto("cat \"$RISPOSTA\" '" + corpo.toUtf8() + "'",
+                                        quadro(pr::kGrigio, lato, lato, righe, 8));
+        const testenv::PiccoMemoria memoria;
+        QString errore;
+        ASSERT_EQ(scanner::AcquireToBitmap(QStringLiteral("test:0"), bmp, &errore),
+                  scanner::Result::Complete)
+            << errore.toStdString();
+        EXPECT_LT(memoria.byte(), 16 << 20);
+        EXPECT_EQ(QFileInfo(bmp).size(), 54 + qint64{lato} * lato * 3);
+        const QImage img(bmp, "BMP");
+        ASSERT_EQ(img.size(), QSize(lato, lato));
+        for (const QPoint p :
+             {QPoint(0, 0), QPoint(lato - 1, 0), QPoint(7, lato - 1), QPoint(1000, 2345)}) {
+            const int v = (p.x() + p.y()) & 0xff;
+            EXPECT_EQ(img.pixel(p), qRgb(v, v, v)) << p.x() << "," << p.y();
+        }
+        EXPECT_EQ(QDir(testenv::root()).entryList(QDir::Files), (QStringList{"corpo", "scan.bmp"}));
+    }
+}
+
+// A helper that starts a process of its own (as a driver may) leaves none behind, however
+// the call ends.
+TEST(Scanner, WhatTheHelperStartedEndsWithIt) {
+    const QByteArray immagine = quadro(pr::kGrigio, 2, 2, 1, 8) + dati(QByteArray("\x00\xff", 2)) +
+                                record(pr::kFineQuadro) + record(pr::kFatto);
+    struct Caso {
+        const char* nome;
+        QByteArray corpo;
+        QByteArray risposta;
+        bool stop;
+        scanner::Result esito;
+    } casi[] = {
+        {"answers and ends", "cat \"$RISPOSTA\"; exit 0", immagine, false,
+         scanner::Result::Complete},
+        {"fails and ends", "cat \"$RISPOSTA\"; exit 2", record(pr::kErrore, "Jammed"), false,
+         scanner::Result::Failed},
+        {"ends without an answer", "exit 0", {}, false, scanner::Result::Failed},
+        {"stopped by the caller", "exec sleep 600", {}, true, scanner::Result::Cancelled},
+        {"silent too long", "exec sleep 600", {}, false, scanner::Result::Failed},
+    };
+    const QString figlio = testenv::root() + "/figlio";
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(figlio);
+        testenv::AiutanteScansioneFinto(
+            "sleep 601 & echo $! > '" + figlio.toUtf8() + "'\n" + c.corpo, c.risposta);
+        scanner::Wait attesa;
+        attesa.silenceLimit = 2000;
+        attesa.progress = [&](qint64, qint64) { return !c.stop || !QFile::exists(figlio); };
+        EXPECT_EQ(scanner::AcquireToBitmap(QStringLiteral("test:0"), testenv::root() + "/scan.bmp",
+                                           nullptr, attesa),
+                  c.esito);
+        const qint64 pid = pidIn(figlio);
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(finisce(pid, "sleep"));
+    }
+}
+
+// The scan helper, should the program that started it die, ends itself and every process
+// of its group (a driver's, here one started before the helper in its place).
+TEST(Scanner, TheHelperEndsItsGroupWhenTheProgramDies) {
+    // A scan long enough to be under way when the program goes.
+    testenv::ScannerDiProva("resolution 600.0\nmode Color");
+    const QString cartella = testenv::root();
+    QProcess programma;
+    programma.setProgram(QStringLiteral("/bin/sh"));
+    programma.setArguments(
+        {QStringLiteral("-c"),
+         QStringLiteral("setsid /bin/sh -c 'echo $$ > \"$2/aiutante\"; sleep 602 & echo $! > "
+                        "\"$2/figlio\"; exec \"$1\" acquisisci test:0' sh \"$1\" \"$2\"; :"),
+         QStringLiteral("sh"), scanner::HelperPath(), cartella});
+    programma.start();
+    ASSERT_TRUE(programma.waitForStarted(testenv::kAttesa));
+    // Its first record: the helper runs. Nothing reads on, so it waits to write the rest.
+    ASSERT_TRUE(programma.waitForReadyRead(testenv::kAttesa));
+    const qint64 aiutante = pidIn(cartella + "/aiutante"), figlio = pidIn(cartella + "/figlio");
+    ASSERT_GT(aiutante, 0);
+    ASSERT_GT(figlio, 0);
+    EXPECT_TRUE(vivo(aiutante, "velmora-scan"));
+    EXPECT_TRUE(vivo(figlio, "sleep"));
+    programma.kill();
+    programma.waitForFinished(testenv::kAttesa);
+    EXPECT_TRUE(finisce(aiutante, "velmora-scan"));
+    EXPECT_TRUE(finisce(figlio, "sleep"));
+    for (const qint64 pid : {aiutante, figlio})
+        if (pid > 0 && (vivo(pid, "velmora-scan") || vivo(pid, "sleep")))
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
 } // namespace
