@@ -28,7 +28,7 @@ TagLib::ByteVector FlussoLimitato::readBlock(unsigned long length) {
     return v;
 }
 
-void FlussoLimitato::seek(long offset, Position p) {
+void FlussoSopra::seek(long offset, Position p) {
     const long base = p == Beginning ? 0 : p == Current ? m_pos : m_base.length();
     long dove = 0;
     if (!__builtin_add_overflow(base, offset, &dove) && dove >= 0)

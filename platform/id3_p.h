@@ -152,23 +152,33 @@ struct ValoriMpeg {
 };
 ValoriMpeg LeggiFlussoMpeg(TagLib::IOStream& flusso, long inizio);
 
-// A stream that gives another stream's bytes except from `da` up to `a`, which read as the
-// end of the stream: TagLib's own searches stop where the reader's stopped.
-class FlussoLimitato : public FlussoSolaLettura {
+// A read-only view of another stream with a position of its own; what it reads is the
+// derived view's.
+class FlussoSopra : public FlussoSolaLettura {
 public:
-    FlussoLimitato(TagLib::IOStream& base, long da, long a) : m_base(base), m_da(da), m_a(a) {}
+    explicit FlussoSopra(TagLib::IOStream& base) : m_base(base) {}
 
     TagLib::FileName name() const override { return m_base.name(); }
-    TagLib::ByteVector readBlock(unsigned long length) override;
     bool isOpen() const override { return m_base.isOpen(); }
     void seek(long offset, Position p = Beginning) override;
     long tell() const override { return m_pos; }
     long length() override { return m_base.length(); }
 
-private:
+protected:
     TagLib::IOStream& m_base;
-    long m_da, m_a;
     long m_pos = 0;
+};
+
+// A stream that gives another stream's bytes except from `da` up to `a`, which read as the
+// end of the stream: TagLib's own searches stop where the reader's stopped.
+class FlussoLimitato : public FlussoSopra {
+public:
+    FlussoLimitato(TagLib::IOStream& base, long da, long a) : FlussoSopra(base), m_da(da), m_a(a) {}
+
+    TagLib::ByteVector readBlock(unsigned long length) override;
+
+private:
+    long m_da, m_a;
 };
 
 // The bytes a tag spans by its 10-byte header (a footer included); -1 when TagLib would not
@@ -197,23 +207,16 @@ QByteArray TagV2Modificato(const QByteArray& tag, const std::vector<TestoCampoV2
 QByteArray TagV2Vuoto();
 
 // A stream that gives another stream's bytes with those from `da` on replaced by `byte`.
-class FlussoRiscritto : public FlussoSolaLettura {
+class FlussoRiscritto : public FlussoSopra {
 public:
     FlussoRiscritto(TagLib::IOStream& base, long da, QByteArray byte)
-        : m_base(base), m_da(da), m_byte(std::move(byte)) {}
+        : FlussoSopra(base), m_da(da), m_byte(std::move(byte)) {}
 
-    TagLib::FileName name() const override { return m_base.name(); }
     TagLib::ByteVector readBlock(unsigned long length) override;
-    bool isOpen() const override { return m_base.isOpen(); }
-    void seek(long offset, Position p = Beginning) override;
-    long tell() const override { return m_pos; }
-    long length() override { return m_base.length(); }
 
 private:
-    TagLib::IOStream& m_base;
     long m_da;
     QByteArray m_byte;
-    long m_pos = 0;
 };
 
 } // namespace id3

@@ -36,13 +36,6 @@ TagLib::ByteVector FlussoRiscritto::readBlock(unsigned long length) {
     return v;
 }
 
-void FlussoRiscritto::seek(long offset, Position p) {
-    const long base = p == Beginning ? 0 : p == Current ? m_pos : m_base.length();
-    long dove = 0;
-    if (!__builtin_add_overflow(base, offset, &dove) && dove >= 0)
-        m_pos = dove;
-}
-
 namespace {
 
 constexpr long DimensioneIntestazione = 10;
