@@ -630,7 +630,7 @@ void Recordset::MovePrevious() {
 
 int Recordset::RecordCount() const {
     d->ensureOpen();
-    return d->stable([&] { return int(d->count()); });
+    return d->stable([&] { return int(d->keyset->countNow()); });
 }
 
 int Recordset::AbsolutePosition() const {

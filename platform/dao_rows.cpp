@@ -261,6 +261,14 @@ qint64 Keyset::count() {
     return windowed() ? m_total + m_added.size() : qint64(keys.size());
 }
 
+qint64 Keyset::countNow() {
+    if (windowed() && m_conn->dataVersion() != m_dataVersion) {
+        m_checkedAtMs = coarseMs();
+        throw Changed{};
+    }
+    return count();
+}
+
 bool Keyset::has(qint64 index) {
     if (stream)
         return stream->reach(index);
