@@ -293,9 +293,9 @@ struct Keyset {
     // A dynaset's row ids, listed by the stream, of the table.
     void openDynaset(Connection& c, const QString& storedName, std::shared_ptr<Stream> ids);
     qint64 count();
-    // The count as the file stands now: another connection's commit since the last look
-    // raises Changed at once, so that a count shown is never older than the positions.
-    qint64 countNow();
+    // Looks now, not once a second, whether another connection committed (raises Changed):
+    // before a count or a position is told, so that neither is older than the other.
+    void lookNow();
     bool has(qint64 index); // a row at the position
     qint64 at(qint64 index);
     // Index of the key, or -(insertion point) - 1 when it is not (or no longer) there.

@@ -261,12 +261,12 @@ qint64 Keyset::count() {
     return windowed() ? m_total + m_added.size() : qint64(keys.size());
 }
 
-qint64 Keyset::countNow() {
-    if (windowed() && m_conn->dataVersion() != m_dataVersion) {
-        m_checkedAtMs = coarseMs();
+void Keyset::lookNow() {
+    if (!windowed())
+        return;
+    m_checkedAtMs = coarseMs();
+    if (m_conn->dataVersion() != m_dataVersion)
         throw Changed{};
-    }
-    return count();
 }
 
 bool Keyset::has(qint64 index) {
