@@ -133,6 +133,23 @@ void BM_MoveNextReadingRow(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The entry window's "Record n di m" after each move: a position and the count, both
+// checked against the file for another program's commits.
+void BM_MoveNextTellingPosition(benchmark::State& state) {
+    Fixture& f = fixture(rowsOf(state), encryptedOf(state));
+    auto rs = f.db.OpenRecordset(kTable);
+    const int n = std::min(rs->RecordCount(), 1000);
+    for (auto _ : state) {
+        rs->MoveFirst();
+        for (int i = 0; i < n; ++i) {
+            benchmark::DoNotOptimize(rs->AbsolutePosition());
+            benchmark::DoNotOptimize(rs->RecordCount());
+            rs->MoveNext();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 void BM_MoveLastAndCount(benchmark::State& state) {
     Fixture& f = fixture(rowsOf(state), encryptedOf(state));
     auto rs = f.db.OpenRecordset(kTable);
@@ -191,6 +208,7 @@ BENCHMARK(BM_EngineRowIds)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndReadFirst)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveNextAll)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveNextReadingRow)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveNextTellingPosition)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveLastAndCount)->Apply(sizes)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_FindFirstById)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 

@@ -262,6 +262,17 @@ void Connection::keepCountersPast(const std::vector<Write>& w) {
             bump.bindText(1, table);
             bump.bindStored(2, QVariant(id));
             bump.step();
+            // A table whose first rows were all taken back has no counter row yet (the
+            // rollback took it too): it gets one, or the counter would start again at 1.
+            Stmt first(
+                *this,
+                QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT "
+                               "EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = ?1) AND EXISTS "
+                               "(SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 "
+                               "AND instr(upper(sql), 'AUTOINCREMENT') > 0)"));
+            first.bindText(1, table);
+            first.bindStored(2, QVariant(id));
+            first.step();
         } catch (const DaoError&) {
             // No counter to move (a table without one), or the file is locked: the rows
             // that take those ids still read as deleted in the lists that held the old ones.

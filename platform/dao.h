@@ -137,7 +137,8 @@ public:
     // through it (at its end); rows added any other way are not in it. A row deleted other
     // than through it reads as deleted (3167) in its place, as does a row of it whose
     // addition was rolled back, whatever row takes its id later; rows another program
-    // deletes leave it within a while. Its count and positions always describe one list.
+    // deletes leave it within a while, and leave the count and the positions it tells as
+    // soon as they are asked for. Its count and positions always describe one list.
     std::unique_ptr<Recordset> OpenRecordset(const QString& tableOrSql,
                                              const QVariantList& params = {});
     // The rows of one table that `clauses` select, in their order (the text after
@@ -227,7 +228,7 @@ public:
     void MoveNext();
     void MovePrevious();
 
-    int RecordCount() const;      // exact
+    int RecordCount() const;      // exact, as the file stands when asked
     int AbsolutePosition() const; // 0-based; -1 without a current record
     void setAbsolutePosition(int position);
     qint64 Bookmark() const;
@@ -281,7 +282,9 @@ private:
 };
 
 // Rolls back everything done through the database unless Commit() is called.
-// Nested transactions become savepoints.
+// Nested transactions become savepoints. Row ids that a rollback took back are not given
+// out again through this database: its next addition to the table gets an id past them,
+// also where they were the table's first rows.
 class Transaction {
 public:
     explicit Transaction(Database& db);

@@ -293,6 +293,9 @@ struct Keyset {
     // A dynaset's row ids, listed by the stream, of the table.
     void openDynaset(Connection& c, const QString& storedName, std::shared_ptr<Stream> ids);
     qint64 count();
+    // Looks now, not once a second, whether another connection committed (raises Changed):
+    // before a count or a position is told, so that neither is older than the other.
+    void lookNow();
     bool has(qint64 index); // a row at the position
     qint64 at(qint64 index);
     // Index of the key, or -(insertion point) - 1 when it is not (or no longer) there.

@@ -630,7 +630,10 @@ void Recordset::MovePrevious() {
 
 int Recordset::RecordCount() const {
     d->ensureOpen();
-    return d->stable([&] { return int(d->count()); });
+    return d->stable([&] {
+        d->keyset->lookNow();
+        return int(d->count());
+    });
 }
 
 int Recordset::AbsolutePosition() const {
@@ -638,6 +641,7 @@ int Recordset::AbsolutePosition() const {
     if (!d->onRow())
         return -1;
     return d->stable([&] {
+        d->keyset->lookNow();
         const qint64 i = d->keyset->find(d->key, d->hint);
         return i >= 0 ? int(i) : -1;
     });
@@ -646,6 +650,7 @@ int Recordset::AbsolutePosition() const {
 void Recordset::setAbsolutePosition(int position) {
     d->ensureOpen();
     d->stable([&] {
+        d->keyset->lookNow();
         if (position < 0 || !d->has(position))
             raise(err::InvalidArgument);
         d->discardEdit();

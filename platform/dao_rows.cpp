@@ -261,6 +261,14 @@ qint64 Keyset::count() {
     return windowed() ? m_total + m_added.size() : qint64(keys.size());
 }
 
+void Keyset::lookNow() {
+    if (!windowed())
+        return;
+    m_checkedAtMs = coarseMs();
+    if (m_conn->dataVersion() != m_dataVersion)
+        throw Changed{};
+}
+
 bool Keyset::has(qint64 index) {
     if (stream)
         return stream->reach(index);

@@ -435,4 +435,38 @@ TEST_F(ImportDelimitato, AStoppedOrFailedImportKeepsNothing) {
     EXPECT_EQ(RecordsetCollezione(colLibri)->RecordCount(), 3);
 }
 
+// A new collection whose first import is stopped: the records it had added are rolled
+// back, and the next one stored gets an id past all of theirs, as in a collection that
+// already had records.
+TEST_F(ImportDelimitato, AStoppedFirstImportOfANewCollectionLeavesItsIdsUnused) {
+    crea(colLibri);
+    ImpostaRecordsetCollezione(colLibri, DatabaseCorrente.OpenRecordset(NomeCollezione(colLibri)));
+    qint64 n = 0;
+    const EsitoImport fermato = AggiungiRecord(
+        DatabaseCorrente, colLibri,
+        [&](RecordImport& r) {
+            r = {{"titolo", QStringLiteral("nuovo %1").arg(++n)}};
+            return n <= 1000;
+        },
+        [] { return false; });
+    ASSERT_TRUE(fermato.Annullato);
+    ASSERT_GT(n, 1);
+    EXPECT_EQ(conta(colLibri), 0);
+
+    const EsitoImport dopo =
+        AggiungiRecord(DatabaseCorrente, colLibri, [m = 0](RecordImport& r) mutable {
+            r = {{"titolo", "dopo"}};
+            return m++ < 1;
+        });
+    EXPECT_EQ(dopo.Aggiunti, 1);
+    const std::vector<int> righe = ids(colLibri);
+    ASSERT_EQ(righe.size(), 1u);
+    EXPECT_GT(righe[0], n) << "an id of the stopped import was given again";
+    dao::Recordset* rs = RecordsetCollezione(colLibri);
+    ASSERT_NE(rs, nullptr);
+    EXPECT_EQ(rs->RecordCount(), 1);
+    rs->MoveLast();
+    EXPECT_EQ(rs->Fields("titolo").Value().toString(), "dopo");
+}
+
 } // namespace

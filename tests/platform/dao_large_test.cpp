@@ -332,6 +332,70 @@ TEST(DaoLargeTable, AnotherConnectionsCommitNeverMixesTwoListsInOneStep) {
     }
 }
 
+// Straight after another program deletes rows, before the recordset would have looked on
+// its own, the count and the positions it tells already leave them out: the count is never
+// older than a position, whichever is asked first and wherever the recordset stood.
+TEST(DaoLargeTable, AnotherConnectionsDeletesShowInTheCountAndPositionsAtOnce) {
+    static constexpr int rows = 20000;
+    static constexpr int deleted = rows / 170; // ids 170, 340, ..., 19890
+    struct Case {
+        const char* name;
+        std::function<void(Recordset&)> before; // where the recordset stood, what it read
+        std::function<void(Recordset&)> atOnce;
+    };
+    const std::vector<Case> cases = {
+        {"the count first, then a jump to the last position it gives",
+         [](Recordset& rs) { rs.MoveLast(); },
+         [](Recordset& rs) {
+             ASSERT_EQ(rs.RecordCount(), rows - deleted);
+             rs.setAbsolutePosition(rows - deleted - 1);
+             EXPECT_EQ(rs.Bookmark(), rows);
+             EXPECT_EQ(errorOf([&] { rs.setAbsolutePosition(rows - deleted); }),
+                       err::InvalidArgument);
+         }},
+        {"the position of a row read near the end, then the count",
+         [](Recordset& rs) {
+             rs.setAbsolutePosition(19990);
+             EXPECT_EQ(idOf(rs), 19991);
+         },
+         [](Recordset& rs) {
+             EXPECT_EQ(rs.AbsolutePosition(), 19990 - deleted);
+             EXPECT_EQ(rs.RecordCount(), rows - deleted);
+             int after = 0;
+             for (rs.MoveNext(); !rs.EOF(); rs.MoveNext())
+                 ++after;
+             EXPECT_EQ(after, rows - 19991);
+         }},
+        {"a jump into rows read before the delete",
+         [](Recordset& rs) {
+             rs.setAbsolutePosition(5000);
+             EXPECT_EQ(idOf(rs), 5001);
+         },
+         [](Recordset& rs) {
+             rs.setAbsolutePosition(5000);
+             EXPECT_EQ(rs.Bookmark(), 5001 + 5001 / 170);
+             EXPECT_EQ(rs.AbsolutePosition(), 5000);
+             EXPECT_EQ(rs.RecordCount(), rows - deleted);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Database db = largeDb(rows);
+        Database other = DBEngine::OpenDatabase(filePath(), false, false, connectText("segreta"));
+        auto rs = db.OpenRecordset(kTable);
+        ASSERT_EQ(rs->RecordCount(), rows);
+        c.before(*rs);
+        other.Execute("DELETE FROM " + table() + " WHERE id % 170 = 0");
+        ASSERT_EQ(other.RecordsAffected(), deleted);
+        c.atOnce(*rs);
+        rs->MoveLast();
+        EXPECT_EQ(rs->AbsolutePosition(), rs->RecordCount() - 1);
+        other.Close();
+        db.Close();
+        QFile::remove(filePath());
+    }
+}
+
 TEST(DaoLargeQuery, ResultKeepsItsRowsThroughChangesMadeBeforeItIsReadWhole) {
     struct Case {
         const char* name;

@@ -267,6 +267,76 @@ TEST(DaoRecordsetRollback, ATakenBackRowsIdNeverShowsAnotherRowInItsPlace) {
     }
 }
 
+// The first rows a never-used table ever had, rolled back, took its counter's row with
+// them: the next row still gets an id past theirs, as on a table that already has rows, and
+// joins a recordset's end instead of showing in a rolled-back row's place.
+TEST(DaoRecordsetRollback, FirstRowsOfANeverUsedTableRolledBackKeepTheirIds) {
+    enum class Next { Recordset, Sql, RecordsetAfterSavepoint };
+    struct Case {
+        const char* name;
+        Next next;
+    };
+    const Case cases[] = {
+        {"next row through the recordset", Next::Recordset},
+        {"next row through SQL", Next::Sql},
+        {"rolled back to a savepoint, next row through the recordset in the same transaction",
+         Next::RecordsetAfterSavepoint},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Database db = fixtureDb("segreta");
+        auto rs = db.OpenRecordset(kTable);
+        std::vector<qint64> lost;
+        {
+            std::optional<Transaction> outer;
+            if (c.next == Next::RecordsetAfterSavepoint)
+                outer.emplace(db);
+            {
+                Transaction t(db);
+                for (int i = 0; i < 3; ++i) {
+                    rs->AddNew();
+                    rs->Fields("titolo") = "perso";
+                    rs->Update();
+                    lost.push_back(rs->LastModified());
+                }
+            }
+            if (c.next == Next::Sql) {
+                addTitles(db, {"nuovo"});
+            } else {
+                rs->AddNew();
+                rs->Fields("titolo") = "nuovo";
+                rs->Update();
+            }
+            if (outer)
+                outer->Commit();
+        }
+        ASSERT_EQ(lost, (std::vector<qint64>{1, 2, 3}));
+        auto added = db.OpenRecordset("SELECT id FROM " + QuoteName(kTable));
+        ASSERT_EQ(added->RecordCount(), 1);
+        EXPECT_EQ(added->Fields(0).Value().toLongLong(), 4);
+
+        const bool own = c.next != Next::Sql;
+        ASSERT_EQ(rs->RecordCount(), own ? 4 : 3);
+        QStringList seen;
+        for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext())
+            seen << (errorOf([&] { title(*rs); }) == err::RecordDeleted ? QStringLiteral("-")
+                                                                        : title(*rs));
+        EXPECT_EQ(seen.join(' '), own ? "- - - nuovo" : "- - -");
+        if (own) {
+            rs->setBookmark(4);
+            EXPECT_EQ(rs->AbsolutePosition(), 3);
+        }
+        // The counter stays past them for every connection once the next row is stored.
+        db.Close();
+        Database again = DBEngine::OpenDatabase(filePath(), false, false, connectText("segreta"));
+        addTitles(again, {"poi"});
+        auto last = again.OpenRecordset("SELECT max(id) FROM " + QuoteName(kTable));
+        EXPECT_EQ(last->Fields(0).Value().toLongLong(), 5);
+        again.Close();
+        QFile::remove(filePath());
+    }
+}
+
 TEST(DaoRecordsetWalk, WalkingBothWaysReadsEveryRowAndSeesChangesMadeOnTheWay) {
     Database db = fixtureDb();
     QStringList names;
