@@ -194,8 +194,8 @@ QString nascosto(const QWidget* c, const QString& nome) {
         return nome + QStringLiteral(" not shown");
     const QRect intero = vistaprova::globale(c);
     QRect visibile = intero;
-    for (const QWidget* p = c->parentWidget(); p; p = p->parentWidget())
-        visibile &= vistaprova::globale(p);
+    for (const QWidget* p = c; !p->isWindow(); p = p->parentWidget())
+        visibile &= vistaprova::globale(p->parentWidget());
     visibile &= AreaSchermo(c);
     if (visibile == intero)
         return {};
@@ -223,12 +223,12 @@ protected:
                               .tabindex = i});
         principale = std::make_unique<frmMAIN>();
         principale->setScreen(schermo);
-        principale->move(schermo->availableGeometry().topLeft());
         principale->MDIForm_Load();
         Form1& m = *principale->Manager();
         CaricaListaCollezioni(m.List1);
         principale->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(principale.get(), testenv::kAttesa));
+        EXPECT_TRUE(schermo->availableGeometry().contains(principale->frameGeometry()));
         m.List1->setCurrentRow(0);
         m.List1_Click();
         EXPECT_EQ(m.Idtabella, c);
@@ -317,8 +317,8 @@ TEST_F(FinestreAffiancate, TilingsKeepTheRecordWindowsToolbarAndFirstRowInView) 
                     for (qsizetype j = i + 1; j < finestre.size(); ++j)
                         if (const QRect sopra = s->geometry() & finestre[j]->geometry();
                             sopra.width() > 2 && sopra.height() > 2)
-                            difetti << finestre[j]->windowTitle() + " covers " +
-                                           s->windowTitle() + " at " + vistaprova::testo(sopra);
+                            difetti << finestre[j]->windowTitle() + " covers " + s->windowTitle() +
+                                           " at " + vistaprova::testo(sopra);
                 }
                 difetti << recordNascosto(r);
                 r.Toolbar1_ButtonClick(QStringLiteral("edit"));
@@ -344,8 +344,8 @@ TEST_F(FinestreAffiancate, TheDesignerOfALargeCollectionOpensOnScreenAndScrollsT
         QScreen* schermo = vistaprova::SchermoDi(dimensione);
         if (!schermo)
             continue;
-        SCOPED_TRACE(QStringLiteral("%1x%2").arg(dimensione.width()).arg(dimensione.height())
-                         .toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1x%2").arg(dimensione.width()).arg(dimensione.height()).toStdString());
         Form1& m = apri(schermo, 60);
         QStringList difetti{QStringLiteral("designer not shown")};
         QTimer::singleShot(0, [&] {
@@ -362,15 +362,16 @@ TEST_F(FinestreAffiancate, TheDesignerOfALargeCollectionOpensOnScreenAndScrollsT
                 difetti << n;
             auto* scorre = d->findChild<QScrollArea*>();
             for (QWidget* c : d->Area->ControlliDati()) {
-                if (scorre)
-                    scorre->ensureWidgetVisible(c, 0, 0);
+                // As the user scrolls to it (the whole box, not only a text's cursor).
+                if (const QRect g = c->geometry(); scorre)
+                    scorre->ensureVisible(g.center().x(), g.center().y(), g.width() / 2 + 1,
+                                          g.height() / 2 + 1);
                 assesta();
                 if (QString n = nascosto(c, FinestraCampi::Chiave(c)); !n.isEmpty())
                     difetti << n;
             }
-            vistaprova::Schermata(QStringLiteral("designer %1x%2")
-                                      .arg(dimensione.width())
-                                      .arg(dimensione.height()));
+            vistaprova::Schermata(
+                QStringLiteral("designer %1x%2").arg(dimensione.width()).arg(dimensione.height()));
             d->hide();
             d->done(QDialog::Rejected);
         });
