@@ -223,6 +223,8 @@ protected:
                               .tabindex = i});
         principale = std::make_unique<frmMAIN>();
         principale->setScreen(schermo);
+        // Where a window manager would put it on that screen.
+        principale->move(schermo->availableGeometry().topLeft());
         principale->MDIForm_Load();
         Form1& m = *principale->Manager();
         CaricaListaCollezioni(m.List1);
