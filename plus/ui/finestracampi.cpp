@@ -54,6 +54,17 @@ qint32 FinestraCampi::IdCampo(const QWidget* controllo) {
     return controllo ? controllo->property(ProprietaIdCampo).toInt() : 0;
 }
 
+QRect FinestraCampi::EstensioneControlli() const {
+    QRect r;
+    for (const QWidget* c : m_controlli)
+        if (!c->isHidden())
+            r |= c->geometry();
+    for (size_t i = 1; i < Label1.size(); ++i)
+        if (Label1[i] && !Label1[i]->isHidden())
+            r |= Label1[i]->geometry();
+    return r;
+}
+
 void FinestraCampi::registra(QWidget* controllo, const QString& chiave) {
     controllo->setObjectName(chiave);
     controllo->setProperty(ProprietaChiave, chiave);

@@ -58,6 +58,9 @@ public:
     static qint32 IdCampo(const QWidget* controllo);
     // The order in which Tab visits the built controls.
     const std::vector<QWidget*>& OrdineTab() const { return m_ordineTab; }
+    // The box the built controls and their caption labels cover, in the window's
+    // coordinates (empty before a build): what the window must show of its fields.
+    QRect EstensioneControlli() const;
 
     // Removes every element built earlier, so the next build starts again from index 1.
     void Scarica();

@@ -486,6 +486,7 @@ void Form1::mnuAnteprima_Click() {
     frmAnteprima designer(this);
     CaricaControlliCollezione(*designer.Area, c);
     designer.currentTab = c;
+    designer.DimensionaPerControlli();
     PosizionaSopra(&designer, window());
     // The build rewrote the collection's control map: an open record window is built again
     // from the fields as they are now, and again after the layout may have been saved.

@@ -2,6 +2,7 @@
 
 #include "platform/dao.h"
 #include "platform/dialogs.h"
+#include "platform/widgets/vista.h"
 #include "plus/ambiente.h"
 #include "plus/modello.h"
 #include "plus/ui/comando.h"
@@ -16,7 +17,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -72,12 +75,17 @@ void AreaAnteprima::paintEvent(QPaintEvent* evento) {
 
 frmAnteprima::frmAnteprima(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Anteprima Aspetto Controlli"));
-    Area = new AreaAnteprima(this);
+    Area = new AreaAnteprima;
+    m_scorre = new QScrollArea(this);
+    m_scorre->setFrameShape(QFrame::NoFrame);
+    m_scorre->setWidgetResizable(true);
+    m_scorre->setFocusPolicy(Qt::NoFocus);
+    m_scorre->setWidget(Area);
     BarraMenu = new QMenuBar(this);
     auto* disposizione = new QVBoxLayout(this);
     disposizione->setContentsMargins(0, 0, 0, 0);
     disposizione->setMenuBar(BarraMenu);
-    disposizione->addWidget(Area);
+    disposizione->addWidget(m_scorre);
 
     auto voce = [this](QMenu* menu, const QString& testo, void (frmAnteprima::*comando)()) {
         QAction* a = menu->addAction(testo);
@@ -211,6 +219,7 @@ void frmAnteprima::allinea(const std::function<int(const QRect&)>& misura, bool 
         c->setGeometry(g);
         SpostaEtichettaControllo(c);
     }
+    adattaArea();
     Area->Refresh();
 }
 
@@ -258,6 +267,7 @@ void frmAnteprima::ridimensiona(int larghezza, int altezza) {
         c->resize(std::max(1, c->width() + larghezza), h);
         SpostaEtichettaControllo(c);
     }
+    adattaArea();
     Area->Refresh();
 }
 
@@ -322,20 +332,39 @@ void frmAnteprima::collegaControlli() {
     }
 }
 
+void frmAnteprima::adattaArea() {
+    QRect tutto(0, 0, 640, 480);
+    if (const QRect controlli = Area->EstensioneControlli(); !controlli.isEmpty())
+        tutto |= controlli.adjusted(0, 0, 20, 20);
+    Area->setMinimumSize(tutto.right() + 1, tutto.bottom() + 1);
+}
+
+void frmAnteprima::DimensionaPerControlli() {
+    m_dimensionata = true;
+    adattaArea();
+    QSize dim = Area->minimumSize() + QSize(0, BarraMenu->sizeHint().height());
+    // The frame is not known before the first show: the opener's stands in for it.
+    const QWidget* apritore = parentWidget() ? parentWidget()->window() : nullptr;
+    const QSize cornice = apritore && apritore->isVisible()
+                              ? apritore->frameGeometry().size() - apritore->size()
+                              : QSize();
+    const QSize spazio = AreaSchermo(this).size() - cornice;
+    // A scroll bar needed one way takes its room from the other.
+    const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (dim.height() > spazio.height())
+        dim.rwidth() += barra;
+    if (dim.width() > spazio.width())
+        dim.rheight() += barra;
+    resize(dim.boundedTo(spazio));
+}
+
 void frmAnteprima::showEvent(QShowEvent* evento) {
     collegaControlli();
-    if (!m_dimensionata) {
-        // Large enough to show every control, within the screen.
-        m_dimensionata = true;
-        QRect tutto(0, 0, 640, 480);
-        for (QWidget* c : Area->ControlliDati())
-            tutto |= c->geometry().adjusted(0, 0, 20, 20);
-        QSize dim(tutto.right() + 1, tutto.bottom() + 1 + BarraMenu->sizeHint().height());
-        if (const QScreen* s = screen())
-            dim = dim.boundedTo(s->availableSize());
-        resize(dim);
-    }
+    if (!m_dimensionata)
+        DimensionaPerControlli();
     QDialog::showEvent(evento);
+    // Once its frame is known the window keeps wholly on the screen.
+    QTimer::singleShot(0, this, [this] { AdattaAlloSchermo(this); });
 }
 
 bool frmAnteprima::eventFilter(QObject* oggetto, QEvent* evento) {
@@ -467,6 +496,7 @@ void frmAnteprima::rilascia(QWidget* controllo, const QPointF& dove) {
     const double y = dove.y() - controllo->height() / 2.0;
     controllo->move(int(std::trunc(x)), int(std::trunc(y)));
     SpostaEtichettaControllo(controllo);
+    adattaArea();
     EliminaTutteSelezioni();
     SelezionaControllo(controllo);
     m_salvata = false;

@@ -14,6 +14,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QScrollArea;
 
 // The designer's client area: the built controls, the selection marks drawn on it since
 // its last repaint, and the outline of a control being dragged.
@@ -56,6 +57,9 @@ public:
     void SpostaEtichettaControllo(QWidget* controllo);
     // Writes every control's position and size into its field, all or nothing.
     void SalvaDisposizione();
+    // Takes the size its controls ask for, within the screen: what does not fit scrolls.
+    // The opener calls it before placing the window; the first show does when nobody did.
+    void DimensionaPerControlli();
 
     const QStringList& Selezione() const { return m_selezione; }
     bool DisposizioneSalvata() const { return m_salvata; }
@@ -120,9 +124,12 @@ private:
     bool tasto(QEvent* evento);
     void rilascia(QWidget* controllo, const QPointF& dove);
     void comboAttivata(QWidget* combo);
+    // The surface reaches past its farthest control, so that scrolling reaches them all.
+    void adattaArea();
 
     QStringList m_selezione;
     bool m_salvata = true;
     QPointer<QWidget> m_trascinato;
     bool m_dimensionata = false;
+    QScrollArea* m_scorre;
 };

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -42,6 +43,9 @@ QPointer<frmRecord>& finestraCaricata() {
 }
 
 const QString InserimentoDati = QStringLiteral("Inserimento Dati");
+
+// Free space kept right of and below the fields.
+constexpr int MargineCampi = 8;
 
 // The picture chooser of picture fields and of the background.
 dialogs::FileRequest richiestaImmagine() {
@@ -143,6 +147,7 @@ void frmRecord::Carica(qint32 idCollezione, qint32 numeroRecord) {
     ImpostaStatoControlli();
     ImpostaStatoBottoni();
     ApplicaAspetto();
+    updateGeometry();
 }
 
 void frmRecord::Ricostruisci() {
@@ -172,6 +177,51 @@ void frmRecord::Ricostruisci() {
     ImpostaStatoControlli();
     ImpostaStatoBottoni();
     ApplicaAspetto();
+    updateGeometry();
+}
+
+int frmRecord::larghezzaBarra() const {
+    // The buttons of the other mode count too: editing must not push Conferma and Annulla
+    // out of a window tiled while browsing.
+    int larghezza = Toolbar1->sizeHint().width();
+    const int spazio = Toolbar1->layout() ? Toolbar1->layout()->spacing() : 0;
+    for (QAction* a : m_bottoni)
+        if (!a->isVisible())
+            if (const QWidget* b = Toolbar1->widgetForAction(a))
+                larghezza += b->sizeHint().width() + spazio;
+    return larghezza;
+}
+
+QSize frmRecord::sizeHint() const {
+    const QRect campi = EstensioneControlli();
+    const QSize barra(larghezzaBarra(), Toolbar1->height());
+    if (campi.isEmpty())
+        return barra;
+    return barra.expandedTo(
+        QSize(campi.right() + 1 + MargineCampi, campi.bottom() + 1 + MargineCampi));
+}
+
+QSize frmRecord::minimumSizeHint() const {
+    QSize minima(larghezzaBarra(), Toolbar1->height());
+    // The first row: the topmost field and those beside it, with their captions.
+    const QWidget* primo = nullptr;
+    for (const QWidget* c : ControlliDati())
+        if (!c->isHidden() && (!primo || c->y() < primo->y()))
+            primo = c;
+    if (!primo)
+        return minima;
+    const auto inRiga = [primo](const QWidget* c) {
+        return c && !c->isHidden() && c->y() <= primo->geometry().bottom();
+    };
+    QRect riga;
+    for (const QWidget* c : ControlliDati())
+        if (inRiga(c))
+            riga |= c->geometry();
+    for (size_t i = 1; i < Label1.size(); ++i)
+        if (const QLabel* l = Label1[i]; l && !l->isHidden() && inRiga(l->buddy()))
+            riga |= l->geometry();
+    return minima.expandedTo(
+        QSize(riga.right() + 1 + MargineCampi, riga.bottom() + 1 + MargineCampi));
 }
 
 void AggiornaFinestreCollezione(qint32 idCollezione) {

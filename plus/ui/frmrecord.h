@@ -40,6 +40,12 @@ public:
     // The toolbar button of a key.
     QAction* Bottone(const QString& chiave) const { return m_bottoni.value(chiave); }
 
+    // The fields are placed without a layout, so the frame's tilings learn from these what
+    // the window needs: all its fields and its toolbar, and at least the toolbar with every
+    // button of either mode and the first row of fields with their captions.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     void mnuTrova_Click();
     void mnuClipBoard_Click();
     // Prints the current record as text on the default printer.
@@ -79,6 +85,7 @@ protected:
 
 private:
     void mostra();
+    int larghezzaBarra() const;
     bool m_nuovo = false;
     bool m_modifica = false;
     QHash<QString, QAction*> m_bottoni;
