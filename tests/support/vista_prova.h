@@ -27,11 +27,11 @@ inline QRect globale(const QWidget* w) {
 }
 
 // The part of a widget the user sees, in global coordinates: its rectangle clipped by each
-// of its ancestors (a scroll area's viewport too) and by the screen.
+// of its ancestors up to its window (a scroll area's viewport too) and by the screen.
 inline QRect ParteVisibile(const QWidget* w) {
     QRect r = globale(w);
-    for (const QWidget* a = w->parentWidget(); a; a = a->parentWidget())
-        r &= globale(a);
+    for (const QWidget* a = w; !a->isWindow() && a->parentWidget(); a = a->parentWidget())
+        r &= globale(a->parentWidget());
     return r & AreaSchermo(w);
 }
 
