@@ -369,10 +369,9 @@ TEST_F(Principale, EveryPageOfTheEntryWindowCanBeReachedWholeAtTheFirstStartSize
         v->setValue(v->maximum());
         h->setValue(h->maximum());
         QCoreApplication::processEvents();
-        const QRect area = f.Mdi()->viewport()->rect();
+        // Seen whole: not cut by the window area, nor scrolled away inside the window.
         QWidget* angolo = i == 0 ? static_cast<QWidget*>(e.Command2) : e.cmdFine;
-        const QRect r(angolo->mapTo(f.Mdi()->viewport(), QPoint(0, 0)), angolo->size());
-        EXPECT_TRUE(area.contains(r));
+        EXPECT_EQ(vistaprova::ParteVisibile(angolo), vistaprova::globale(angolo));
         v->setValue(0);
         h->setValue(0);
     }
