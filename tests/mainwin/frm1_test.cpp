@@ -504,3 +504,42 @@ TEST_F(Principale, TheRecordBarOfACollectionPageIsInViewAndAnswersAClick) {
         }
     }
 }
+
+// A size a tiling or the user gave the entry window is theirs: a page that needs more (the
+// record bar showing) scrolls inside it, its record bar still in view, and the tiles keep
+// their places.
+TEST_F(Principale, ASizeATilingOrTheUserGaveIsKeptWhenThePageNeedsMore) {
+    riempi(colLibri, 3);
+    frm1& f = apri();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, testenv::kAttesa));
+    frmInserimento& e = *frmInserimento::Caricato();
+    e.setTab(0);
+    f.Toolbar1_ButtonClick(QStringLiteral("trova"));
+    const auto finestre = f.Mdi()->subWindowList();
+    ASSERT_EQ(finestre.size(), 2);
+    const auto rettangoli = [&] {
+        QList<QRect> r;
+        for (const QMdiSubWindow* s : finestre)
+            r << s->geometry();
+        return r;
+    };
+    const auto assesta = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    f.Arrange(1); // one above the other
+    assesta();
+    const QList<QRect> affiancate = rettangoli();
+    e.setTab(colLibri);
+    assesta();
+    EXPECT_EQ(rettangoli(), affiancate);
+    EXPECT_TRUE(barraFuoriVista(e).isEmpty()) << barraFuoriVista(e).join('\n').toStdString();
+    auto* s = qobject_cast<QMdiSubWindow*>(e.parentWidget());
+    s->resize(500, 400);
+    e.setTab(0);
+    assesta();
+    e.setTab(colLibri);
+    assesta();
+    EXPECT_EQ(s->size(), QSize(500, 400));
+    EXPECT_TRUE(barraFuoriVista(e).isEmpty()) << barraFuoriVista(e).join('\n').toStdString();
+}
