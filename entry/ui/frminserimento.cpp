@@ -280,7 +280,8 @@ frmInserimento::frmInserimento(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Inserimento Dati"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    // A window made smaller than its pages (tiled beside others) scrolls them.
+    // A window made smaller than its pages (tiled beside others, or in a small main window)
+    // scrolls them; the record bar below them stays in view, never scrolled away.
     auto* v = new QVBoxLayout(PannelloScorrevole(this));
     STAB = new QTabWidget(this);
     STAB->tabBar()->setExpanding(false);
@@ -291,7 +292,11 @@ frmInserimento::frmInserimento(QWidget* parent) : QWidget(parent) {
     costruisciPagina0(pagina0);
     costruisciPagine();
     costruisciBarraRecord();
-    v->addWidget(FrameCollezioni);
+    const QMargins m = v->contentsMargins();
+    auto* sotto = new QVBoxLayout;
+    sotto->setContentsMargins(m.left(), 0, m.right(), m.bottom());
+    sotto->addWidget(FrameCollezioni);
+    static_cast<QBoxLayout*>(layout())->addLayout(sotto);
 
     // Off-page: the picture box the prints load pictures through.
     Pic1 = new QLabel(this);

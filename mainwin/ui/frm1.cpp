@@ -97,6 +97,43 @@ AmbitoEsportazione ambitoFile(AmbitoComando ambito) {
                                                : AmbitoEsportazione::Ricerca;
 }
 
+// The size a child window was last given to follow its controls. Where its size differs
+// from it, the user or an arrangement chose that size, which is left alone.
+constexpr const char* DimensioneData = "velmoraDimensioneData";
+
+// A child window whose controls ask for more grows to its natural size as far as the
+// area's visible part allows (a side cut by the area keeps room for the scroll bar that
+// reaches the rest); it is never left smaller than its minimum.
+void seguiContenuto(QMdiSubWindow* s, const QMdiArea* area) {
+    QSize d = s->size();
+    if (s->isVisible()) {
+        const QSize propria = s->sizeHint().expandedTo(s->minimumSizeHint());
+        const QSize spazio = area->viewport()->size();
+        const QVariant data = s->property(DimensioneData);
+        const QSize prima = data.isValid() ? data.toSize() : d;
+        const int barra = s->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, s);
+        QSize voluta = propria;
+        if (propria.height() > spazio.height())
+            voluta.rwidth() += barra;
+        if (propria.width() > spazio.width())
+            voluta.rheight() += barra;
+        voluta = voluta.boundedTo(spazio);
+        QSize nuova = prima;
+        if (d.width() == prima.width()) {
+            d.setWidth(std::max(d.width(), voluta.width()));
+            nuova.setWidth(d.width());
+        }
+        if (d.height() == prima.height()) {
+            d.setHeight(std::max(d.height(), voluta.height()));
+            nuova.setHeight(d.height());
+        }
+        s->setProperty(DimensioneData, nuova);
+    }
+    d = d.expandedTo(s->minimumSizeHint());
+    if (d != s->size())
+        s->resize(d);
+}
+
 bool avvia(const QString& programma, qint64* pid) {
     if (frm1::AvviaProgramma)
         return frm1::AvviaProgramma(programma, pid);
@@ -689,11 +726,9 @@ void frm1::closeEvent(QCloseEvent* e) {
 }
 
 bool frm1::eventFilter(QObject* o, QEvent* e) {
-    // A child window is never smaller than its minimum: below it even scrolling would not
-    // leave its controls usable.
     if (e->type() == QEvent::LayoutRequest)
         if (auto* s = qobject_cast<QMdiSubWindow*>(o); s && !s->isMaximized() && !s->isMinimized())
-            s->resize(s->size().expandedTo(s->minimumSizeHint()));
+            seguiContenuto(s, m_mdi);
     if (e->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < 2; ++i)
             if (o == m_pannelli[i] && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {

@@ -92,6 +92,14 @@ protected:
     // Page keys and arrows left over by a control belong to the window (record navigation),
     // not to the scrolling.
     void keyPressEvent(QKeyEvent* e) override { e->ignore(); }
+
+    // Controls shown or added on the panel change what the window needs: the layouts above
+    // (and the frame that grows the window) learn it too.
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == widget() && e->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(o, e);
+    }
 };
 
 // Lengths along one line for windows of the given minimum and own lengths, summing to the

@@ -52,7 +52,8 @@ inline constexpr QSize MinimaFiglia(320, 200);
 // Lays a window's controls on a panel inside a scroll area filling the window and returns
 // the panel, on which the window builds its controls. The window can then be made smaller
 // than its controls need (down to MinimaFiglia): they scroll instead of being cut. Its
-// natural size stays the size its controls ask for.
+// natural size stays the size its controls ask for. The window's own layout (a QVBoxLayout)
+// holds the scroll area: what the window adds to it after the area stays in view, unscrolled.
 QWidget* PannelloScorrevole(QWidget* finestra);
 
 // What an arrangement needs to know of a window: the size below which its controls do not

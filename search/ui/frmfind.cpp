@@ -245,8 +245,12 @@ void frmFind::closeEvent(QCloseEvent* e) {
 void frmFind::ImpostaAltezza(int twips) {
     const int interna = twips / 15 - kTitolo;
     // The grid, when it shows, keeps a few rows in sight before the window scrolls.
-    m_pannello->setMinimumHeight(kFondoCampi + 4 + kAltezzaStato + 1 +
-                                 (twips == kAltezzaAperta ? kRigheMinime : 0));
+    const int minima =
+        kFondoCampi + 4 + kAltezzaStato + 1 + (twips == kAltezzaAperta ? kRigheMinime : 0);
+    // A window that grows does so before its panel asks for more: a panel briefly taller than
+    // the window would leave a needless scroll bar over its buttons.
+    if (minima <= m_pannello->minimumHeight())
+        m_pannello->setMinimumHeight(minima);
     if (auto* sotto = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         const QMargins m = sotto->contentsMargins();
         const int cornice = m.top() + m.bottom();
@@ -256,6 +260,7 @@ void frmFind::ImpostaAltezza(int twips) {
     } else {
         resize(std::max(width(), kLarghezza), interna);
     }
+    m_pannello->setMinimumHeight(minima);
     SpostaStato();
 }
 

@@ -10,15 +10,21 @@
 #include "platform/instance.h"
 #include "platform/widgets/vista.h"
 #include "support/testenv.h"
+#include "support/vista_prova.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -363,12 +369,177 @@ TEST_F(Principale, EveryPageOfTheEntryWindowCanBeReachedWholeAtTheFirstStartSize
         v->setValue(v->maximum());
         h->setValue(h->maximum());
         QCoreApplication::processEvents();
-        const QRect area = f.Mdi()->viewport()->rect();
+        // Seen whole: not cut by the window area, nor scrolled away inside the window.
         QWidget* angolo = i == 0 ? static_cast<QWidget*>(e.Command2) : e.cmdFine;
-        const QRect r(angolo->mapTo(f.Mdi()->viewport(), QPoint(0, 0)), angolo->size());
-        EXPECT_TRUE(area.contains(r));
+        EXPECT_EQ(vistaprova::ParteVisibile(angolo), vistaprova::globale(angolo));
         v->setValue(0);
         h->setValue(0);
     }
     f.grab().save(cartella + "/principale.png");
+}
+
+namespace {
+
+// A plain click at the middle of a control (or at a point of it), given to whatever the user
+// sees there: a control cut or scrolled away does not get it.
+void clicca(const QWidget* controllo, QPoint dove = {}) {
+    const QPoint p = controllo->mapToGlobal(dove.isNull() ? controllo->rect().center() : dove);
+    QWidget* bersaglio = QApplication::widgetAt(p);
+    ASSERT_NE(bersaglio, nullptr) << "nothing at " << p.x() << "," << p.y();
+    QTest::mouseClick(bersaglio, Qt::LeftButton, {}, bersaglio->mapFromGlobal(p));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The controls of the record bar that the user does not see whole.
+QStringList barraFuoriVista(const frmInserimento& e) {
+    QStringList fuori;
+    for (const QWidget* c : e.FrameCollezioni->findChildren<QWidget*>()) {
+        const QRect visto = vistaprova::ParteVisibile(c);
+        if (c->isVisibleTo(&e) && visto != vistaprova::globale(c))
+            fuori << QString::fromLatin1(c->metaObject()->className()) + " \"" + c->toolTip() +
+                         "\" shows " + vistaprova::testo(visto);
+    }
+    return fuori;
+}
+
+} // namespace
+
+// A collection page's record bar is wholly in view and answers a plain click, on both test
+// screens, with the main window at its first-start size, maximised and at 800 x 700 (whose
+// window area is lower than the books page): on a new profile's first collection and on a
+// collection of 1,000 books. Where the area has room, the entry window grows to show all.
+TEST_F(Principale, TheRecordBarOfACollectionPageIsInViewAndAnswersAClick) {
+    const QString nuovo = PercorsoProgramma + "nuovo.modello";
+    const QString mille = PercorsoProgramma + "mille.modello";
+    DatabaseCorrente.Close();
+    ASSERT_TRUE(QFile::copy(PercorsoProgramma + FileUtenteCorrente, nuovo));
+    DatabaseCorrente = ApriDatabaseUtente(PercorsoProgramma + FileUtenteCorrente, QString());
+    {
+        dao::Transaction t(DatabaseCorrente);
+        riempi(colLibri, 1000);
+        t.Commit();
+    }
+    DatabaseCorrente.Close();
+    ASSERT_TRUE(QFile::copy(PercorsoProgramma + FileUtenteCorrente, mille));
+    const struct {
+        const char* nome;
+        bool massimizzata;
+        QSize dimensione; // the user's own, or none: the first start's
+    } cornici[] = {
+        {"first-start size", false, {}},
+        {"maximised", true, {}},
+        {"800x700", false, {800, 700}},
+    };
+    int utente = 0;
+    for (const QSize schermata : {QSize(1280, 1024), QSize(1024, 768)}) {
+        QScreen* schermo = vistaprova::SchermoDi(schermata);
+        if (!schermo) // a run on a real display has its own screens
+            continue;
+        for (const auto& cornice : cornici) {
+            for (const bool libri : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1x%2 screen, %3, %4")
+                                 .arg(schermata.width())
+                                 .arg(schermata.height())
+                                 .arg(cornice.nome, libri ? "1,000 books" : "new profile")
+                                 .toStdString());
+                FileUtenteCorrente = QStringLiteral("utente%1.dat").arg(++utente);
+                const QString profilo = PercorsoProgramma + FileUtenteCorrente;
+                ASSERT_TRUE(QFile::copy(libri ? mille : nuovo, profilo));
+                DatabaseCorrente = ApriDatabaseUtente(profilo, QString());
+                const QPoint dove = schermo->geometry().topLeft() + QPoint(60, 60);
+                ScriviImpostazione(SezioneUtente(), "MainLeft", QString::number(dove.x() * 15));
+                ScriviImpostazione(SezioneUtente(), "MainTop", QString::number(dove.y() * 15));
+                if (cornice.dimensione.isValid()) {
+                    ScriviImpostazione(SezioneUtente(), "MainWidth",
+                                       QString::number(cornice.dimensione.width() * 15));
+                    ScriviImpostazione(SezioneUtente(), "MainHeight",
+                                       QString::number(cornice.dimensione.height() * 15));
+                }
+                w = std::make_unique<frm1>();
+                w->setScreen(schermo);
+                w->MDIForm_Load();
+                if (cornice.massimizzata)
+                    w->showMaximized();
+                else
+                    w->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), testenv::kAttesa));
+                frmInserimento& e = *frmInserimento::Caricato();
+                ASSERT_EQ(e.Tab(), 0);
+                if (libri) {
+                    const QTabBar* schede = e.STAB->tabBar();
+                    clicca(schede, schede->tabRect(colLibri).center());
+                } else {
+                    const QRadioButton* scelta = e.Option1[colLibri - 1];
+                    clicca(scelta, QPoint(8, scelta->height() / 2)); // on its circle
+                    clicca(e.ImageOK);
+                }
+                ASSERT_EQ(e.Tab(), colLibri);
+                const auto* s = qobject_cast<QMdiSubWindow*>(e.parentWidget());
+                ASSERT_NE(s, nullptr);
+                vistaprova::Schermata(QStringLiteral("record bar %1").arg(utente));
+                EXPECT_TRUE(barraFuoriVista(e).isEmpty())
+                    << barraFuoriVista(e).join('\n').toStdString();
+                const QSize area = w->Mdi()->viewport()->size();
+                const QSize propria = s->sizeHint();
+                if (area.width() >= propria.width() && area.height() >= propria.height()) {
+                    EXPECT_GE(s->height(), propria.height());
+                    EXPECT_GE(s->width(), propria.width());
+                    EXPECT_TRUE(vistaprova::FuoriVista(s).isEmpty())
+                        << vistaprova::FuoriVista(s).join('\n').toStdString();
+                } else {
+                    EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(s->geometry()));
+                }
+                // A new collection opens on a first, blank record.
+                EXPECT_EQ(w->TestoPannello(1).toStdString(),
+                          libri ? "Record 1 di 1000" : "Record 1 di 1");
+                clicca(libri ? e.cmdNextRecord : e.cmdNewRecord);
+                EXPECT_EQ(w->TestoPannello(1).toStdString(),
+                          libri ? "Record 2 di 1000" : "Record 2 di 2");
+                w.reset();
+                frmInserimento::Scarica();
+                ChiudiRecordsetCollezione(0);
+                DatabaseCorrente.Close();
+            }
+        }
+    }
+}
+
+// A size a tiling or the user gave the entry window is theirs: a page that needs more (the
+// record bar showing) scrolls inside it, its record bar still in view, and the tiles keep
+// their places.
+TEST_F(Principale, ASizeATilingOrTheUserGaveIsKeptWhenThePageNeedsMore) {
+    riempi(colLibri, 3);
+    frm1& f = apri();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, testenv::kAttesa));
+    frmInserimento& e = *frmInserimento::Caricato();
+    e.setTab(0);
+    f.Toolbar1_ButtonClick(QStringLiteral("trova"));
+    const auto finestre = f.Mdi()->subWindowList();
+    ASSERT_EQ(finestre.size(), 2);
+    const auto rettangoli = [&] {
+        QList<QRect> r;
+        for (const QMdiSubWindow* s : finestre)
+            r << s->geometry();
+        return r;
+    };
+    const auto assesta = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    f.Arrange(1); // one above the other
+    assesta();
+    const QList<QRect> affiancate = rettangoli();
+    e.setTab(colLibri);
+    assesta();
+    EXPECT_EQ(rettangoli(), affiancate);
+    EXPECT_TRUE(barraFuoriVista(e).isEmpty()) << barraFuoriVista(e).join('\n').toStdString();
+    auto* s = qobject_cast<QMdiSubWindow*>(e.parentWidget());
+    s->resize(500, 400);
+    e.setTab(0);
+    assesta();
+    e.setTab(colLibri);
+    assesta();
+    EXPECT_EQ(s->size(), QSize(500, 400));
+    EXPECT_TRUE(barraFuoriVista(e).isEmpty()) << barraFuoriVista(e).join('\n').toStdString();
 }

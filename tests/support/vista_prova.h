@@ -1,10 +1,11 @@
 #pragma once
-// Checks that a window and every push button on it lie where the user can see them: an MDI
-// child inside its area's visible part, a separate window inside its frame's visible area
-// when it fits there, else inside the screen's work area.
+// Checks that a window and every button on it lie where the user can see them: an MDI child
+// inside its area's visible part, a separate window inside its frame's visible area when it
+// fits there, else inside the screen's work area; each button wholly shown in its window.
 
 #include "platform/widgets/vista.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -25,8 +26,25 @@ inline QRect globale(const QWidget* w) {
     return {w->mapToGlobal(QPoint(0, 0)), w->size()};
 }
 
-// What lies out of view, one line per widget ("" when all is in view). `cornice` is the
-// frame a separate window was opened from (nullptr for MDI children).
+// The part of a widget the user sees, in global coordinates: its rectangle clipped by each
+// of its ancestors up to its window (a scroll area's viewport too) and by the screen.
+inline QRect ParteVisibile(const QWidget* w) {
+    QRect r = globale(w);
+    for (const QWidget* a = w; !a->isWindow() && a->parentWidget(); a = a->parentWidget())
+        r &= globale(a->parentWidget());
+    return r & AreaSchermo(w);
+}
+
+inline QString nome(const QAbstractButton* b) {
+    if (!b->text().isEmpty())
+        return b->text();
+    return b->toolTip().isEmpty() ? b->objectName() : b->toolTip();
+}
+
+// What lies out of view, one line per widget ("" when all is in view): the window outside
+// the part of its frame or screen it must lie in, a button not wholly shown there (cut or
+// scrolled away in its own window counts). `cornice` is the frame a separate window was
+// opened from (nullptr for MDI children).
 inline QStringList FuoriVista(const QWidget* finestra, const QWidget* cornice = nullptr) {
     QStringList fuori;
     QRect limite;
@@ -42,12 +60,13 @@ inline QStringList FuoriVista(const QWidget* finestra, const QWidget* cornice = 
     }
     if (!limite.contains(esterna))
         fuori << QStringLiteral("window %1 outside %2").arg(testo(esterna), testo(limite));
-    for (const QPushButton* b : finestra->findChildren<QPushButton*>()) {
+    for (const QAbstractButton* b : finestra->findChildren<QAbstractButton*>()) {
         if (!b->isVisibleTo(finestra) || b->window() != finestra->window())
             continue;
-        if (!limite.contains(globale(b)))
-            fuori << QStringLiteral("button \"%1\" %2 outside %3")
-                         .arg(b->text(), testo(globale(b)), testo(limite));
+        const QRect visto = ParteVisibile(b) & limite;
+        if (visto != globale(b))
+            fuori << QStringLiteral("button \"%1\" %2 shows %3 (limit %4)")
+                         .arg(nome(b), testo(globale(b)), testo(visto), testo(limite));
     }
     return fuori;
 }
