@@ -193,10 +193,7 @@ QString nascosto(const QWidget* c, const QString& nome) {
     if (!c || !c->isVisible())
         return nome + QStringLiteral(" not shown");
     const QRect intero = vistaprova::globale(c);
-    QRect visibile = intero;
-    for (const QWidget* p = c; !p->isWindow(); p = p->parentWidget())
-        visibile &= vistaprova::globale(p->parentWidget());
-    visibile &= AreaSchermo(c);
+    const QRect visibile = vistaprova::ParteVisibile(c);
     if (visibile == intero)
         return {};
     return QStringLiteral("%1 %2 shows only %3")
