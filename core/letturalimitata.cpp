@@ -99,7 +99,8 @@ bool CopiaFileLimitata(const QString& da, const QString& a, bool* cambiato) {
     return true;
 }
 
-AperturaFileRegolare ApriFileRegolare(const QString& percorso, QFile& file) {
+AperturaFileRegolare ApriFileRegolare(const QString& percorso, QFile& file,
+                                      QIODevice::OpenMode modo) {
     const QByteArray nome = QFile::encodeName(percorso);
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
     int fd = -1;
@@ -107,8 +108,9 @@ AperturaFileRegolare ApriFileRegolare(const QString& percorso, QFile& file) {
         fd = ::open(nome.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? AperturaFileRegolare::NonTrovato
-                                                   : AperturaFileRegolare::NonLeggibile;
+        return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG
+                   ? AperturaFileRegolare::NonTrovato
+                   : AperturaFileRegolare::NonLeggibile;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -118,8 +120,10 @@ AperturaFileRegolare ApriFileRegolare(const QString& percorso, QFile& file) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, modo | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const int motivo = errno;
         ::close(fd);
+        errno = motivo;
         return AperturaFileRegolare::NonLeggibile;
     }
     return AperturaFileRegolare::Aperto;

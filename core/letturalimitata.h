@@ -57,5 +57,6 @@ enum class AperturaFileRegolare { Aperto, NonTrovato, NonLeggibile, NonRegolare 
 // Opens a file chosen from outside for reading, without ever waiting on the open itself, and
 // only when it is a regular file, a link followed: a FIFO would hold the open until a writer
 // comes, and a device or a folder would feed a reading without end. `file` is left closed
-// unless it answers Aperto.
-AperturaFileRegolare ApriFileRegolare(const QString& percorso, QFile& file);
+// unless it answers Aperto; otherwise errno tells why the open failed.
+AperturaFileRegolare ApriFileRegolare(const QString& percorso, QFile& file,
+                                      QIODevice::OpenMode modo = QIODevice::ReadOnly);

@@ -3,12 +3,6 @@
 #include "platform/testo.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -53,33 +47,18 @@ bool RigheDaTesto::Prossima(QString& riga) {
 
 RigheDaFile::RigheDaFile(const QString& percorso, qint64 massimo, qint64 blocco)
     : m_massimo(massimo), m_bloccoLettura(std::max<qint64>(blocco, 1)) {
-    const QByteArray nome = QFile::encodeName(percorso);
-    // Without O_NONBLOCK a FIFO would hold the open until a writer comes, for ever.
-    int fd = -1;
-    do
-        fd = ::open(nome.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        m_stato = errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG
-                      ? Apertura::NonTrovato
-                      : Apertura::NonLeggibile;
-        return;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        m_stato = Apertura::NonUnFile;
-        return;
-    }
-    // A regular file never blocks; the flag goes so that reads behave as usual.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     // Unbuffered: the blocks are ours, and nothing is read ahead past the size at opening.
-    if (!m_file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
-                     QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    switch (ApriFileRegolare(percorso, m_file, QIODevice::Unbuffered)) {
+    case AperturaFileRegolare::Aperto:
+        break;
+    case AperturaFileRegolare::NonTrovato:
+        m_stato = Apertura::NonTrovato;
+        return;
+    case AperturaFileRegolare::NonLeggibile:
         m_stato = Apertura::NonLeggibile;
+        return;
+    case AperturaFileRegolare::NonRegolare:
+        m_stato = Apertura::NonUnFile;
         return;
     }
     m_stato = Apertura::Aperto;
