@@ -219,6 +219,24 @@ QString fileOstile(Ostile tipo, qint64 kb, const QString& cartella) {
     return p;
 }
 
+// Reads `p` through `lavoro(true)` in a child process, beside a base child that does the same
+// work without reading (`lavoro(false)`): the counters give the read's own time and peak.
+void misuraLettura(benchmark::State& state, const QString& p,
+                   const std::function<void(bool)>& lavoro) {
+    constexpr unsigned Limite = 600;
+    Figlio base, lettura;
+    for (auto _ : state) {
+        base = inUnFiglio([&] { lavoro(false); }, Limite);
+        lettura = inUnFiglio([&] { lavoro(true); }, Limite);
+    }
+    if (!lettura.finito)
+        state.SkipWithError("the read failed or ran past the time limit");
+    state.counters["picco_MB"] = lettura.piccoMB;
+    state.counters["base_MB"] = base.piccoMB;
+    state.counters["file_MB"] = static_cast<double>(QFile(p).size()) / (1 << 20);
+    state.counters["secondi"] = lettura.secondi - base.secondi;
+}
+
 // Args: kind of tag, file size in kB, reader (0 the tag reader, 1 the import).
 void BM_TagOstile(benchmark::State& state) {
     const auto tipo = static_cast<Ostile>(state.range(0));
@@ -245,18 +263,7 @@ void BM_TagOstile(benchmark::State& state) {
         }
         importazione.Concludi();
     };
-    constexpr unsigned Limite = 600;
-    Figlio base, lettura;
-    for (auto _ : state) {
-        base = inUnFiglio([&] { lavoro(false); }, Limite);
-        lettura = inUnFiglio([&] { lavoro(true); }, Limite);
-    }
-    if (!lettura.finito)
-        state.SkipWithError("the read failed or ran past the time limit");
-    state.counters["picco_MB"] = lettura.piccoMB;
-    state.counters["base_MB"] = base.piccoMB;
-    state.counters["file_MB"] = static_cast<double>(QFile(p).size()) / (1 << 20);
-    state.counters["secondi"] = lettura.secondi - base.secondi;
+    misuraLettura(state, p, lavoro);
 }
 BENCHMARK(BM_TagOstile)
     ->ArgNames({"tipo", "kB", "via"})
@@ -342,18 +349,7 @@ void BM_Mp3Spazzatura(benchmark::State& state) {
             _exit(2);
         importazione.Concludi();
     };
-    constexpr unsigned Limite = 600;
-    Figlio base, lettura;
-    for (auto _ : state) {
-        base = inUnFiglio([&] { lavoro(false); }, Limite);
-        lettura = inUnFiglio([&] { lavoro(true); }, Limite);
-    }
-    if (!lettura.finito)
-        state.SkipWithError("the read failed or ran past the time limit");
-    state.counters["picco_MB"] = lettura.piccoMB;
-    state.counters["base_MB"] = base.piccoMB;
-    state.counters["file_MB"] = static_cast<double>(QFile(p).size()) / (1 << 20);
-    state.counters["secondi"] = lettura.secondi - base.secondi;
+    misuraLettura(state, p, lavoro);
 }
 BENCHMARK(BM_Mp3Spazzatura)
     ->ArgNames({"tipo", "MB", "via"})
