@@ -293,10 +293,10 @@ frmInserimento::frmInserimento(QWidget* parent) : QWidget(parent) {
     costruisciPagine();
     costruisciBarraRecord();
     const QMargins m = v->contentsMargins();
-    auto* sotto = new QVBoxLayout;
-    sotto->setContentsMargins(m.left(), 0, m.right(), m.bottom());
-    sotto->addWidget(FrameCollezioni);
-    static_cast<QBoxLayout*>(layout())->addLayout(sotto);
+    m_sotto = new QVBoxLayout;
+    m_sotto->setContentsMargins(m.left(), 0, m.right(), m.bottom());
+    m_sotto->addWidget(FrameCollezioni);
+    static_cast<QBoxLayout*>(layout())->addLayout(m_sotto);
 
     // Off-page: the picture box the prints load pictures through.
     Pic1 = new QLabel(this);
@@ -785,12 +785,14 @@ void frmInserimento::collegaEventi() {
         if (m_caricamento || tab < 0)
             return;
         EseguiEvento([&] {
-            if (precedente == colRubrica && tab != colRubrica) {
-                // The address page's pending check runs first; a refused one keeps the page.
+            if (precedente != tab && TabVisible(precedente) &&
+                (precedente == colRubrica || ModificheInSospeso(precedente))) {
+                // The page being left comes back while the address page's pending check and
+                // the question about an unsaved edit run; either can keep it.
                 const QSignalBlocker blocco(STAB);
                 STAB->setCurrentIndex(precedente);
                 m_tabPrecedente = precedente;
-                if (!VerificaInSospeso())
+                if (!VerificaInSospeso() || !LasciaPagina(precedente))
                     return;
                 STAB->setCurrentIndex(tab);
                 m_tabPrecedente = tab;
@@ -907,14 +909,29 @@ bool frmInserimento::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+QSize frmInserimento::minimumSizeHint() const {
+    QSize m = QWidget::minimumSizeHint();
+    if (!FrameCollezioni || !FrameCollezioni->isHidden() || !m_sotto)
+        return m;
+    // What the window's layout adds below the pages when the bar shows.
+    const QSize barra =
+        FrameCollezioni->minimumSizeHint().expandedTo(FrameCollezioni->minimumSize());
+    const QMargins bordi = m_sotto->contentsMargins();
+    m.setWidth(std::max(m.width(), barra.width() + bordi.left() + bordi.right()));
+    m.rheight() += static_cast<const QBoxLayout*>(layout())->spacing() + bordi.top() +
+                   barra.height() + bordi.bottom();
+    return m;
+}
+
 // ---- tab control ----
 
 int frmInserimento::Tab() const {
     return STAB->currentIndex();
 }
 
-void frmInserimento::setTab(int tab) {
+bool frmInserimento::setTab(int tab) {
     STAB->setCurrentIndex(tab);
+    return Tab() == tab;
 }
 
 int frmInserimento::Tabs() const {

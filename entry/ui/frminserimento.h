@@ -17,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+class QBoxLayout;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -54,7 +55,9 @@ public:
 
     // The tab control as the other windows use it.
     int Tab() const;
-    void setTab(int tab);
+    // False when the page on show was kept (the user chose to stay with an unsaved edit, or
+    // its save was refused).
+    bool setTab(int tab);
     int Tabs() const;
     bool TabVisible(int tab) const;
     void setTabVisible(int tab, bool visible);
@@ -96,6 +99,14 @@ public:
     // in one edit. False when a column or the engine refused the record: the user has been
     // told which field, the stored record is unchanged and the caller must not move.
     bool SalvaRecord(int tab);
+
+    // Whether page `tab` holds an edit that deferred saving has not written yet: a control
+    // the user changed from what the display showed for the stored record.
+    bool ModificheInSospeso(int tab);
+    // Before page `tab` is left (another page, the window closed, the program ended): an edit
+    // not saved yet is asked about, to save it as a move would, drop it or stay. False when
+    // the user stays or the save was refused (the user has been told why).
+    bool LasciaPagina(int tab);
 
     // Runs the check of the address-book box being edited, as leaving it would; false when
     // the check refused its text (the box keeps the focus and the caller stops).
@@ -419,8 +430,13 @@ public:
     QPushButton* cmdBrowseFumetti = nullptr;
     QPushButton* cmdScanFumetti = nullptr;
 
+    // The record bar's room counts on the summary page too, where the bar is hidden: a size
+    // given there (a tiling, the user's) is still enough once a collection page shows.
+    QSize minimumSizeHint() const override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CollegaSchede();
@@ -450,7 +466,8 @@ private:
     QHash<QString, std::vector<QRadioButton*>*> m_gruppi;
     QHash<QString, QSlider*> m_cursori;
     QHash<QString, QLabel*> m_etichette;
-    bool m_caricamento = false; // page changes while loading are not the user's
+    QBoxLayout* m_sotto = nullptr; // the record bar's place below the scrolling pages
+    bool m_caricamento = false;    // page changes while loading are not the user's
     int m_tabPrecedente = 0;
     const QEvent* m_ultimoTasto = nullptr;
     QPointer<QWidget> m_ultimoRicevente;

@@ -1,4 +1,5 @@
-// The collection tabs: removing a collection with its table, and Escape closing the window.
+// The collection tabs: removing a collection with its table, and closing the window ("ESCI",
+// Escape, its close box) after asking about an edit not saved yet.
 
 #include "core/recordsetcollezione.h"
 #include "core/statologin.h"
@@ -6,6 +7,7 @@
 #include "entry/ui/visualizzarecord.h"
 #include "platform/dialogs.h"
 
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -55,4 +57,15 @@ void frmInserimento::CollegaSchede() {
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     connect(esc, &QShortcut::activated, this, [this] { EseguiEvento([&] { Command2_Click(); }); });
+}
+
+void frmInserimento::closeEvent(QCloseEvent* event) {
+    // On an error while saving the window stays open with the edit on show.
+    bool lascia = false;
+    EseguiEvento([&] { lascia = LasciaPagina(Tab()); });
+    if (!lascia) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }

@@ -110,3 +110,32 @@ bool frmInserimento::SalvaRecord(int tab) {
     }
     return true;
 }
+
+bool frmInserimento::ModificheInSospeso(int tab) {
+    if (tab < 1 || tab > NumeroCollezioni || !SalvataggioDifferito())
+        return false;
+    dao::Recordset* rs = RecordsetCollezione(tab);
+    if (!rs || rs->RecordCount() < 1)
+        return false; // nothing the save could write into
+    try {
+        return !valoriPagina(*this, tab).empty();
+    } catch (const SalvataggioRifiutato&) {
+        return true; // a typed value its column cannot take is an edit all the same
+    }
+}
+
+bool frmInserimento::LasciaPagina(int tab) {
+    if (!ModificheInSospeso(tab))
+        return true;
+    switch (dialogs::MsgBox(
+        QStringLiteral("Il record corrente è stato modificato.\rSalvare le modifiche?"),
+        dialogs::vbYesNoCancel | dialogs::vbQuestion | dialogs::vbDefaultButton1,
+        QStringLiteral("Attenzione..."))) {
+    case dialogs::vbYes:
+        return VerificaInSospeso() && SalvaRecord(tab);
+    case dialogs::vbNo:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -76,16 +76,15 @@ QString motivoApertura(const RigheDaFile& righe) {
 }
 
 // Makes the collection's page exist, creating its table, and selects it: always, or only
-// when it was created.
-void mostraCollezione(int indice, bool sempre = true) {
+// when it was created. False when the user stayed on the page on show (an unsaved edit).
+bool mostraCollezione(int indice, bool sempre = true) {
     frmInserimento& entry = frmInserimento::Istanza();
     const bool nuova = !entry.TabVisible(indice);
     if (nuova) {
         CreaTabellaCollezione(indice, entry.TabCaption(indice));
         entry.setTabVisible(indice, true);
     }
-    if (sempre || nuova)
-        entry.setTab(indice);
+    return !(sempre || nuova) || entry.setTab(indice);
 }
 
 // Opens the collection's shared recordset on its table when it is not open yet.
@@ -145,7 +144,8 @@ int ImportaArchivioDaFile(QWidget* proprietario) {
             tabella = passo2.Combo1->currentText();
             indice = passo2.Combo1->currentIndex() + 1;
         }
-        mostraCollezione(indice);
+        if (!mostraCollezione(indice))
+            return 0;
 
         RigheDaFile righe(percorso);
         if (!righe.Aperto()) {
@@ -371,7 +371,8 @@ int ImportaImmagini(QWidget* proprietario) {
         }
         dlg.StatusBar1->showMessage(
             QStringLiteral("Inserimento immagini nel Database in corso..."));
-        mostraCollezione(colImmagini);
+        if (!mostraCollezione(colImmagini))
+            return 0;
 
         dlg.StatusBar1->hide();
         dlg.show();

@@ -717,6 +717,16 @@ void frm1::showEvent(QShowEvent* e) {
 }
 
 void frm1::closeEvent(QCloseEvent* e) {
+    // An edit of the record on show not saved yet is asked about first; staying keeps the
+    // program open.
+    if (frmInserimento* entry = frmInserimento::Caricato()) {
+        bool lascia = false;
+        EseguiEvento([&] { lascia = entry->LasciaPagina(entry->Tab()); });
+        if (!lascia) {
+            e->ignore();
+            return;
+        }
+    }
     AnnullaPubblicazione();
     FormFTP::Scarica();
     frmInserimento::Scarica();
@@ -921,6 +931,10 @@ void frm1::mnuRestore_Click() {
     richiesta.DefaultExtension = QStringLiteral("bak");
     const QString scelto = FileDialog(richiesta);
     if (scelto.isEmpty())
+        return;
+    // The restore unloads the entry window: an edit on show is asked about before.
+    if (frmInserimento* entry = frmInserimento::Caricato();
+        entry && !entry->LasciaPagina(entry->Tab()))
         return;
     bool chiuso = false;
     const auto chiudi = [&chiuso] {

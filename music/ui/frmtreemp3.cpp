@@ -70,9 +70,8 @@ void frmTreeMp3::Tv1_DblClick() {
     if (id <= 0)
         return;
     frmInserimento& entry = frmInserimento::Istanza();
-    entry.setTab(colCanzoni);
-    if (SalvataggioDifferito() && !entry.SalvaRecord(colCanzoni))
-        return; // a refused save keeps the song on show
+    if (!entry.setTab(colCanzoni) || (SalvataggioDifferito() && !entry.SalvaRecord(colCanzoni)))
+        return; // the user stayed on another page, or a refused save keeps the song on show
     if (!RecordsetCollezione(colCanzoni))
         VisualizzaRecord(colCanzoni);
     MuoviRecordbyId(colCanzoni, id);

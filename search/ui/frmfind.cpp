@@ -465,8 +465,8 @@ void frmFind::ListView1_DblClick() {
     frmInserimento& entry = frmInserimento::Istanza();
     if (m_ospita)
         m_ospita(&entry);
-    entry.setTab(collezione);
-    if (SalvataggioDifferito() && !entry.SalvaRecord(entry.Tab()))
+    // Kept on its page (an unsaved edit the user stays with), or a refused save: no move.
+    if (!entry.setTab(collezione) || (SalvataggioDifferito() && !entry.SalvaRecord(entry.Tab())))
         return;
     MuoviRecordbyId(collezione, id);
     VisualizzaRecord(collezione);

@@ -176,7 +176,10 @@ TEST_F(Salvataggio, ARefusedSaveKeepsTheRecordTellsTheFieldAndDoesNotMove) {
     EXPECT_EQ(ids(colFumetti).size(), 2u);
     EXPECT_EQ(script->count("msgbox"), 2);
 
-    // Numbers beyond a column's range are refused the same way.
+    // Numbers beyond a column's range are refused the same way. Each page left with its
+    // refused edit asks first, and the edit is dropped.
+    script->msgAnswers = {dialogs::vbNo, dialogs::vbOK, dialogs::vbNo, dialogs::vbOK,
+                          dialogs::vbNo};
     apri(colFrancobolli, {{{"anno", 1900}}});
     f().txtBolli[1]->setText("99999");
     EXPECT_FALSE(f().SalvaRecord(colFrancobolli));

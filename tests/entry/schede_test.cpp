@@ -1,10 +1,13 @@
 #include "profilo.h"
 
+#include "core/impostazioni.h"
 #include "platform/dialogs.h"
+#include "support/vista_prova.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -125,4 +128,120 @@ TEST_F(Schede, EscapeClosesTheWindowFromAnyBox) {
     QTest::keyClick(e.txtLibri[0]->widget(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_EQ(frmInserimento::Caricato(), nullptr);
+}
+
+// With deferred saving, an edit of the record on show is asked about before another tab is
+// clicked or the window is closed (Escape, its close box): "Sì" saves it as a move does, "No"
+// drops it, "Annulla" stays with the edit in its box. Without an edit, after browsing only,
+// or with immediate saving, nothing is asked.
+TEST_F(Schede, AnUnsavedEditIsAskedAboutBeforeThePageIsLeft) {
+    enum class Uscita { Scheda, Esc, Chiusura };
+    const struct {
+        const char* nome;
+        Uscita uscita;
+    } uscite[] = {
+        {"another tab", Uscita::Scheda}, {"Escape", Uscita::Esc}, {"close box", Uscita::Chiusura}};
+    enum class Prova { Modifica, Rifiutata, Sfoglia, Immediato };
+    const struct {
+        const char* nome;
+        Prova prova;
+        int risposta; // 0: no question awaited
+        bool esce;    // the tab changes or the window goes
+        const char* memorizzato;
+    } casi[] = {
+        {"edit, Si", Prova::Modifica, vbYes, true, "Sale sugli alberi. E non scende."},
+        {"edit, No", Prova::Modifica, vbNo, true, "Sale sugli alberi."},
+        {"edit, Annulla", Prova::Modifica, vbCancel, false, "Sale sugli alberi."},
+        {"refused save, Si", Prova::Rifiutata, vbYes, false, "Sale sugli alberi."},
+        {"browsed only", Prova::Sfoglia, 0, true, "Sale sugli alberi."},
+        {"immediate saving", Prova::Immediato, 0, true, "Sale sugli alberi. E non scende."},
+    };
+    crea(colLibri);
+    crea(colFilm);
+    const int id =
+        aggiungi(colLibri, {{"titolo", "Il barone"}, {"riassunto", "Sale sugli alberi."}});
+    aggiungi(colLibri, {{"titolo", "Il visconte"}});
+    for (const auto& u : uscite) {
+        for (const auto& c : casi) {
+            SCOPED_TRACE(std::string(u.nome) + ", " + c.nome);
+            frmInserimento::Scarica();
+            {
+                auto rs = DatabaseCorrente.OpenRecordset("Libri");
+                rs->Edit();
+                rs->Fields("riassunto") = "Sale sugli alberi.";
+                rs->Fields("titolo") = "Il barone";
+                rs->Update();
+            }
+            ChiudiRecordsetCollezione(0);
+            ScriviImpostazione(SezioneUtente(), "SaveAlways",
+                               c.prova == Prova::Immediato ? "yes" : "no");
+            frmInserimento& e = f();
+            e.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&e, testenv::kAttesa));
+            QApplication::setActiveWindow(&e);
+            const QTabBar* schede = e.STAB->tabBar();
+            vistaprova::Clicca(schede, schede->tabRect(colLibri).center());
+            ASSERT_EQ(e.Tab(), colLibri);
+            CasellaTesto* riassunto = e.txtLibri[6];
+            if (c.prova == Prova::Sfoglia) {
+                vistaprova::Clicca(e.cmdNextRecord);
+                vistaprova::Clicca(e.cmdPrevRecord);
+            } else {
+                vistaprova::Clicca(riassunto->widget());
+                QTest::keyClick(riassunto->widget(), Qt::Key_End, Qt::ControlModifier);
+                QTest::keyClicks(QApplication::focusWidget(), " E non scende.");
+                if (c.prova == Prova::Rifiutata)
+                    e.txtLibri[0]->setText(QString(300, QLatin1Char('x'))); // the column holds 255
+            }
+            const QString mostrato = riassunto->Text();
+            if (c.risposta != 0)
+                script->msgAnswers.push_back(c.risposta);
+            const int domande = script->count("msgbox");
+            QPointer<frmInserimento> finestra(&e);
+            switch (u.uscita) {
+            case Uscita::Scheda:
+                vistaprova::Clicca(schede, schede->tabRect(colFilm).center());
+                break;
+            case Uscita::Esc:
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                break;
+            case Uscita::Chiusura:
+                e.close();
+                break;
+            }
+            QCoreApplication::processEvents();
+            if (c.risposta == 0) {
+                EXPECT_EQ(script->count("msgbox"), domande);
+            } else {
+                ASSERT_GE(script->count("msgbox"), domande + 1);
+                const auto& domanda = script->shown[static_cast<size_t>(domande)];
+                EXPECT_EQ(domanda.Prompt,
+                          "Il record corrente è stato modificato.\rSalvare le modifiche?");
+                EXPECT_EQ(domanda.Title, "Attenzione...");
+                EXPECT_EQ(domanda.Style, vbYesNoCancel | vbQuestion | vbDefaultButton1);
+                if (c.prova == Prova::Rifiutata) {
+                    ASSERT_EQ(script->count("msgbox"), domande + 2);
+                    EXPECT_TRUE(script->last("msgbox")->Prompt.contains("\"titolo\""));
+                }
+            }
+            EXPECT_EQ(riga(colLibri, id).value("riassunto").toString(), c.memorizzato);
+            EXPECT_EQ(riga(colLibri, id).value("titolo").toString(), "Il barone");
+            if (!c.esce) {
+                // Where the user was, with the edit still in its box.
+                ASSERT_FALSE(finestra.isNull());
+                EXPECT_EQ(e.Tab(), colLibri);
+                EXPECT_EQ(riassunto->Text(), mostrato);
+                continue;
+            }
+            if (u.uscita != Uscita::Scheda) {
+                EXPECT_TRUE(finestra.isNull());
+                continue;
+            }
+            ASSERT_FALSE(finestra.isNull());
+            EXPECT_EQ(e.Tab(), colFilm);
+            // Back on the page, the stored record shows again.
+            vistaprova::Clicca(schede, schede->tabRect(colLibri).center());
+            EXPECT_EQ(riassunto->Text(), c.memorizzato);
+        }
+    }
 }

@@ -315,6 +315,86 @@ TEST_F(Principale, DeferredSavingWritesThePageBeforeTheJump) {
     EXPECT_EQ(rs->Fields(0).Value().toString(), "Il Gattopardo");
 }
 
+// Ending the program (the main window's close box) or closing the entry window's frame asks
+// about an edit of the record on show not saved yet: "Sì" saves it, "No" drops it, "Annulla"
+// keeps the program and the window open with the edit in its box. Without an edit nothing is
+// asked.
+TEST_F(Principale, EndingTheProgramOrClosingTheEntryWindowAsksAboutAnUnsavedEdit) {
+    riempi(colLibri, 2);
+    const struct {
+        const char* nome;
+        bool programma;
+    } uscite[] = {{"main window closed", true}, {"entry window's frame closed", false}};
+    const struct {
+        const char* nome;
+        bool modifica;
+        int risposta;
+        const char* memorizzato;
+    } casi[] = {
+        {"Si", true, vbYes, "riga 1 bis"},
+        {"No", true, vbNo, "riga 1"},
+        {"Annulla", true, vbCancel, "riga 1"},
+        {"no edit", false, 0, "riga 1"},
+    };
+    const QString profilo = PercorsoProgramma + FileUtenteCorrente;
+    const auto memorizzato = [] {
+        auto rs = DatabaseCorrente.OpenRecordset("SELECT titolo FROM Libri WHERE id = ?", {1});
+        return rs->Fields(0).Value().toString();
+    };
+    for (const auto& u : uscite) {
+        for (const auto& c : casi) {
+            SCOPED_TRACE(std::string(u.nome) + ", " + c.nome);
+            if (!DatabaseCorrente.IsOpen())
+                DatabaseCorrente = ApriDatabaseUtente(profilo, QString()); // the next login
+            DatabaseCorrente.Execute("UPDATE Libri SET titolo = 'riga 1' WHERE id = 1");
+            frm1& f = apri();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, testenv::kAttesa));
+            frmInserimento& e = *frmInserimento::Caricato();
+            const QTabBar* schede = e.STAB->tabBar();
+            vistaprova::Clicca(schede, schede->tabRect(colLibri).center());
+            ASSERT_EQ(e.Tab(), colLibri);
+            QWidget* titolo = e.txtLibri[0]->widget();
+            if (c.modifica) {
+                vistaprova::Clicca(titolo);
+                QTest::keyClick(titolo, Qt::Key_End);
+                QTest::keyClicks(titolo, " bis");
+            }
+            if (c.modifica)
+                script->msgAnswers.push_back(c.risposta);
+            const int domande = script->count("msgbox");
+            auto* cornice = qobject_cast<QMdiSubWindow*>(e.parentWidget());
+            ASSERT_NE(cornice, nullptr);
+            QPointer<frmInserimento> finestra(&e);
+            if (u.programma)
+                f.close();
+            else
+                cornice->close();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(script->count("msgbox"), domande + (c.modifica ? 1 : 0));
+            if (c.modifica) {
+                EXPECT_EQ(script->last("msgbox")->Prompt,
+                          "Il record corrente è stato modificato.\rSalvare le modifiche?");
+            }
+            const bool resta = c.risposta == vbCancel;
+            EXPECT_EQ(f.isVisible(), resta || !u.programma);
+            EXPECT_EQ(finestra.isNull(), !resta);
+            if (resta) {
+                EXPECT_EQ(e.Tab(), colLibri);
+                EXPECT_EQ(e.txtLibri[0]->Text(), "riga 1 bis");
+            }
+            if (!DatabaseCorrente.IsOpen())
+                DatabaseCorrente = ApriDatabaseUtente(profilo, QString());
+            EXPECT_EQ(memorizzato(), c.memorizzato);
+            // Leaving without a question now: the edit is dropped.
+            if (finestra)
+                finestra->txtLibri[0]->setText(QStringLiteral("riga 1"));
+            w.reset();
+            frmInserimento::Scarica();
+            ChiudiRecordsetCollezione(0);
+        }
+    }
+}
+
 TEST_F(Principale, ACommandThatRaisesIsReportedAndTheProgramGoesOn) {
     frm1& f = apri();
     // Another connection holds the write lock: the address book's table cannot be created.
@@ -379,17 +459,6 @@ TEST_F(Principale, EveryPageOfTheEntryWindowCanBeReachedWholeAtTheFirstStartSize
 }
 
 namespace {
-
-// A plain click at the middle of a control (or at a point of it), given to whatever the user
-// sees there: a control cut or scrolled away does not get it.
-void clicca(const QWidget* controllo, QPoint dove = {}) {
-    const QPoint p = controllo->mapToGlobal(dove.isNull() ? controllo->rect().center() : dove);
-    QWidget* bersaglio = QApplication::widgetAt(p);
-    ASSERT_NE(bersaglio, nullptr) << "nothing at " << p.x() << "," << p.y();
-    QTest::mouseClick(bersaglio, Qt::LeftButton, {}, bersaglio->mapFromGlobal(p));
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
 
 // The controls of the record bar that the user does not see whole.
 QStringList barraFuoriVista(const frmInserimento& e) {
@@ -468,11 +537,11 @@ TEST_F(Principale, TheRecordBarOfACollectionPageIsInViewAndAnswersAClick) {
                 ASSERT_EQ(e.Tab(), 0);
                 if (libri) {
                     const QTabBar* schede = e.STAB->tabBar();
-                    clicca(schede, schede->tabRect(colLibri).center());
+                    vistaprova::Clicca(schede, schede->tabRect(colLibri).center());
                 } else {
                     const QRadioButton* scelta = e.Option1[colLibri - 1];
-                    clicca(scelta, QPoint(8, scelta->height() / 2)); // on its circle
-                    clicca(e.ImageOK);
+                    vistaprova::Clicca(scelta, QPoint(8, scelta->height() / 2)); // on its circle
+                    vistaprova::Clicca(e.ImageOK);
                 }
                 ASSERT_EQ(e.Tab(), colLibri);
                 const auto* s = qobject_cast<QMdiSubWindow*>(e.parentWidget());
@@ -493,7 +562,7 @@ TEST_F(Principale, TheRecordBarOfACollectionPageIsInViewAndAnswersAClick) {
                 // A new collection opens on a first, blank record.
                 EXPECT_EQ(w->TestoPannello(1).toStdString(),
                           libri ? "Record 1 di 1000" : "Record 1 di 1");
-                clicca(libri ? e.cmdNextRecord : e.cmdNewRecord);
+                vistaprova::Clicca(libri ? e.cmdNextRecord : e.cmdNewRecord);
                 EXPECT_EQ(w->TestoPannello(1).toStdString(),
                           libri ? "Record 2 di 1000" : "Record 2 di 2");
                 w.reset();

@@ -6,6 +6,7 @@
 #include "platform/widgets/vista.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -14,7 +15,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 namespace vistaprova {
 
@@ -69,6 +73,17 @@ inline QStringList FuoriVista(const QWidget* finestra, const QWidget* cornice = 
                          .arg(nome(b), testo(globale(b)), testo(visto), testo(limite));
     }
     return fuori;
+}
+
+// A plain click at the middle of a control (or at a point of it), given to whatever the user
+// sees there: a control cut, covered or scrolled away does not get it.
+inline void Clicca(const QWidget* controllo, QPoint dove = {}) {
+    const QPoint p = controllo->mapToGlobal(dove.isNull() ? controllo->rect().center() : dove);
+    QWidget* bersaglio = QApplication::widgetAt(p);
+    ASSERT_NE(bersaglio, nullptr) << "nothing at " << p.x() << "," << p.y();
+    QTest::mouseClick(bersaglio, Qt::LeftButton, {}, bersaglio->mapFromGlobal(p));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
 }
 
 // The screen of that size (the test run's 1280 x 1024 or 1024 x 768), or nullptr.
