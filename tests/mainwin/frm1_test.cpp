@@ -21,6 +21,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -611,4 +613,133 @@ TEST_F(Principale, ASizeATilingOrTheUserGaveIsKeptWhenThePageNeedsMore) {
     assesta();
     EXPECT_EQ(s->size(), QSize(500, 400));
     EXPECT_TRUE(barraFuoriVista(e).isEmpty()) << barraFuoriVista(e).join('\n').toStdString();
+}
+
+namespace {
+
+// Windows of the area whose frames overlap, one line per pair ("" when none do).
+QStringList sovrapposte(const QList<QMdiSubWindow*>& finestre) {
+    QStringList fuori;
+    for (qsizetype i = 0; i < finestre.size(); ++i)
+        for (qsizetype j = i + 1; j < finestre.size(); ++j)
+            if (finestre[i]->geometry().intersects(finestre[j]->geometry()))
+                fuori << vistaprova::testo(finestre[i]->geometry()) + " over " +
+                             vistaprova::testo(finestre[j]->geometry());
+    return fuori;
+}
+
+// Opens the books page as a user would: its tab, or where a small tile scrolls the tab away,
+// the summary page's choice and its OK picture, scrolled to.
+void apriLibri(frmInserimento& e) {
+    const QTabBar* schede = e.STAB->tabBar();
+    const QRect scheda(schede->mapToGlobal(schede->tabRect(colLibri).topLeft()),
+                       schede->tabRect(colLibri).size());
+    if (vistaprova::ParteVisibile(schede).contains(scheda)) {
+        vistaprova::Clicca(schede, schede->tabRect(colLibri).center());
+        return;
+    }
+    auto* area = e.findChild<QScrollArea*>(QStringLiteral("AreaScorrevole"));
+    ASSERT_NE(area, nullptr);
+    QRadioButton* scelta = e.Option1[colLibri - 1];
+    area->ensureWidgetVisible(scelta, 0, 0);
+    vistaprova::Clicca(scelta, QPoint(8, scelta->height() / 2)); // on its circle
+    area->ensureWidgetVisible(e.ImageOK, 0, 0);
+    QCoreApplication::processEvents();
+    const QRect visto = vistaprova::ParteVisibile(e.ImageOK);
+    ASSERT_FALSE(visto.isEmpty());
+    vistaprova::Clicca(e.ImageOK, e.ImageOK->mapFromGlobal(visto.center()));
+}
+
+} // namespace
+
+// A tiling made while the entry window shows its summary page (every login opens there) keeps
+// every window apart once a collection page opens: the record bar stays within the entry
+// window's tile and answers a plain click with the search window in front. On both test
+// screens, both tilings, at the first-start size and maximised, with 1,000 books alone and with
+// all twelve collections.
+TEST_F(Principale, ATilingMadeOnTheSummaryPageSurvivesTheFirstTabClick) {
+    {
+        dao::Transaction t(DatabaseCorrente);
+        riempi(colLibri, 1000);
+        t.Commit();
+    }
+    struct Caso {
+        QSize schermata;
+        int disposizione; // 1 one above the other, 2 side by side
+        bool massimizzata;
+    };
+    std::vector<Caso> casi;
+    for (const QSize schermata : {QSize(1280, 1024), QSize(1024, 768)})
+        for (const int disposizione : {1, 2})
+            for (const bool massimizzata : {false, true})
+                casi.push_back({schermata, disposizione, massimizzata});
+    for (const bool tutte : {false, true}) {
+        if (tutte)
+            for (int i = 1; i <= NumeroCollezioni; ++i)
+                if (!DatabaseCorrente.TableExists(NomeCollezione(i)))
+                    CreaTabellaCollezione(i, NomeCollezione(i));
+        for (const Caso& c : casi) {
+            QScreen* schermo = vistaprova::SchermoDi(c.schermata);
+            if (!schermo)
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1x%2 screen, %3, %4, %5")
+                             .arg(c.schermata.width())
+                             .arg(c.schermata.height())
+                             .arg(c.disposizione == 1 ? "one above the other" : "side by side",
+                                  c.massimizzata ? "maximised" : "first-start size",
+                                  tutte ? "twelve collections" : "1,000 books")
+                             .toStdString());
+            const QPoint dove = schermo->geometry().topLeft();
+            ScriviImpostazione(SezioneUtente(), "MainLeft", QString::number(dove.x() * 15));
+            ScriviImpostazione(SezioneUtente(), "MainTop", QString::number(dove.y() * 15));
+            w = std::make_unique<frm1>();
+            w->setScreen(schermo);
+            w->MDIForm_Load();
+            if (c.massimizzata)
+                w->showMaximized();
+            else
+                w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), testenv::kAttesa));
+            frmInserimento& e = *frmInserimento::Caricato();
+            ASSERT_EQ(e.Tab(), 0);
+            w->Toolbar1_ButtonClick(QStringLiteral("trova"));
+            w->mnuOpzioni_Click();
+            const QList<QMdiSubWindow*> finestre = w->Mdi()->subWindowList();
+            ASSERT_EQ(finestre.size(), 3);
+            w->Arrange(c.disposizione);
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_TRUE(sovrapposte(finestre).isEmpty())
+                << sovrapposte(finestre).join('\n').toStdString();
+            apriLibri(e);
+            ASSERT_EQ(e.Tab(), colLibri);
+            EXPECT_TRUE(sovrapposte(finestre).isEmpty())
+                << sovrapposte(finestre).join('\n').toStdString();
+            EXPECT_TRUE(barraFuoriVista(e).isEmpty())
+                << barraFuoriVista(e).join('\n').toStdString();
+            // The search window in front: the bar is still the user's to click.
+            QMdiSubWindow* ricerca = nullptr;
+            for (QMdiSubWindow* s : finestre)
+                if (s->widget()->inherits("frmFind"))
+                    ricerca = s;
+            ASSERT_NE(ricerca, nullptr);
+            w->Mdi()->setActiveSubWindow(ricerca);
+            QCoreApplication::processEvents();
+            vistaprova::Schermata(QStringLiteral("tiling %1 %2 %3 %4")
+                                      .arg(c.schermata.width())
+                                      .arg(c.disposizione)
+                                      .arg(c.massimizzata)
+                                      .arg(tutte));
+            EXPECT_EQ(w->TestoPannello(1).toStdString(), "Record 1 di 1000");
+            vistaprova::Clicca(e.cmdNextRecord);
+            EXPECT_EQ(w->TestoPannello(1).toStdString(), "Record 2 di 1000");
+            vistaprova::Clicca(e.cmdFine);
+            EXPECT_EQ(w->TestoPannello(1).toStdString(), "Record 1000 di 1000");
+            vistaprova::Clicca(e.cmdInizio);
+            EXPECT_EQ(w->TestoPannello(1).toStdString(), "Record 1 di 1000");
+            w.reset();
+            frmInserimento::Scarica();
+            ChiudiRecordsetCollezione(0);
+        }
+    }
 }
