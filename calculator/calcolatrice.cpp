@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace calc {
@@ -11,6 +12,28 @@ namespace {
 
 bool cifra(QChar c) {
     return c >= u'0' && c <= u'9';
+}
+
+// One operation of the keys "+", "-", "*", "/" and "%" ("%" is the remainder of the
+// division); nothing when an operand or the result is no finite number, or on a zero divisor.
+std::optional<double> calcola(double primo, const QString& operatore, double secondo) {
+    if (!std::isfinite(primo) || !std::isfinite(secondo))
+        return std::nullopt;
+    double risultato = secondo;
+    if (operatore == u"+")
+        risultato = primo + secondo;
+    else if (operatore == u"-")
+        risultato = primo - secondo;
+    else if (operatore == u"*")
+        risultato = primo * secondo;
+    else if (operatore == u"/" || operatore == u"%") {
+        if (secondo == 0)
+            return std::nullopt;
+        risultato = operatore == u"/" ? primo / secondo : std::fmod(primo, secondo);
+    }
+    if (!std::isfinite(risultato))
+        return std::nullopt;
+    return risultato;
 }
 
 } // namespace
@@ -91,6 +114,13 @@ QString TestoNumero(double valore) {
     return testo;
 }
 
+void Calcolatrice::Digitato(const QString& testo) {
+    if (testo == Display)
+        return;
+    Display = testo;
+    DopoOperatore = false;
+}
+
 void Calcolatrice::Cifra(int c) {
     if (Display == u"0")
         Display.clear();
@@ -98,53 +128,107 @@ void Calcolatrice::Cifra(int c) {
         Display.clear();
         NuovoNumero = false;
     }
+    Errore = false;
+    DopoOperatore = false;
     Display += QChar(u'0' + c);
 }
 
 void Calcolatrice::Punto() {
+    // After an operator the display holds the first operand: the point begins the second.
+    if (Errore || DopoOperatore) {
+        Display = QStringLiteral("0.");
+        Errore = false;
+        DopoOperatore = false;
+        NuovoNumero = false;
+        return;
+    }
     if (!Display.contains(u'.'))
         Display += u'.';
 }
 
 void Calcolatrice::TastoOperatore(const QString& segno) {
-    PrimoOperando = ValoreDisplay(Display);
+    if (Errore)
+        return;
+    if (DopoOperatore) {
+        Operatore = segno;
+        return;
+    }
+    double primo = ValoreDisplay(Display);
+    if (OperazioneInSospeso) {
+        SecondoOperando = primo;
+        const auto risultato = calcola(PrimoOperando, Operatore, SecondoOperando);
+        if (!risultato) {
+            MostraErrore();
+            return;
+        }
+        primo = *risultato;
+    } else if (!std::isfinite(primo)) {
+        MostraErrore();
+        return;
+    }
+    PrimoOperando = primo;
     Operatore = segno;
-    Display.clear();
+    OperazioneInSospeso = true;
+    DopoOperatore = true;
+    NuovoNumero = true;
+    Display = TestoNumero(primo);
 }
 
 void Calcolatrice::Uguale() {
+    if (Errore)
+        return;
     NuovoNumero = true;
+    DopoOperatore = false;
+    if (Operatore.isEmpty())
+        return;
+    OperazioneInSospeso = false;
     SecondoOperando = ValoreDisplay(Display);
-    double risultato = 0;
-    if (Operatore == u"+")
-        risultato = PrimoOperando + SecondoOperando;
-    else if (Operatore == u"-")
-        risultato = PrimoOperando - SecondoOperando;
-    else if (Operatore == u"*")
-        risultato = PrimoOperando * SecondoOperando;
-    else if (Operatore == u"/" && SecondoOperando != 0)
-        risultato = PrimoOperando / SecondoOperando;
-    MostraRisultato(risultato);
+    const auto risultato = calcola(PrimoOperando, Operatore, SecondoOperando);
+    if (risultato)
+        Display = TestoNumero(*risultato);
+    else
+        MostraErrore();
 }
 
 void Calcolatrice::Radice() {
+    if (Errore)
+        return;
     NuovoNumero = true;
+    DopoOperatore = false;
     const double valore = ValoreDisplay(Display);
-    if (valore >= 0)
+    if (valore < 0)
+        MostraErrore();
+    else
         MostraRisultato(std::sqrt(valore));
 }
 
 void Calcolatrice::Reciproco() {
+    if (Errore)
+        return;
     const double valore = ValoreDisplay(Display);
-    if (valore != 0)
+    if (valore == 0)
+        return;
+    DopoOperatore = false;
+    // 1 over a magnitude beyond a double would show 0, as if it had been computed.
+    if (std::isfinite(valore))
         MostraRisultato(1 / valore);
+    else
+        MostraErrore();
 }
 
 void Calcolatrice::CambiaSegno() {
+    if (Errore)
+        return;
+    DopoOperatore = false;
     MostraRisultato(-ValoreDisplay(Display));
 }
 
 void Calcolatrice::Indietro() {
+    if (Errore) {
+        AzzeraNumero();
+        return;
+    }
+    DopoOperatore = false;
     if (Display.size() <= 1)
         Display = QStringLiteral("0");
     else
@@ -152,21 +236,42 @@ void Calcolatrice::Indietro() {
 }
 
 void Calcolatrice::Azzera() {
+    *this = Calcolatrice();
+    // The "0" on show is a number being entered, so "." goes on from it.
+    NuovoNumero = false;
+}
+
+void Calcolatrice::AzzeraNumero() {
     Display = QStringLiteral("0");
+    DopoOperatore = false;
+    if (Errore) {
+        Errore = false;
+        NuovoNumero = false;
+    }
 }
 
 void Calcolatrice::MostraConversione(const QString& testo) {
-    if (!testo.isEmpty())
+    if (Errore)
+        return;
+    if (!testo.isEmpty()) {
         Display = testo;
+        DopoOperatore = false;
+    }
     NuovoNumero = true;
 }
 
-// A result beyond the range of a double leaves the display as it is and starts a new number.
 void Calcolatrice::MostraRisultato(double risultato) {
     if (std::isfinite(risultato))
         Display = TestoNumero(risultato);
     else
-        NuovoNumero = true;
+        MostraErrore();
+}
+
+// A computation without a result ends the pending operation too: nothing goes on from it.
+void Calcolatrice::MostraErrore() {
+    *this = Calcolatrice();
+    Display = TestoErrore;
+    Errore = true;
 }
 
 } // namespace calc

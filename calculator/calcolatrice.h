@@ -16,31 +16,46 @@ double ValoreDisplay(QStringView testo);
 // exponent form ("1E+16") for very large and very small magnitudes; zero is "0".
 QString TestoNumero(double valore);
 
+// What the display shows after a computation that has no result.
+inline const QString TestoErrore = QStringLiteral("Errore");
+
 // Display and pending operation of the calculator; every key is one member function.
 class Calcolatrice {
 public:
     QString Display = QStringLiteral("0");
     double PrimoOperando = 0;
     double SecondoOperando = 0;
-    QString Operatore;       // "+", "-", "*", "/", "%" or empty
+    QString Operatore;       // "+", "-", "*", "/", "%" or empty; "=" repeats it
     bool NuovoNumero = true; // the next digit key starts a new number
+    // An operator key waits for its second operand: the next operator key computes first.
+    bool OperazioneInSospeso = false;
+    // Nothing entered since the operator key: another operator key only replaces it.
+    bool DopoOperatore = false;
+    // "Errore" on show: no key computes from it; a digit, ".", BACK, C or CE start afresh.
+    bool Errore = false;
 
+    // The display as the keyboard left it before a key.
+    void Digitato(const QString& testo);
     void Cifra(int cifra);
     void Punto();
-    // "+", "-", "*", "/" or "%": keeps the display's value; a pending operation is dropped.
+    // "+", "-", "*", "/" or "%": computes the pending operation, whose result becomes the
+    // first operand, left to right.
     void TastoOperatore(const QString& segno);
     void Uguale();
     void Radice();
     void Reciproco();
     void CambiaSegno();
     void Indietro();
-    // "C" and "CE": only the display goes back to "0".
+    // "C": the display and the pending operation.
     void Azzera();
+    // "CE": the number on show only.
+    void AzzeraNumero();
     // Result of a conversion key: an empty text (a failed conversion) leaves the display.
     void MostraConversione(const QString& testo);
 
 private:
     void MostraRisultato(double risultato);
+    void MostraErrore();
 };
 
 } // namespace calc

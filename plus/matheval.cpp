@@ -64,11 +64,35 @@ qsizetype inizioNumero(const QString& t, qsizetype fine) {
     return inizio;
 }
 
+// The grouping character is taken as such only where it groups thousands: before the
+// decimal separator, a first group of one to three digits and then groups of exactly three.
+// Anywhere else it is the decimal point of another locale ("12.5" where "," is the
+// separator), and dropping it would read another number.
+bool raggruppamentoValido(QStringView testo, QChar dec, QChar gruppo) {
+    if (testo.startsWith('-'))
+        testo = testo.mid(1);
+    if (const qsizetype e = testo.indexOf('E'); e >= 0)
+        testo = testo.left(e);
+    const qsizetype punto = testo.indexOf(dec);
+    if (punto >= 0 && testo.mid(punto).contains(gruppo))
+        return false;
+    const QStringView intera = punto < 0 ? testo : testo.left(punto);
+    if (!intera.contains(gruppo))
+        return true;
+    const auto gruppi = intera.split(gruppo);
+    if (gruppi.front().isEmpty() || gruppi.front().size() > 3)
+        return false;
+    return std::all_of(gruppi.cbegin() + 1, gruppi.cend(),
+                       [](QStringView g) { return g.size() == 3; });
+}
+
 // A run of digits, "," and ".": the locale's decimal separator is the point, the other
-// one a grouping character that is dropped.
+// one a grouping of thousands that is dropped.
 std::optional<double> convertiNumero(QString testo, const QLocale& locale, bool conEsponente) {
     const QChar dec = separatoreDecimale(locale);
     const QChar gruppo = dec == ',' ? QChar('.') : QChar(',');
+    if (!raggruppamentoValido(testo, dec, gruppo))
+        return std::nullopt;
     testo.remove(gruppo);
     if (testo.count(dec) > 1)
         return std::nullopt;
@@ -296,7 +320,8 @@ bool TokenNumerico(const QString& token, const QLocale& locale) {
     const double v = locale.toDouble(token, &ok);
     if (ok && std::isfinite(v))
         return true;
-    // Grouping characters anywhere, as people type them ("7,5" where "." is the separator).
+    // Any arrangement of "," and "." ("7,5" where "." is the separator) is a number, not a
+    // field name; the evaluator then fails on one it cannot read.
     static const QRegularExpression cifre(QStringLiteral("^[+-]?[0-9.,]*[0-9][0-9.,]*$"));
     return cifre.match(token).hasMatch();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The arithmetic evaluator of formula fields: a text of numbers, + - * / \ ^ and
 // parentheses, resolved parentheses first, then one operator at a time in the fixed order
-// ^ / \ * - +, each from left to right. Numbers follow the locale's decimal separator.
+// ^ / \ * - +, each from left to right. Numbers follow the locale's decimal separator; the
+// other of "," and "." is read only as a grouping of thousands before it.
 
 #include <QLocale>
 #include <QString>

@@ -33,6 +33,16 @@ QPushButton* tasto(QWidget* parent, const QString& caption, const QString& color
     return b;
 }
 
+// The digit a key types, or -1.
+int cifraDigitata(const QKeyEvent* e) {
+    const bool controllo =
+        e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const QString testo = e->text();
+    if (!controllo && testo.size() == 1 && testo[0] >= u'0' && testo[0] <= u'9')
+        return testo[0].unicode() - u'0';
+    return -1;
+}
+
 // What the display takes from the keyboard: Backspace and the digits. Keys that type no
 // character (arrows, Delete, Tab, Esc) keep their usual meaning.
 bool tastieraAmmessa(const QKeyEvent* e) {
@@ -46,11 +56,11 @@ bool tastieraAmmessa(const QKeyEvent* e) {
     default:
         break;
     }
+    if (cifraDigitata(e) >= 0)
+        return true;
     const bool controllo =
         e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const QString testo = e->text();
-    if (!controllo && testo.size() == 1 && testo[0] >= u'0' && testo[0] <= u'9')
-        return true;
     // Control combinations type control characters (paste, cut, undo...).
     if (controllo && e->key() >= Qt::Key_Space && e->key() <= Qt::Key_AsciiTilde)
         return false;
@@ -117,7 +127,8 @@ calculator::calculator(QWidget* parent)
     connect(CmdBack, &QPushButton::clicked, this,
             [this] { Esegui(&calc::Calcolatrice::Indietro); });
     connect(CmdClear, &QPushButton::clicked, this, [this] { Esegui(&calc::Calcolatrice::Azzera); });
-    connect(CmdCE, &QPushButton::clicked, this, [this] { Esegui(&calc::Calcolatrice::Azzera); });
+    connect(CmdCE, &QPushButton::clicked, this,
+            [this] { Esegui(&calc::Calcolatrice::AzzeraNumero); });
     connect(cmdexit, &QPushButton::clicked, this, &calculator::cmdexit_Click);
     connect(cmdtoEURO, &QPushButton::clicked, this, &calculator::cmdtoEURO_Click);
     connect(cmdtoLIRE, &QPushButton::clicked, this, &calculator::cmdtoLIRE_Click);
@@ -126,10 +137,12 @@ calculator::calculator(QWidget* parent)
 }
 
 template <typename Tasto> void calculator::Esegui(Tasto tasto) {
-    m_calcolo.Display = TxtScreen->text();
+    m_calcolo.Digitato(TxtScreen->text());
     std::invoke(tasto, m_calcolo);
     if (TxtScreen->text() != m_calcolo.Display)
         TxtScreen->setText(m_calcolo.Display);
+    // "Errore" is no number to edit: only the keys go on from it.
+    TxtScreen->setReadOnly(m_calcolo.Errore);
 }
 
 void calculator::CmdDigit_Click(int Index) {
@@ -189,8 +202,21 @@ void calculator::closeEvent(QCloseEvent* event) {
 }
 
 bool calculator::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == TxtScreen && event->type() == QEvent::KeyPress &&
-        !tastieraAmmessa(static_cast<QKeyEvent*>(event)))
+    if (watched != TxtScreen || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* tasto = static_cast<QKeyEvent*>(event);
+    if (!tastieraAmmessa(tasto))
         return true;
+    // On "Errore", and on the first operand an operator key left on show, a typed digit
+    // begins a new number as the digit keys do; Backspace clears "Errore" as BACK does.
+    const int cifra = cifraDigitata(tasto);
+    if (cifra >= 0 && (m_calcolo.Errore || m_calcolo.DopoOperatore)) {
+        CmdDigit_Click(cifra);
+        return true;
+    }
+    if (tasto->key() == Qt::Key_Backspace && m_calcolo.Errore) {
+        Esegui(&calc::Calcolatrice::Indietro);
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }

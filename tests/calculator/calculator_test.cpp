@@ -63,6 +63,13 @@ QString display(const calculator& w) {
     return w.TxtScreen->text();
 }
 
+std::string sequenza(const std::vector<const char*>& tasti) {
+    std::string testo;
+    for (const char* t : tasti)
+        testo += std::string(t) + " ";
+    return testo;
+}
+
 TEST(CalculatorKeys, SequencesGiveTheDisplay) {
     struct Caso {
         std::vector<const char*> tasti;
@@ -74,10 +81,71 @@ TEST(CalculatorKeys, SequencesGiveTheDisplay) {
         {{"."}, "0."},
         {{"=", "5"}, "5"},
         {{"="}, "0"},
-        {{"7", "/", "0", "="}, "0"},
-        {{"5", "%", "2", "="}, "0"},
-        {{"2", "+", "3", "+", "4", "="}, "7"},
-        {{"9", "-", "4", "*", "3", "="}, "12"},
+        // An operator key computes what is pending, left to right.
+        {{"2", "+"}, "2"},
+        {{"2", "+", "3", "+"}, "5"},
+        {{"2", "+", "3", "+", "4", "="}, "9"},
+        {{"2", "+", "3", "*", "4", "="}, "20"},
+        {{"9", "-", "4", "*", "3", "="}, "15"},
+        {{"1", "+", "2", "+", "3", "+", "4", "-", "5", "="}, "5"},
+        {{"2", "+", "*", "3", "="}, "6"}, // the second operator replaces the first
+        {{"2", "+", "3", "*", "-", "1", "="}, "4"},
+        {{"2", "+", "="}, "4"},
+        {{"2", "+", "3", "=", "*", "4", "="}, "20"}, // after "=" the result goes on
+        {{"2", "+", "3", "=", "4", "+", "1", "="}, "5"},
+        {{"5", "="}, "5"},
+        {{"5", ".", "="}, "5."},
+        {{"5", "=", "="}, "5"},
+        // Remainder of the division.
+        {{"7", "%", "2", "="}, "1"},
+        {{"7", ".", "5", "%", "2", "="}, "1.5"},
+        {{"7", "+/-", "%", "2", "="}, "-1"},
+        {{"2", "%", "5", "="}, "2"},
+        {{"7", "%", "2", "+", "3", "="}, "4"},
+        // Division by zero, and what the keys do on "Errore".
+        {{"7", "/", "0", "="}, "Errore"},
+        {{"0", "/", "0", "="}, "Errore"},
+        {{"7", "%", "0", "="}, "Errore"},
+        {{"7", "/", "0", "+"}, "Errore"},
+        {{"7", "/", "0", "=", "5"}, "5"},
+        {{"7", "/", "0", "=", "5", "="}, "5"},
+        {{"7", "/", "0", "+", "3", "="}, "3"},
+        {{"7", "/", "0", "=", "C"}, "0"},
+        {{"7", "/", "0", "=", "C", "5", "="}, "5"},
+        {{"7", "/", "0", "=", "CE"}, "0"},
+        {{"7", "/", "0", "=", "BACK"}, "0"},
+        {{"7", "/", "0", "=", "."}, "0."},
+        {{"7", "/", "0", "=", ".", "5", "+", "1", "="}, "1.5"},
+        {{"7", "/", "0", "=", "="}, "Errore"},
+        {{"7", "/", "0", "=", "+", "2", "="}, "2"},
+        {{"7", "/", "0", "=", "*", "="}, "Errore"},
+        {{"7", "/", "0", "=", "sqrt"}, "Errore"},
+        {{"7", "/", "0", "=", "1/x"}, "Errore"},
+        {{"7", "/", "0", "=", "+/-"}, "Errore"},
+        {{"7", "/", "0", "=", "£ --> €"}, "Errore"},
+        {{"7", "/", "0", "=", "€ --> £"}, "Errore"},
+        {{"7", "/", "0", "=", "€ --> £", "4"}, "4"},
+        // C clears the pending operation too; CE only the number on show.
+        {{"2", "+", "3", "=", "C", "5", "="}, "5"},
+        {{"2", "+", "5", "C", "3", "="}, "3"},
+        {{"2", "+", "5", "CE", "3", "="}, "5"},
+        {{"2", "+", "CE", "="}, "2"},
+        {{"2", "+", "3", "=", "C", "4"}, "4"},
+        {{"2", "+", "3", "=", "C", ".", "5"}, "0.5"},
+        // The other keys right after an operator work on the number it shows.
+        {{"2", "+", "."}, "0."},
+        {{"3", "*", ".", "5", "="}, "1.5"},
+        {{"2", "+", "3", "+", ".", "5", "="}, "5.5"},
+        {{"9", "+", "sqrt", "="}, "12"},
+        {{"4", "+", "1/x", "="}, "4.25"},
+        {{"4", "+", "1/x", "5", "="}, "9"},
+        {{"5", "+", "1/x"}, "0.2"},
+        {{"5", "+", "+/-"}, "-5"},
+        {{"5", "+", "+/-", "="}, "0"},
+        {{"5", "+", "BACK"}, "0"},
+        {{"5", "+", "BACK", "="}, "5"},
+        {{"1", "+", "€ --> £", "="}, "1937.27"},
+        // Kept as they were.
         {{"2", "+", "3", "=", "4"}, "4"},
         {{"2", "+", "3", "=", "."}, "5."},
         {{"2", "+", "3", "=", ".", "1"}, "1"},
@@ -89,25 +157,19 @@ TEST(CalculatorKeys, SequencesGiveTheDisplay) {
         {{"4", "1/x"}, "0.25"},
         {{"4", "1/x", "5"}, "0.255"},
         {{"0", "1/x"}, "0"},
-        {{"5", "+", "1/x"}, ""},
         {{"0", ".", "1", "+", "0", ".", "2", "="}, "0.3"},
-        {{"3", "*", ".", "5", "="}, "1.5"},
         {{"1", "/", "3", "="}, "0.333333333333333"},
         {{"1", "2", "+/-"}, "-12"},
         {{"1", "2", "+/-", "3"}, "-123"},
         {{"1", "2", "+/-", "+/-"}, "12"},
-        {{"5", "+", "+/-"}, "0"},
         {{"7", "BACK"}, "0"},
         {{"1", "2", "3", "BACK"}, "12"},
         {{"0", "-", "5", "=", "BACK"}, "-"},
         {{"0", "-", "5", "=", "BACK", "3"}, "3"},
-        {{"2", "+", "5", "C", "3", "="}, "5"},
-        {{"2", "+", "5", "CE", "3", "="}, "5"},
-        {{"2", "+", "3", "=", "C", "4"}, "4"},
-        // Mended: these used to stop the program.
-        {{"5", "+", "BACK"}, "0"},
-        {{"4", "+/-", "sqrt"}, "-4"},
+        // A square root without a real result.
+        {{"4", "+/-", "sqrt"}, "Errore"},
         {{"4", "+/-", "sqrt", "7"}, "7"},
+        {{"2", "+", "4", "+/-", "sqrt", "="}, "Errore"},
         // Conversions show their text and start a new number.
         {{"1", "0", "0", "0", "£ --> €"}, "0.51"},
         {{"1", "€ --> £"}, "1936.27"},
@@ -125,16 +187,13 @@ TEST(CalculatorKeys, SequencesGiveTheDisplay) {
     for (const auto& c : casi) {
         calculator w;
         premi(w, c.tasti);
-        std::string sequenza;
-        for (const char* t : c.tasti)
-            sequenza += std::string(t) + " ";
-        EXPECT_EQ(display(w).toStdString(), c.atteso) << sequenza;
+        EXPECT_EQ(display(w).toStdString(), c.atteso) << sequenza(c.tasti);
     }
 }
 
-TEST(CalculatorKeys, PendingOperationSurvivesClearAndRepeats) {
+TEST(CalculatorKeys, ClearEndsThePendingOperationClearEntryKeepsIt) {
     calculator w;
-    premi(w, {"6", "*", "7", "C"});
+    premi(w, {"6", "*", "7", "CE"});
     EXPECT_EQ(w.Stato().PrimoOperando, 6);
     EXPECT_EQ(w.Stato().Operatore, "*");
     premi(w, {"2", "="});
@@ -143,36 +202,53 @@ TEST(CalculatorKeys, PendingOperationSurvivesClearAndRepeats) {
     EXPECT_TRUE(w.Stato().NuovoNumero);
     premi(w, {"="});
     EXPECT_EQ(display(w), "72");
+
+    premi(w, {"+", "3", "C"});
+    EXPECT_EQ(display(w), "0");
+    EXPECT_EQ(w.Stato().PrimoOperando, 0);
+    EXPECT_TRUE(w.Stato().Operatore.isEmpty());
+    premi(w, {"4", "="});
+    EXPECT_EQ(display(w), "4");
 }
 
-TEST(CalculatorKeys, OverflowKeepsTheDisplayAndStartsANewNumber) {
+// No key shows an infinity or a NaN: what has no result shows "Errore", and no key goes on
+// from it but those that start afresh.
+TEST(CalculatorKeys, BeyondTheRangeOfADoubleShowsErrore) {
     calculator w;
     const std::vector<const char*> quindiciNove(15, "9");
     premi(w, quindiciNove);
     premi(w, {"*"});
     premi(w, quindiciNove);
-    // Each "=" multiplies by about 1E+15: past 1E+308 the display stops changing.
-    QString prima;
-    for (int i = 0; i < 25; ++i) {
-        prima = display(w);
+    // Each "=" multiplies by about 1E+15: past 1E+308 there is no result.
+    for (int i = 0; i < 25 && display(w) != "Errore"; ++i) {
+        EXPECT_GT(calc::ValoreDisplay(display(w)), 1e14) << display(w).toStdString();
         premi(w, {"="});
     }
-    EXPECT_EQ(display(w), prima);
-    EXPECT_GT(calc::ValoreDisplay(display(w)), 1e290) << display(w).toStdString();
-    premi(w, {"+/-"});
-    EXPECT_TRUE(display(w).startsWith(u'-'));
+    EXPECT_EQ(display(w), "Errore");
+    premi(w, {"+/-", "=", "sqrt"});
+    EXPECT_EQ(display(w), "Errore");
     premi(w, {"5"});
     EXPECT_EQ(display(w), "5");
 
-    // An operand typed beyond the range of a double.
-    calculator t;
-    t.TxtScreen->setText(QString(400, u'9'));
-    premi(t, {"+/-"});
-    EXPECT_EQ(display(t), QString(400, u'9'));
-    premi(t, {"sqrt"});
-    EXPECT_EQ(display(t), QString(400, u'9'));
-    premi(t, {"1"});
-    EXPECT_EQ(display(t), "1");
+    // Operands typed beyond the range of a double.
+    const struct {
+        const char* nome;
+        std::vector<const char*> prima; // keys before the operand is typed
+        const char* tasto;
+    } casi[] = {
+        {"change of sign", {}, "+/-"},       {"square root", {}, "sqrt"},
+        {"reciprocal", {}, "1/x"},           {"first operand", {}, "+"},
+        {"second operand", {"1", "+"}, "="},
+    };
+    for (const auto& c : casi) {
+        calculator t;
+        premi(t, c.prima);
+        t.TxtScreen->setText(QString(400, u'9'));
+        premi(t, {c.tasto});
+        EXPECT_EQ(display(t), "Errore") << c.nome;
+        premi(t, {"1"});
+        EXPECT_EQ(display(t), "1") << c.nome;
+    }
 }
 
 TEST(CalculatorKeyboard, DisplayTakesOnlyDigitsAndBackspace) {
@@ -206,6 +282,43 @@ TEST(CalculatorKeyboard, DisplayTakesOnlyDigitsAndBackspace) {
     EXPECT_EQ(display(r), "54");
     premi(r, {"1"});
     EXPECT_EQ(display(r), "1");
+}
+
+// A digit typed on "Errore", or on the first operand an operator key shows, begins a new
+// number as the digit keys do; "Errore" itself cannot be edited.
+TEST(CalculatorKeyboard, TypedDigitsStartAfreshOnErroreAndAfterAnOperator) {
+    calculator w;
+    QLineEdit* s = w.TxtScreen;
+    premi(w, {"2", "+"});
+    digita(s, "34");
+    EXPECT_EQ(display(w), "34");
+    premi(w, {"="});
+    EXPECT_EQ(display(w), "36");
+
+    premi(w, {"1", "+"});
+    digita(s, Qt::Key_Backspace, "\b");
+    EXPECT_EQ(display(w), "");
+    premi(w, {"="});
+    EXPECT_EQ(display(w), "1");
+
+    premi(w, {"7", "/", "0", "="});
+    ASSERT_EQ(display(w), "Errore");
+    EXPECT_TRUE(s->isReadOnly());
+    s->setCursorPosition(0);
+    digita(s, Qt::Key_Delete, QString(QChar(0x7f)));
+    digita(s, ".+");
+    EXPECT_EQ(display(w), "Errore");
+    digita(s, "5");
+    EXPECT_EQ(display(w), "5");
+    EXPECT_FALSE(s->isReadOnly());
+    premi(w, {"="});
+    EXPECT_EQ(display(w), "5");
+
+    premi(w, {"/", "0", "="});
+    ASSERT_EQ(display(w), "Errore");
+    digita(s, Qt::Key_Backspace, "\b");
+    EXPECT_EQ(display(w), "0");
+    EXPECT_FALSE(s->isReadOnly());
 }
 
 TEST(CalculatorClose, QuestionAnsweredNoKeepsWindowAndState) {

@@ -18,10 +18,10 @@ struct Caso {
 };
 
 // Field values the formulas below name: a missing key has no field at all.
-const QHash<QString, QString> valori{{"a", "2"},       {"ab", "5"},     {"prezzo", "3"},
-                                     {"testo", "abc"}, {"vuoto", ""},   {"mille", "1 000"},
-                                     {"mezzo", "0,5"}, {"half", "0.5"}, {"b", "100000"},
-                                     {"inf", "4"},     {"nan", "5"}};
+const QHash<QString, QString> valori{
+    {"a", "2"},         {"ab", "5"},         {"prezzo", "3"},   {"testo", "abc"}, {"vuoto", ""},
+    {"mille", "1 000"}, {"mezzo", "0,5"},    {"half", "0.5"},   {"b", "100000"},  {"inf", "4"},
+    {"nan", "5"},       {"importo", "12.5"}, {"costo", "35,50"}};
 
 ValoreNome risolvi(const QString& nome) {
     if (nome == "senzavalore")
@@ -43,8 +43,9 @@ const Caso casi[] = {
     {"integer division", "7 \\ 2", "3", "3"},
     {"division before multiplication", "8 / 2 * 4", "16", "16"},
     {"integer division before multiplication", "3 * 5 \\ 2", "6", "6"},
-    {"integer division rounds halves to even up", "7,5 \\ 2", "4", "37"},
-    {"integer division rounds halves to even down", "6,5 \\ 2", "3", "32"},
+    {"integer division rounds halves to even up", "7,5 \\ 2", "4", n3},
+    {"integer division rounds halves to even down", "6,5 \\ 2", "3", n3},
+    {"integer division of a point decimal", "7.5 \\ 2", n3, "4"},
     {"decimal result", "10 / 4", "2,5", "2.5"},
     {"group joins the digits beside it", "2 ( 3 )", "23", "23"},
     {"two groups join", "( 2 ) ( 3 )", "23", "23"},
@@ -72,8 +73,14 @@ const Caso casi[] = {
     {"unknown field", "nessuno + 1", "Formula non risolvibile #1", "Formula non risolvibile #1"},
     {"field without a value", "senzavalore + 1", "Formula non risolvibile #2",
      "Formula non risolvibile #2"},
-    {"value with the locale's separator", "mezzo * 4", "2", "20"},
-    {"value with the other separator", "half * 4", "20", "2"},
+    {"value with the locale's separator", "mezzo * 4", "2", n3},
+    {"value with the other separator", "half * 4", n3, "2"},
+    {"point decimal is no grouping", "importo * 4", n3, "50"},
+    {"comma decimal is no grouping", "costo * 6", "213", n3},
+    {"constant with a point decimal", "12.5 * 4", n3, "50"},
+    {"constant with a comma decimal", "35,50 * 6", "213", n3},
+    {"constant grouped in thousands", "1.000 * 2", "2000", "2"},
+    {"constant grouped with decimals", "1.000,5 * 2", "2001", n3},
     {"fifteen digits", "10 ^ 14", "100000000000000", "100000000000000"},
     {"huge result in exponent form", "10 ^ 15", "1E+15", "1E+15"},
     {"huge partial result keeps its value", "10 ^ 15 + 1", "1E+15", "1E+15"},
@@ -106,6 +113,51 @@ TEST_P(Formule, EdgeTable) {
 
 INSTANTIATE_TEST_SUITE_P(Locali, Formule, testing::Bool(),
                          [](const auto& p) { return p.param ? "it_IT" : "en_US"; });
+
+// A value read as an operand: the other of "," and "." only groups thousands before the
+// decimal separator; anywhere else the value is no number. Each value is read where a
+// formula holds nothing else, as a left operand and as a right one.
+TEST_P(Formule, OperandsReadWithTheUsersDecimalSeparator) {
+    const bool italiano = GetParam();
+    const QLocale locale(italiano ? "it_IT" : "en_US");
+    const struct {
+        const char* nome;
+        const char* valore;
+        const char* italiano;
+        const char* inglese;
+    } casi[] = {
+        {"whole number", "12", "12", "12"},
+        {"negative whole number", "-12", "-12", "-12"},
+        {"point decimal", "12.5", n3, "12.5"},
+        {"comma decimal", "35,50", "35,5", n3},
+        {"point thousands", "1.000", "1000", "1"},
+        {"comma thousands", "1,000", "1", "1000"},
+        {"negative point thousands", "-1.000", "-1000", "-1"},
+        {"point thousands, comma decimals", "12.500,5", "12500,5", n3},
+        {"point thousand, comma decimal", "1.000,5", "1000,5", n3},
+        {"comma thousand, point decimal", "1,000.5", n3, "1000.5"},
+        {"millions", "1.000.000", "1000000", n3},
+        {"millions with decimals", "123.456.789,25", "123456789,25", n3},
+        {"two digits after the point", "1.00", n3, "1"},
+        {"four digits after the point", "1.0000", n3, "1"},
+        {"four digits before the point", "1234.567", n3, "1234.567"},
+        {"first group empty, point", ".500", n3, "0.5"},
+        {"first group empty, comma", ",500", "0,5", n3},
+        {"two points together", "1..000", n3, n3},
+        {"short last group", "1.000.00", n3, n3},
+        {"trailing comma", "5,", "5", n3},
+        {"blanks dropped", "1 000", "1000", "1000"},
+    };
+    for (const auto& c : casi) {
+        const auto risolviX = [&](const QString& nome) {
+            return nome == "x" ? ValoreNome{ValoreNome::Trovato, c.valore} : ValoreNome{};
+        };
+        const QString atteso = QString::fromUtf8(italiano ? c.italiano : c.inglese);
+        for (const char* formula : {"x", "x - 0", "0 + x"})
+            EXPECT_EQ(ValutaFormula(formula, risolviX, locale), atteso)
+                << c.nome << ": " << c.valore << " in " << formula;
+    }
+}
 
 TEST(MathEval, FailureGivesZeroAndNeverThrows) {
     double v = 99;
@@ -170,15 +222,20 @@ TEST_F(FormuleDatabase, NamesAndValuesComeFromTheRecordOfTheCollection) {
     aggiungiValore(prezzo, 1, "10,5");
     aggiungiValore(spese, 1, "2");
     aggiungiValore(prezzo, 2, "4");
+    aggiungiValore(prezzo, 3, "1.000,5");
+    aggiungiValore(spese, 3, "2");
+    aggiungiValore(prezzo, 4, "12.5");
+    aggiungiValore(spese, 4, "2");
+    const char* const n1 = "Formula non risolvibile #1";
+    const char* const n2 = "Formula non risolvibile #2";
     const struct {
         const char* formula;
-        const char* record1;
-        const char* record2;
+        const char* record[4];
     } casi[] = {
-        {"( prezzo + spese ) * 2", "25", "Formula non risolvibile #2"},
-        {"PREZZO - SPESE", "8,5", "Formula non risolvibile #2"},
-        {"prezzo - sconto", "Formula non risolvibile #1", "Formula non risolvibile #1"},
-        {"prezzo' + 1", "Formula non risolvibile #1", "Formula non risolvibile #1"},
+        {"( prezzo + spese ) * 2", {"25", n2, "2005", n3}},
+        {"PREZZO - SPESE", {"8,5", n2, "998,5", n3}},
+        {"prezzo - sconto", {n1, n1, n1, n1}},
+        {"prezzo' + 1", {n1, n1, n1, n1}},
     };
     std::vector<qint32> campi;
     for (const auto& k : casi)
@@ -186,12 +243,12 @@ TEST_F(FormuleDatabase, NamesAndValuesComeFromTheRecordOfTheCollection) {
             aggiungiCampo(c, {.nome = "f" + QString::number(campi.size()), .formula = k.formula}));
     // A formula on a field of another kind is not computed.
     aggiungiCampo(c, {.nome = "nota", .tipo = "memo", .formula = "prezzo * 2"});
-    const QHash<qint32, QString> primo = RisultatiFormule(c, 1);
-    const QHash<qint32, QString> secondo = RisultatiFormule(c, 2);
-    EXPECT_EQ(primo.size(), 4);
-    for (size_t i = 0; i < campi.size(); ++i) {
-        EXPECT_EQ(primo.value(campi[i]), casi[i].record1) << casi[i].formula;
-        EXPECT_EQ(secondo.value(campi[i]), casi[i].record2) << casi[i].formula;
+    for (qint32 r = 1; r <= 4; ++r) {
+        const QHash<qint32, QString> risultati = RisultatiFormule(c, r);
+        EXPECT_EQ(risultati.size(), 4) << "record " << r;
+        for (size_t i = 0; i < campi.size(); ++i)
+            EXPECT_EQ(risultati.value(campi[i]), casi[i].record[r - 1])
+                << casi[i].formula << ", record " << r;
     }
     QLocale::setDefault(QLocale::c());
 }

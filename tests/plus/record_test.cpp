@@ -439,6 +439,25 @@ TEST_F(DischiAperti, FormulaFieldsAreStoredWithTheirRecordAndFoundByExportAndSea
     EXPECT_EQ(righe[0], "doppio\tprezzo\ttotale\r");
     EXPECT_EQ(righe[1], "2,00012\t6\t1,00006\r");
     QFile::remove(file);
+
+    // A value written with the other separator is grouping only where it groups thousands;
+    // otherwise no number is stored in its place.
+    const struct {
+        const char* prezzo;
+        const char* totale;
+        const char* doppio;
+    } modifiche[] = {
+        {"12.5", "Formula non risolvibile #3", "Formula non risolvibile #3"},
+        {"1.000", "1,01", "2,02"},
+    };
+    for (const auto& m : modifiche) {
+        f.Toolbar1_ButtonClick("edit");
+        scrivi(controllo(f, prezzo), m.prezzo);
+        f.Toolbar1_ButtonClick("ok");
+        EXPECT_EQ(ValoriRecord(c, 1).value(totale), m.totale) << m.prezzo;
+        EXPECT_EQ(ValoriRecord(c, 1).value(doppio), m.doppio) << m.prezzo;
+        EXPECT_EQ(TestoValoreControllo(controllo(f, totale)), m.totale) << m.prezzo;
+    }
     QLocale::setDefault(QLocale::c());
 }
 
