@@ -4,12 +4,10 @@
 #include "support/serviziprova.h"
 #include "support/testenv.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -63,17 +61,46 @@ bool vivo(qint64 pid, const QByteArray& nome) {
     return riga.mid(chiude + 2, 1) != "Z";
 }
 
-// Waits up to the tests' deadline for the process to end; true when it did.
-bool finisce(qint64 pid, const QByteArray& nome) {
-    const QDeadlineTimer scadenza(testenv::kAttesa);
-    while (vivo(pid, nome) && !scadenza.hasExpired())
-        QThread::msleep(20);
-    return !vivo(pid, nome);
+// Waits up to the tests' deadline for the process to run under that name (a child just
+// forked is its parent's copy until it runs its own program); true when it does.
+bool avviato(qint64 pid, const QByteArray& nome) {
+    return testenv::attendi([&] { return vivo(pid, nome); });
 }
 
-qint64 pidIn(const QString& file) {
+// Waits up to the tests' deadline for the process to end; true when it did.
+bool finisce(qint64 pid, const QByteArray& nome) {
+    return testenv::attendi([&] { return !vivo(pid, nome); });
+}
+
+// The pid a shell wrote to the file with echo, once the file holds its whole line: the file
+// exists, empty, before the number is in it. 0 while it does not.
+qint64 pidScritto(const QString& file) {
     QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray riga = f.readAll();
+    return riga.endsWith('\n') ? riga.trimmed().toLongLong() : 0;
+}
+
+// The pid in the file, waiting up to the tests' deadline for it to be written; 0 if never.
+qint64 pidIn(const QString& file) {
+    qint64 pid = 0;
+    testenv::attendi([&] { return (pid = pidScritto(file)) > 0; });
+    return pid;
+}
+
+// What ends a call to a stand-in helper that does not end it by itself.
+enum class Fine {
+    Aiutante,  // the helper answers or ends
+    Chiamante, // the caller stops it
+    Silenzio,  // it sends nothing for the short limit below
+};
+// The silence limit of a call meant to end for its silence; any other call gets the tests'
+// deadline, since a loaded machine may keep a helper quiet for seconds before it answers.
+constexpr int kSilenzio = 2000;
+
+int limiteSilenzio(Fine fine) {
+    return fine == Fine::Silenzio ? kSilenzio : testenv::kAttesa;
 }
 
 TEST(Scanner, ListsTheConfiguredDevices) {
@@ -194,33 +221,33 @@ TEST(Scanner, AHelperThatMisbehavesCostsOneCall) {
         const char* nome;
         QByteArray corpo;
         QByteArray risposta;
-        bool stop; // the caller stops the call once the helper runs
+        Fine fine; // a stop by the caller comes as soon as the helper runs
         scanner::Result esito;
         const char* errore; // part of the error text
     } casi[] = {
         {"hangs before answering", "cat \"$RISPOSTA\"; exec sleep 600",
-         record(pr::kRisoluzione, interi({0, 0})), false, scanner::Result::Failed,
+         record(pr::kRisoluzione, interi({0, 0})), Fine::Silenzio, scanner::Result::Failed,
          "non ha risposto per 2 secondi"},
         {"hangs in the middle of the picture", "cat \"$RISPOSTA\"; exec sleep 600",
-         quadro.left(quadro.size() - pr::kTesta), false, scanner::Result::Failed,
+         quadro.left(quadro.size() - pr::kTesta), Fine::Silenzio, scanner::Result::Failed,
          "non ha risposto"},
         {"hangs letting the device go", "cat \"$RISPOSTA\"; exec sleep 600",
-         quadro + record(pr::kFatto), false, scanner::Result::Complete, ""},
+         quadro + record(pr::kFatto), Fine::Aiutante, scanner::Result::Complete, ""},
         {"fails, then hangs", "cat \"$RISPOSTA\"; exec sleep 600",
-         record(pr::kErrore, "Document feeder jammed"), false, scanner::Result::Failed,
+         record(pr::kErrore, "Document feeder jammed"), Fine::Aiutante, scanner::Result::Failed,
          "Document feeder jammed"},
-        {"stops when asked", "exec sleep 600", QByteArray(), true, scanner::Result::Cancelled,
-         "annullata"},
-        {"ignores the request to stop", "trap '' TERM; exec sleep 600", QByteArray(), true,
+        {"stops when asked", "exec sleep 600", QByteArray(), Fine::Chiamante,
          scanner::Result::Cancelled, "annullata"},
-        {"dies", "cat \"$RISPOSTA\"; kill -KILL $$", quadro, false, scanner::Result::Failed,
-         "si è interrotto"},
-        {"ends without an answer", "exit 0", QByteArray(), false, scanner::Result::Failed,
+        {"ignores the request to stop", "trap '' TERM; exec sleep 600", QByteArray(),
+         Fine::Chiamante, scanner::Result::Cancelled, "annullata"},
+        {"dies", "cat \"$RISPOSTA\"; kill -KILL $$", quadro, Fine::Aiutante,
+         scanner::Result::Failed, "si è interrotto"},
+        {"ends without an answer", "exit 0", QByteArray(), Fine::Aiutante, scanner::Result::Failed,
          "senza risposta (codice 0)"},
-        {"is something else", "echo Velmora", QByteArray(), false, scanner::Result::Failed,
+        {"is something else", "echo Velmora", QByteArray(), Fine::Aiutante, scanner::Result::Failed,
          "Risposta non valida"},
         {"sends a picture it never began", "cat \"$RISPOSTA\"; exit 0",
-         record(pr::kDati, "xx") + record(pr::kFatto), false, scanner::Result::Failed,
+         record(pr::kDati, "xx") + record(pr::kFatto), Fine::Aiutante, scanner::Result::Failed,
          "Risposta non valida"},
     };
     for (const Caso& c : casi) {
@@ -230,8 +257,8 @@ TEST(Scanner, AHelperThatMisbehavesCostsOneCall) {
         QFile::remove(bmp);
         const int figli = testenv::ProcessiFigli();
         scanner::Wait attesa;
-        attesa.silenceLimit = 2000;
-        attesa.progress = [&](qint64, qint64) { return !c.stop; };
+        attesa.silenceLimit = limiteSilenzio(c.fine);
+        attesa.progress = [&](qint64, qint64) { return c.fine != Fine::Chiamante; };
         QString errore;
         EXPECT_EQ(scanner::AcquireToBitmap(QStringLiteral("test:0"), bmp, &errore, attesa),
                   c.esito);
@@ -250,7 +277,7 @@ TEST(Scanner, AHelperThatMisbehavesCostsOneCall) {
     // The listing alike; a missing helper is a failure that says where it was looked for.
     testenv::AiutanteScansioneFinto("exec sleep 600");
     scanner::Wait breve;
-    breve.silenceLimit = 2000;
+    breve.silenceLimit = kSilenzio;
     scanner::Result esito = scanner::Result::Complete;
     EXPECT_TRUE(scanner::Devices(breve, &esito).empty());
     EXPECT_EQ(esito, scanner::Result::Failed);
@@ -450,16 +477,18 @@ TEST(Scanner, WhatTheHelperStartedEndsWithIt) {
         const char* nome;
         QByteArray corpo;
         QByteArray risposta;
-        bool stop;
+        Fine fine;
         scanner::Result esito;
     } casi[] = {
-        {"answers and ends", "cat \"$RISPOSTA\"; exit 0", immagine, false,
+        {"answers and ends", "cat \"$RISPOSTA\"; exit 0", immagine, Fine::Aiutante,
          scanner::Result::Complete},
-        {"fails and ends", "cat \"$RISPOSTA\"; exit 2", record(pr::kErrore, "Jammed"), false,
+        {"fails and ends", "cat \"$RISPOSTA\"; exit 2", record(pr::kErrore, "Jammed"),
+         Fine::Aiutante, scanner::Result::Failed},
+        {"ends without an answer", "exit 0", QByteArray(), Fine::Aiutante, scanner::Result::Failed},
+        {"stopped by the caller", "exec sleep 600", QByteArray(), Fine::Chiamante,
+         scanner::Result::Cancelled},
+        {"silent too long", "exec sleep 600", QByteArray(), Fine::Silenzio,
          scanner::Result::Failed},
-        {"ends without an answer", "exit 0", {}, false, scanner::Result::Failed},
-        {"stopped by the caller", "exec sleep 600", {}, true, scanner::Result::Cancelled},
-        {"silent too long", "exec sleep 600", {}, false, scanner::Result::Failed},
     };
     const QString figlio = testenv::root() + "/figlio";
     for (const Caso& c : casi) {
@@ -468,8 +497,12 @@ TEST(Scanner, WhatTheHelperStartedEndsWithIt) {
         testenv::AiutanteScansioneFinto(
             "sleep 601 & echo $! > '" + figlio.toUtf8() + "'\n" + c.corpo, c.risposta);
         scanner::Wait attesa;
-        attesa.silenceLimit = 2000;
-        attesa.progress = [&](qint64, qint64) { return !c.stop || !QFile::exists(figlio); };
+        attesa.silenceLimit = limiteSilenzio(c.fine);
+        // Nothing ends the helper before its child's pid is written (the file exists, empty,
+        // before it is): the caller waits for it, then stops the call if that is the case.
+        attesa.progress = [&](qint64, qint64) {
+            return pidIn(figlio) == 0 || c.fine != Fine::Chiamante;
+        };
         EXPECT_EQ(scanner::AcquireToBitmap(QStringLiteral("test:0"), testenv::root() + "/scan.bmp",
                                            nullptr, attesa),
                   c.esito);
@@ -499,8 +532,9 @@ TEST(Scanner, TheHelperEndsItsGroupWhenTheProgramDies) {
     const qint64 aiutante = pidIn(cartella + "/aiutante"), figlio = pidIn(cartella + "/figlio");
     ASSERT_GT(aiutante, 0);
     ASSERT_GT(figlio, 0);
-    EXPECT_TRUE(vivo(aiutante, "velmora-scan"));
-    EXPECT_TRUE(vivo(figlio, "sleep"));
+    // The driver's stand-in is a copy of the shell until it runs sleep.
+    EXPECT_TRUE(avviato(aiutante, "velmora-scan"));
+    EXPECT_TRUE(avviato(figlio, "sleep"));
     programma.kill();
     programma.waitForFinished(testenv::kAttesa);
     EXPECT_TRUE(finisce(aiutante, "velmora-scan"));

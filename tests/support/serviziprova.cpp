@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace testenv {
 
@@ -46,6 +47,16 @@ QByteArray attendiUscita(QProcess& p, const QByteArray& segno, int millisecondi)
         letto += p.readAllStandardOutput();
     }
     return letto;
+}
+
+bool attendi(const std::function<bool()>& condizione, int millisecondi) {
+    const QDeadlineTimer limite(millisecondi);
+    while (!condizione()) {
+        if (limite.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
 }
 
 bool avviaFiglio(QProcess& p, const QString& test,

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,9 @@ inline constexpr int kAttesa = 60000;
 // Reads the process's standard output until it holds the mark, the process ends or the
 // deadline passes, and returns what was read (check it for the mark).
 QByteArray attendiUscita(QProcess& p, const QByteArray& segno, int millisecondi = kAttesa);
+// Checks the condition, with this thread's events running in between, until it holds or the
+// deadline passes; true when it held.
+bool attendi(const std::function<bool()>& condizione, int millisecondi = kAttesa);
 // Starts this test program again as a child that runs only the disabled test `test`
 // ("Suite.DISABLED_Name"), with the variables added to its environment; true once started.
 bool avviaFiglio(QProcess& p, const QString& test,
