@@ -82,13 +82,14 @@ EsitoImport importa(const QString& sorgente, const QString& percorsoDb) {
     CreaTabellaCollezione(db, colLibri, NomeCollezione(colLibri));
     ImpostaRecordsetCollezione(colLibri, db.OpenRecordset(NomeCollezione(colLibri)));
     RigheDaFile righe(sorgente);
-    QString intestazione;
-    righe.Prossima(intestazione);
-    const QStringList nomi = *ColonneIntestazione(intestazione, u';');
+    RecordDelimitati record = RecordDaRighe(righe, u';');
+    QStringList intestazione;
+    record.Prossimo(intestazione);
+    const QStringList nomi = *ColonneIntestazione(intestazione);
     std::vector<CoppiaImport> coppie;
     for (int i = 0; i < nomi.size(); ++i)
         coppie.push_back({nomi[i], nomi[i], static_cast<qint16>(i)});
-    LettoreDelimitato lettore(righe, u';', coppie, SchemaCollezione(colLibri),
+    LettoreDelimitato lettore(record, coppie, SchemaCollezione(colLibri),
                               QDateTime(QDate::currentDate(), QTime(0, 0)));
     const EsitoImport esito = AggiungiRecord(
         db, colLibri, [&](RecordImport& r) { return lettore.Prossimo(r); }, [] { return true; });
@@ -176,12 +177,13 @@ void BM_LetturaDelimitata(benchmark::State& state) {
     const QString sorgente = file(state.range(0));
     for (auto _ : state) {
         RigheDaFile righe(sorgente);
-        QString intestazione;
-        righe.Prossima(intestazione);
+        RecordDelimitati record = RecordDaRighe(righe, u';');
+        QStringList intestazione;
+        record.Prossimo(intestazione);
         std::vector<CoppiaImport> coppie;
         for (int i = 0; i < Colonne.size(); ++i)
             coppie.push_back({Colonne[i], Colonne[i], static_cast<qint16>(i)});
-        LettoreDelimitato lettore(righe, u';', coppie, SchemaCollezione(colLibri),
+        LettoreDelimitato lettore(record, coppie, SchemaCollezione(colLibri),
                                   QDateTime(QDate::currentDate(), QTime(0, 0)));
         RecordImport r;
         qint64 n = 0;
@@ -267,11 +269,12 @@ EsitoImport importaComeDelimitato(const QString& sorgente, const QString& percor
     CreaTabellaCollezione(db, colRubrica, NomeCollezione(colRubrica));
     ImpostaRecordsetCollezione(colRubrica, db.OpenRecordset(NomeCollezione(colRubrica)));
     RigheDaFile righe(sorgente);
-    QString intestazione;
-    righe.Prossima(intestazione);
+    RecordDelimitati record = RecordDaRighe(righe, u';');
+    QStringList intestazione;
+    record.Prossimo(intestazione);
     const std::vector<CoppiaImport> coppie = {
         {"Nome", "nome", 0}, {"Cognome", "cognome", 1}, {"Note", "note", 2}};
-    LettoreDelimitato lettore(righe, u';', coppie, SchemaCollezione(colRubrica),
+    LettoreDelimitato lettore(record, coppie, SchemaCollezione(colRubrica),
                               QDateTime(QDate::currentDate(), QTime(0, 0)));
     const EsitoImport esito = AggiungiRecord(
         db, colRubrica, [&](RecordImport& r) { return lettore.Prossimo(r); }, [] { return true; });
@@ -342,11 +345,12 @@ void BM_PiccoMemoriaRigaInfinita(benchmark::State& state) {
                 CreaTabellaCollezione(d, colLibri, NomeCollezione(colLibri));
                 ImpostaRecordsetCollezione(colLibri, d.OpenRecordset(NomeCollezione(colLibri)));
                 RigheDaFile righe(sorgente);
-                QString intestazione;
-                righe.Prossima(intestazione);
+                RecordDelimitati record = RecordDaRighe(righe, u';');
+                QStringList intestazione;
+                record.Prossimo(intestazione);
                 const std::vector<CoppiaImport> coppie = {{"titolo", "titolo", 0},
                                                           {"autore", "autore", 1}};
-                LettoreDelimitato lettore(righe, u';', coppie, SchemaCollezione(colLibri),
+                LettoreDelimitato lettore(record, coppie, SchemaCollezione(colLibri),
                                           QDateTime(QDate::currentDate(), QTime(0, 0)));
                 AggiungiRecord(d, colLibri, [&](RecordImport& r) { return lettore.Prossimo(r); });
                 ChiudiRecordsetCollezione(colLibri);

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-std::optional<QStringList> ColonneIntestazione(const QString& intestazione, QChar separatore) {
-    if (!intestazione.contains(separatore) || intestazione.count(separatore) >= MassimoColonne)
+std::optional<QStringList> ColonneIntestazione(const QStringList& intestazione) {
+    if (intestazione.size() < 2 || intestazione.size() > MassimoColonne)
         return std::nullopt;
-    return DividiRiga(intestazione, separatore);
+    return intestazione;
 }
 
 QVariant ValoreImportato(const QString& testo, int tipoColonna) {
@@ -47,11 +47,10 @@ QVariant ValoreImportato(const QString& testo, int tipoColonna) {
     }
 }
 
-LettoreDelimitato::LettoreDelimitato(SorgenteRighe& righe, QChar separatore,
-                                     std::vector<CoppiaImport> coppie,
+LettoreDelimitato::LettoreDelimitato(RecordDelimitati& record, std::vector<CoppiaImport> coppie,
                                      const std::vector<dao::FieldDef>& colonne,
                                      const QDateTime& oggi)
-    : m_righe(righe), m_separatore(separatore), m_coppie(std::move(coppie)) {
+    : m_record(record), m_coppie(std::move(coppie)) {
     for (size_t i = 1; i < colonne.size(); ++i) {
         const dao::FieldDef& f = colonne[i];
         QVariant predefinito = 0;
@@ -72,42 +71,27 @@ LettoreDelimitato::LettoreDelimitato(SorgenteRighe& righe, QChar separatore,
 }
 
 bool LettoreDelimitato::Prossimo(RecordImport& record) {
-    QString riga;
     for (;;) {
-        if (!m_righe.Prossima(riga))
-            return false;
-        if (!m_righe.TroppoLunga())
+        const RecordDelimitati::Esito esito = m_record.Prossimo(m_valori, m_ultimoIndice + 1);
+        if (esito == RecordDelimitati::Esito::Record)
             break;
+        if (esito != RecordDelimitati::Esito::TroppoLungo)
+            return false;
         m_scarti.Annota({Scarto::Saltato,
-                         m_righe.Numero(),
+                         m_record.Riga(),
                          {},
                          QStringLiteral("Riga %1: più lunga di %2 MB, non importata")
-                             .arg(m_righe.Numero())
+                             .arg(m_record.Riga())
                              .arg(MegabyteMassimiRiga)});
-    }
-    // The values up to the last one a pair asks for; an empty line has none.
-    m_valori.clear();
-    if (!riga.isEmpty()) {
-        const QStringView testo(riga);
-        qsizetype inizio = 0;
-        while (static_cast<qsizetype>(m_valori.size()) <= m_ultimoIndice) {
-            const qsizetype sep = testo.indexOf(m_separatore, inizio);
-            m_valori.push_back(testo.mid(inizio, sep < 0 ? testo.size() - inizio : sep - inizio));
-            if (sep < 0)
-                break;
-            inizio = sep + 1;
-        }
     }
     record = m_predefiniti;
     for (size_t i = 0; i < m_coppie.size(); ++i) {
         const CoppiaImport& c = m_coppie[i];
-        if (c.Indice < 0 || c.Indice >= static_cast<qsizetype>(m_valori.size())) {
-            m_scarti.Annota({Scarto::ValoreMancante, m_righe.Numero(), c.Campo, {}});
+        if (c.Indice < 0 || c.Indice >= m_valori.size()) {
+            m_scarti.Annota({Scarto::ValoreMancante, m_record.Riga(), c.Campo, {}});
             continue;
         }
-        record.emplace_back(
-            c.Campo,
-            ValoreImportato(m_valori[static_cast<size_t>(c.Indice)].toString(), m_tipi[i]));
+        record.emplace_back(c.Campo, ValoreImportato(m_valori[c.Indice], m_tipi[i]));
     }
     return true;
 }

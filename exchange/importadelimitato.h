@@ -1,6 +1,8 @@
 #pragma once
-// The delimited text file: a header of column names, then one record per line, values
-// split exactly at the separator (no quotes, no trimming).
+// The delimited text file: a header of column names, then one record per line, values split
+// at the separator and nothing trimmed; a value in double quotes, as spreadsheets write one
+// that holds the separator, a quote or a line break, is read without its quotes and may take
+// a record over several lines.
 
 #include "exchange/importarecord.h"
 #include "exchange/importarighe.h"
@@ -22,38 +24,38 @@ struct CoppiaImport {
 // Columns a header may have: a pair keeps its column's place in 16 bits.
 constexpr qsizetype MassimoColonne = 32767;
 
-// The header's column names, or nullopt when the header holds no separator or has more
-// than MassimoColonne columns.
-std::optional<QStringList> ColonneIntestazione(const QString& intestazione, QChar separatore);
+// The column names of the header's values, or nullopt when it has fewer than two (no
+// separator) or more than MassimoColonne.
+std::optional<QStringList> ColonneIntestazione(const QStringList& intestazione);
 
 // A file value made ready for a column: a date in the user's day/month/year form, a number
 // with the user's decimal comma; anything else as it stands, for the column to take or refuse.
 QVariant ValoreImportato(const QString& testo, int tipoColonna);
 
-// Turns each further line of the file into a record: every column but the counter gets its
-// default (texts empty, dates today, the others 0), then each pair writes the line's value
-// at its index. A line too short for a pair leaves that column at its default, and a line
-// over the length bound is passed over; both are noted for the closing summary. Only the
-// values the pairs ask for are taken out of a line.
+// Turns each further record of the file (the header already read from `record`) into a
+// record of the collection: every column but the counter gets its default (texts empty,
+// dates today, the others 0), then each pair writes the record's value at its index. A
+// record too short for a pair leaves that column at its default, and a line over the length
+// bound is passed over; both are noted for the closing summary. Only the values the pairs ask
+// for are kept.
 class LettoreDelimitato {
 public:
-    LettoreDelimitato(SorgenteRighe& righe, QChar separatore, std::vector<CoppiaImport> coppie,
+    LettoreDelimitato(RecordDelimitati& record, std::vector<CoppiaImport> coppie,
                       const std::vector<dao::FieldDef>& colonne, const QDateTime& oggi);
     bool Prossimo(RecordImport& record);
-    // The line the last record came from.
-    qint64 Riga() const { return m_righe.Numero(); }
+    // The line the last record began on.
+    qint64 Riga() const { return m_record.Riga(); }
     // Values the pairs asked for that a line did not have.
     qint64 ValoriMancanti() const { return m_scarti.Conta(Scarto::ValoreMancante); }
     // Missing values and lines passed over, for the closing summary.
     const Resoconto& Scarti() const { return m_scarti; }
 
 private:
-    SorgenteRighe& m_righe;
-    QChar m_separatore;
+    RecordDelimitati& m_record;
     std::vector<CoppiaImport> m_coppie;
     std::vector<int> m_tipi; // column type of each pair's field
     qint16 m_ultimoIndice = -1;
-    std::vector<QStringView> m_valori; // the line's values up to the last index asked for
+    QStringList m_valori; // the record's values up to the last index asked for
     RecordImport m_predefiniti;
     Resoconto m_scarti;
 };

@@ -46,7 +46,7 @@ bool RigheDaTesto::Prossima(QString& riga) {
 }
 
 RigheDaFile::RigheDaFile(const QString& percorso, qint64 massimo, qint64 blocco)
-    : m_massimo(massimo), m_bloccoLettura(std::max<qint64>(blocco, 1)) {
+    : SorgenteRighe(massimo), m_bloccoLettura(std::max<qint64>(blocco, 1)) {
     // Unbuffered: the blocks are ours, and nothing is read ahead past the size at opening.
     switch (ApriFileRegolare(percorso, m_file, QIODevice::Unbuffered)) {
     case AperturaFileRegolare::Aperto:
@@ -152,8 +152,10 @@ bool RigheDaFile::Prossima(QString& riga) {
     return true;
 }
 
-QStringList DividiRiga(const QString& riga, QChar separatore) {
-    if (riga.isEmpty())
-        return {};
-    return riga.split(separatore, Qt::KeepEmptyParts);
+RecordDelimitati RecordDaRighe(SorgenteRighe& righe, QChar separatore) {
+    return RecordDelimitati(separatore, righe.Massimo(), [&righe](QString& riga) {
+        if (!righe.Prossima(riga))
+            return EsitoRiga::Fine;
+        return righe.TroppoLunga() ? EsitoRiga::TroppoLunga : EsitoRiga::Letta;
+    });
 }

@@ -6,6 +6,7 @@
 // the machine's memory. A file is read only as far as it reached when it was opened.
 
 #include "core/letturalimitata.h"
+#include "core/recorddelimitati.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -29,8 +30,12 @@ public:
     qint64 Numero() const { return m_numero; }
     // Whether that line was over the bound (its text was dropped).
     bool TroppoLunga() const { return m_troppoLunga; }
+    // The bound on a line's length.
+    qint64 Massimo() const { return m_massimo; }
 
 protected:
+    explicit SorgenteRighe(qint64 massimo) : m_massimo(massimo) {}
+    qint64 m_massimo;
     qint64 m_numero = 0;
     bool m_troppoLunga = false;
 };
@@ -39,12 +44,11 @@ protected:
 class RigheDaTesto : public SorgenteRighe {
 public:
     explicit RigheDaTesto(QString testo, qint64 massimo = LunghezzaMassimaRiga)
-        : m_testo(std::move(testo)), m_massimo(massimo) {}
+        : SorgenteRighe(massimo), m_testo(std::move(testo)) {}
     bool Prossima(QString& riga) override;
 
 private:
     QString m_testo;
-    qint64 m_massimo;
     qsizetype m_pos = 0;
 };
 
@@ -78,7 +82,6 @@ private:
     QFile m_file;
     LetturaLimitata m_lettura;
     Apertura m_stato = Apertura::NonTrovato;
-    qint64 m_massimo;
     qint64 m_bloccoLettura;
     qint64 m_dimensione = 0;
     qint64 m_letti = 0;
@@ -88,6 +91,6 @@ private:
     bool m_codaScartata = false;
 };
 
-// A line split at every occurrence of the separator, nothing trimmed and no quotes
-// recognised: n separators give n + 1 values, an empty line none.
-QStringList DividiRiga(const QString& riga, QChar separatore);
+// The records of a delimited file made of these lines, quoted values read as spreadsheets
+// write them; a quoted value may run as far as a line may.
+RecordDelimitati RecordDaRighe(SorgenteRighe& righe, QChar separatore);

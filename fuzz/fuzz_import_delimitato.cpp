@@ -1,12 +1,16 @@
 // The delimited-file import's reading: the line reader over a file read in blocks of any
 // size (CR, CR LF and LF, a CR LF split between two blocks, UTF-8 or Windows-1252 lines,
-// lines over the length bound), then the delimited reader over those lines.
+// lines over the length bound), then the records over those lines (quoted values that may
+// span lines, or that do not close), then the delimited reader over those records.
 // Input: one byte of settings (separator, block size, line bound, whether and what a writer
 // appends once the file is open), then the file.
 // What must hold: the streamed lines equal those of a plain reference split of the same
 // bytes, every byte is consumed and none that was appended after opening (a last line the
-// appended bytes go on with is not given), the growth is told, and each record has every
-// column's default plus one value for each pair the line had a value for.
+// appended bytes go on with is not given), the growth is told; the records begin on lines
+// in order, every line being in one of them (each line its own record when nothing is
+// quoted), and their values written back as a spreadsheet quotes them read back the same;
+// each record has every column's default plus one value for each pair the record had a
+// value for.
 
 #include "core/collezioni.h"
 #include "exchange/importadelimitato.h"
@@ -105,11 +109,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         percorso = file(dati);
         attese = riferimento(dati, massimo);
     }
+    const bool virgolette = dati.contains('"');
+    {
+        // Every value written back in quotes, as a spreadsheet writes it, reads back the same.
+        RigheDaFile righe(percorso, massimo, blocco);
+        RecordDelimitati record = RecordDaRighe(righe, separatore);
+        QString scritto;
+        std::vector<QStringList> letti;
+        QStringList valori;
+        qint64 ultima = 0;
+        for (RecordDelimitati::Esito e;
+             (e = record.Prossimo(valori)) != RecordDelimitati::Esito::Fine;) {
+            if (record.Riga() <= ultima || record.Riga() > qint64(attese.size()) ||
+                (!virgolette && record.Riga() != ultima + 1))
+                __builtin_trap();
+            ultima = record.Riga();
+            if (e != RecordDelimitati::Esito::Record)
+                continue;
+            QStringList quotati;
+            for (QString v : valori)
+                quotati << u'"' + v.replace(u'"', QLatin1String("\"\"")) + u'"';
+            scritto += quotati.join(separatore) + QLatin1String("\r\n");
+            letti.push_back(valori);
+        }
+        if (!virgolette && ultima != qint64(attese.size()))
+            __builtin_trap();
+        RigheDaTesto righeScritte(scritto);
+        RecordDelimitati riletto = RecordDaRighe(righeScritte, separatore);
+        for (const QStringList& atteso : letti)
+            if (riletto.Prossimo(valori) != RecordDelimitati::Esito::Record || valori != atteso)
+                __builtin_trap();
+        if (riletto.Prossimo(valori) != RecordDelimitati::Esito::Fine)
+            __builtin_trap();
+    }
+
     RigheDaFile righe(percorso, massimo, blocco);
-    QString intestazione;
-    if (!righe.Prossima(intestazione))
-        return 0;
-    const auto colonne = ColonneIntestazione(intestazione, separatore);
+    RecordDelimitati record = RecordDaRighe(righe, separatore);
+    QStringList intestazione;
+    record.Prossimo(intestazione);
+    const auto colonne = ColonneIntestazione(intestazione);
     if (!colonne)
         return 0;
     const std::vector<dao::FieldDef>& schema = SchemaCollezione(colCanzoni);
@@ -118,22 +156,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         coppie.push_back({colonne->at(i), schema[size_t(i) + 1].Name, static_cast<qint16>(i)});
     // A pair beyond every line: always missing.
     coppie.push_back({QStringLiteral("oltre"), QStringLiteral("note"), 30000});
-    LettoreDelimitato lettore(righe, separatore, coppie, schema,
-                              QDateTime(QDate(2001, 2, 3), QTime(0, 0)));
-    RecordImport record;
+    LettoreDelimitato lettore(record, coppie, schema, QDateTime(QDate(2001, 2, 3), QTime(0, 0)));
+    RecordImport importato;
     qint64 records = 0;
     qint64 valori = 0;
-    while (lettore.Prossimo(record)) {
+    while (lettore.Prossimo(importato)) {
         ++records;
         const size_t base = schema.size() - 1;
-        if (record.size() < base || record.size() > base + coppie.size() - 1)
+        if (importato.size() < base || importato.size() > base + coppie.size() - 1)
             __builtin_trap();
-        valori += qint64(record.size() - base);
+        valori += qint64(importato.size() - base);
     }
     const qint64 saltate = lettore.Scarti().Conta(Scarto::Saltato);
-    // Every line after the header is a record or a line passed over; every pair of every
-    // record has a value or is noted missing.
-    if (records + saltate != qint64(attese.size()) - 1 ||
+    // Each line after the header is a record or a line passed over (without quotes, one
+    // line each); every pair of every record has a value or is noted missing.
+    if (records + saltate > qint64(attese.size()) - 1 ||
+        (!virgolette && records + saltate != qint64(attese.size()) - 1) ||
         valori + lettore.ValoriMancanti() != records * qint64(coppie.size()))
         __builtin_trap();
     return 0;

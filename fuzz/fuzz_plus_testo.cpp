@@ -21,7 +21,7 @@ QStringList righe(const QByteArray& dati, qsizetype massimo, qint64 blocco, bool
     QString r;
     for (;;) {
         const LettoreRighe::Esito e = lettore.Prossima(r);
-        if (e != LettoreRighe::Esito::Riga) {
+        if (e != LettoreRighe::Esito::Letta) {
             *lunga = e == LettoreRighe::Esito::TroppoLunga;
             return out;
         }
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LettoreRighe lettore(b, LettoreRighe::MassimoRiga, blocco);
         copia += "aggiunta\r\n";
         QStringList lette;
-        for (QString r; lettore.Prossima(r) == LettoreRighe::Esito::Riga;)
+        for (QString r; lettore.Prossima(r) == LettoreRighe::Esito::Letta;)
             lette << r;
         if ((lette != intere && lette != intere.mid(0, intere.size() - 1)) ||
             lettore.Avviso().isEmpty())

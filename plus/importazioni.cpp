@@ -239,7 +239,7 @@ LettoreRighe::Esito LettoreRighe::Prossima(QString& riga) {
             m_inizio = p + 1;
             if (carattere(p) == '\r' && m_inizio < nn && carattere(m_inizio) == '\n')
                 ++m_inizio;
-            return Esito::Riga;
+            return Esito::Letta;
         }
         cercato = n - m_inizio;
         if (cercato > m_massimo) {
@@ -257,38 +257,30 @@ LettoreRighe::Esito LettoreRighe::Prossima(QString& riga) {
             ++m_numero;
             riga = sedici ? m_testo.mid(m_inizio) : testo::Decodifica(m_byte.mid(m_inizio));
             m_inizio = n;
-            return Esito::Riga;
+            return Esito::Letta;
         }
     }
 }
 
-QStringList RigheFileTesto(const QByteArray& dati) {
+TabellaTesto LeggiTabellaTesto(const QByteArray& dati, QChar separatore) {
+    TabellaTesto t;
     QByteArray copia = dati;
     QBuffer b(&copia);
     b.open(QIODevice::ReadOnly);
-    LettoreRighe lettore(b, std::numeric_limits<qsizetype>::max());
-    QStringList righe;
-    for (QString r; lettore.Prossima(r) == LettoreRighe::Esito::Riga;)
-        righe << r;
-    return righe;
-}
-
-TabellaTesto LeggiTabellaTesto(const QByteArray& dati, QChar separatore) {
-    TabellaTesto t;
-    const QStringList righe = RigheFileTesto(dati);
-    if (righe.isEmpty())
-        return t;
-    const QStringList intestazione = righe.first().split(separatore);
+    const qsizetype massimo = std::numeric_limits<qsizetype>::max();
+    LettoreRighe lettore(b, massimo);
+    RecordDelimitati record(separatore, massimo,
+                            [&lettore](QString& r) { return lettore.Prossima(r); });
+    QStringList intestazione;
     // One name is no table; an empty first line holds no field either.
-    if (!ErroreIntestazione(intestazione).isEmpty())
+    if (record.Prossimo(intestazione) != RecordDelimitati::Esito::Record ||
+        !ErroreIntestazione(intestazione).isEmpty())
         return t;
     t.intestazione = intestazione;
-    for (qsizetype i = 1; i < righe.size(); ++i) {
-        const QStringList voci = righe[i].split(separatore);
-        if (righe[i].isEmpty() || voci.size() < intestazione.size())
-            continue;
-        t.record.push_back(voci.mid(0, intestazione.size()));
-    }
+    for (QStringList voci;
+         record.Prossimo(voci, intestazione.size()) == RecordDelimitati::Esito::Record;)
+        if (voci.size() == intestazione.size())
+            t.record.push_back(voci);
     return t;
 }
 
@@ -335,21 +327,22 @@ EsitoImportazioneTesto ImportaTestoDelimitato(QIODevice& sorgente, QChar separat
                                               const MostraStatoFn& stato) {
     EsitoImportazioneTesto esito;
     LettoreRighe lettore(sorgente);
-    QString riga;
-    switch (lettore.Prossima(riga)) {
-    case LettoreRighe::Esito::Riga:
+    RecordDelimitati record(separatore, LettoreRighe::MassimoRiga,
+                            [&lettore](QString& r) { return lettore.Prossima(r); });
+    QStringList nomi;
+    switch (record.Prossimo(nomi)) {
+    case RecordDelimitati::Esito::Record:
         break;
-    case LettoreRighe::Esito::Fine:
+    case RecordDelimitati::Esito::Fine:
         esito.errore = QStringLiteral("Formato File non valido!\r\nIl file è vuoto.");
         return esito;
-    case LettoreRighe::Esito::TroppoLunga:
-        esito.errore = rigaTroppoLunga(lettore.NumeroRiga());
+    case RecordDelimitati::Esito::TroppoLungo:
+        esito.errore = rigaTroppoLunga(record.Riga());
         return esito;
-    case LettoreRighe::Esito::ErroreLettura:
+    case RecordDelimitati::Esito::ErroreLettura:
         esito.errore = erroreLettura(sorgente);
         return esito;
     }
-    const QStringList nomi = riga.split(separatore);
     esito.errore = ErroreIntestazione(nomi);
     if (!esito.errore.isEmpty())
         return esito;
@@ -371,23 +364,22 @@ EsitoImportazioneTesto ImportaTestoDelimitato(QIODevice& sorgente, QChar separat
     }
     const std::vector<qint32> ids = scriviCampi(id, campi, stato);
     const QDate oggi = QDate::currentDate();
-    for (;;) {
-        const LettoreRighe::Esito e = lettore.Prossima(riga);
-        if (e == LettoreRighe::Esito::Fine)
+    for (QStringList voci;;) {
+        const RecordDelimitati::Esito e = record.Prossimo(voci, nomi.size());
+        if (e == RecordDelimitati::Esito::Fine)
             break;
-        if (e != LettoreRighe::Esito::Riga) {
+        if (e != RecordDelimitati::Esito::Record) {
             // Nothing is kept of a file that could not be read whole.
-            esito.errore = e == LettoreRighe::Esito::TroppoLunga
-                               ? rigaTroppoLunga(lettore.NumeroRiga())
+            esito.errore = e == RecordDelimitati::Esito::TroppoLungo
+                               ? rigaTroppoLunga(record.Riga())
                                : erroreLettura(sorgente);
             esito.record = 0;
             return esito;
         }
-        if (riga.isEmpty())
-            continue;
-        QStringList voci = riga.split(separatore);
+        if (voci.isEmpty())
+            continue; // an empty line
         if (voci.size() < nomi.size()) {
-            esito.saltate.push_back(lettore.NumeroRiga());
+            esito.saltate.push_back(record.Riga());
             continue;
         }
         stato(QStringLiteral("Sto inserendo il record ") + QString::number(++esito.record));

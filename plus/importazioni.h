@@ -4,6 +4,7 @@
 // written in one transaction, so a failure leaves no half-made collection behind.
 
 #include "core/letturalimitata.h"
+#include "core/recorddelimitati.h"
 #include "platform/dao.h"
 #include "plus/modello.h"
 
@@ -68,7 +69,7 @@ public:
     // Reads `blocco` bytes at a time (tests use small blocks to cross their boundaries).
     explicit LettoreRighe(QIODevice& sorgente, qsizetype massimo = MassimoRiga,
                           qint64 blocco = qint64(64) * 1024);
-    enum class Esito { Riga, Fine, TroppoLunga, ErroreLettura };
+    using Esito = EsitoRiga;
     Esito Prossima(QString& riga);
     // The number of the line read last (the first is 1).
     qint64 NumeroRiga() const { return m_numero; }
@@ -98,12 +99,9 @@ private:
     qint64 m_numero = 0;
 };
 
-// The lines of a text file: CR, CR LF and LF end a line alike; UTF-8 or Windows-1252.
-QStringList RigheFileTesto(const QByteArray& dati);
-
 // A delimited text read as a header and records: empty when the header has only one name
-// (not a file of this kind). Lines with fewer items than the header are skipped; items
-// past the header's count are dropped.
+// (not a file of this kind). Records with fewer items than the header are skipped; items
+// past the header's count are dropped. Quoted values are read as spreadsheets write them.
 struct TabellaTesto {
     QStringList intestazione;
     std::vector<QStringList> record;
@@ -116,16 +114,19 @@ struct EsitoImportazioneTesto {
     QString errore;              // why nothing was made (a message for the user)
     bool nomeOccupato = false;   // a collection of that name exists (nothing read)
     qint64 record = 0;           // records written
-    std::vector<qint64> saltate; // lines left out for holding fewer items than the header
+    std::vector<qint64> saltate; // records left out for holding fewer items than the header,
+                                 // by the line each began on
     QString avviso;              // the file grew or was cut while read: what was left out
 };
 // Why a header cannot make fields (a message for the user), or empty when it can: one
 // name only, more names than a collection may have fields (MassimoCampiModello), or a
 // name holding control characters.
 QString ErroreIntestazione(const QStringList& nomi);
-// Reads a delimited text from the device and writes it as a new collection, line by line,
-// in one transaction: the header's names become text fields, each full line a record. A
-// refused header or a line too long leaves no collection.
+// Reads a delimited text from the device and writes it as a new collection, record by record,
+// in one transaction: the header's names become text fields, each full record a record of
+// the collection. A value in double quotes is read without them, as spreadsheets write it,
+// and may hold the separator and line breaks. A refused header or a line too long leaves no
+// collection.
 EsitoImportazioneTesto ImportaTestoDelimitato(QIODevice& sorgente, QChar separatore,
                                               const QString& nome, const QString& descrizione,
                                               const MostraStatoFn& stato);

@@ -153,15 +153,16 @@ int ImportaArchivioDaFile(QWidget* proprietario) {
                    vbOKOnly, TitoloImpossibile);
             return indice;
         }
-        QString intestazione;
-        righe.Prossima(intestazione);
-        const auto colonneFile = ColonneIntestazione(intestazione, separatore);
+        RecordDelimitati record = RecordDaRighe(righe, separatore);
+        QStringList intestazione;
+        const RecordDelimitati::Esito letta = record.Prossimo(intestazione);
+        const auto colonneFile = ColonneIntestazione(intestazione);
         if (!colonneFile) {
             QString perche;
-            if (righe.TroppoLunga())
+            if (letta == RecordDelimitati::Esito::TroppoLungo)
                 perche = QStringLiteral("\r\nLa prima riga è più lunga di %1 MB.")
                              .arg(MegabyteMassimiRiga);
-            else if (intestazione.count(separatore) >= MassimoColonne)
+            else if (intestazione.size() > MassimoColonne)
                 perche =
                     QStringLiteral("\r\nLa prima riga ha più di %1 colonne.").arg(MassimoColonne);
             MsgBox(QStringLiteral("Errore: formato file non corretto!") + perche, vbOKOnly,
@@ -180,7 +181,7 @@ int ImportaArchivioDaFile(QWidget* proprietario) {
         if (coppie.empty())
             return indice;
 
-        LettoreDelimitato lettore(righe, separatore, std::move(coppie), colonne, Oggi());
+        LettoreDelimitato lettore(record, std::move(coppie), colonne, Oggi());
         Avanzamento avanzamento(proprietario, QStringLiteral("Importazione in corso..."));
         const EsitoImport esito = AggiungiRecord(
             DatabaseCorrente, indice, [&](RecordImport& r) { return lettore.Prossimo(r); },

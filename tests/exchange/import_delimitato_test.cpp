@@ -25,7 +25,8 @@ class ImportDelimitato : public ProfiloImport {
 protected:
     // Scripts the three steps: the separator option, the collection, then each file column
     // paired with the collection column of the same name.
-    void guida(int opzione, int collezione, const QString& file) {
+    // `offerte`, when given, receives the file columns the pairing step offered.
+    void guida(int opzione, int collezione, const QString& file, QStringList* offerte = nullptr) {
         fileScelto = file;
         risposte.push_back([opzione](QDialog& d) {
             auto& p = dynamic_cast<frmImporta1&>(d);
@@ -38,8 +39,10 @@ protected:
             p.Combo1->setCurrentIndex(collezione - 1);
             p.OKButton->click();
         });
-        risposte.push_back([](QDialog& d) {
+        risposte.push_back([offerte](QDialog& d) {
             auto& p = dynamic_cast<frmImporta3&>(d);
+            for (int i = 0; offerte && i < p.List1->count(); ++i)
+                *offerte << p.List1->item(i)->text();
             for (int i = p.List1->count() - 1; i >= 0; --i) {
                 const int campo = p.Combo1->findText(p.List1->item(i)->text());
                 if (campo < 0)
@@ -141,6 +144,87 @@ TEST_F(ImportDelimitato, RefusedValuesAreToldAndThePageCountsTheNewRecords) {
     ImportaArchivioDaFile(nullptr);
     EXPECT_EQ(script->count("msgbox"), 0);
     EXPECT_EQ(stato[1], "Record 1 di 4");
+}
+
+// Files as spreadsheets and database programs write them: the pairing step offers the
+// header's names without their quotes, each record stores its values without them, whole,
+// with the separators, quotes and line breaks they hold (a break as CR LF, however the file
+// wrote it), and the closing summary names a record by the line it begins on.
+TEST_F(ImportDelimitato, QuotedValuesAreStoredWithoutTheirQuotes) {
+    const struct {
+        const char* nome;
+        int opzione;
+        QByteArray dati;
+        QStringList colonne;
+        std::vector<QVariantMap> libri;
+        QString riepilogo; // the closing message, "" for none
+    } casi[] = {
+        {"the issue's example, comma",
+         2,
+         "titolo,autore,anno\r\n"
+         "\"Se una notte d'inverno un viaggiatore\",\"Calvino, Italo\",1979\r\n",
+         {"titolo", "autore", "anno"},
+         {{{"titolo", "Se una notte d'inverno un viaggiatore"},
+           {"autore", "Calvino, Italo"},
+           {"anno", 1979}}},
+         ""},
+        {"every text quoted, semicolon",
+         1,
+         "\"titolo\";\"autore\";\"anno\";\"riassunto\"\r\n"
+         "\"Il barone; rampante\";\"Calvino\";1957;\"Cosimo sale\r\nsugli alberi\"\r\n"
+         "\"Detto \"\"Il Barone\"\"\";\"\";1960;\"uno\ndue\rtre\"\r\n",
+         {"titolo", "autore", "anno", "riassunto"},
+         {{{"titolo", "Il barone; rampante"},
+           {"autore", "Calvino"},
+           {"anno", 1957},
+           {"riassunto", "Cosimo sale\r\nsugli alberi"}},
+          {{"titolo", "Detto \"Il Barone\""},
+           {"autore", ""},
+           {"anno", 1960},
+           {"riassunto", "uno\r\ndue\r\ntre"}}},
+         ""},
+        {"quotes that open no quoted value",
+         1,
+         "titolo;autore\r\nO\"Brien;\"ab\"c\r\n\"aperta;Z\r\nultimo;Y\r\n",
+         {"titolo", "autore"},
+         {{{"titolo", "O\"Brien"}, {"autore", "\"ab\"c"}},
+          {{"titolo", "\"aperta"}, {"autore", "Z"}},
+          {{"titolo", "ultimo"}, {"autore", "Y"}}},
+         ""},
+        {"a short record after one of two lines",
+         1,
+         "titolo;riassunto;anno\r\nA;\"uno\r\ndue\";2000\r\nB;solo\r\n",
+         {"titolo", "riassunto", "anno"},
+         {{{"titolo", "A"}, {"riassunto", "uno\r\ndue"}, {"anno", 2000}},
+          {{"titolo", "B"}, {"riassunto", "solo"}, {"anno", 0}}},
+         "Importati 2 record.\r\n"
+         "Valori mancanti nella riga (lasciati al valore predefinito): 1\r\n"
+         "\r\n"
+         "Riga 4, colonna anno: valore mancante"},
+    };
+    for (const auto& c : casi) {
+        script->shown.clear();
+        const int prima = std::max(conta(colLibri), 1); // showing a new page adds one
+        QStringList offerte;
+        guida(c.opzione, colLibri, testenv::writeFile(QStringLiteral("libri.csv"), c.dati),
+              &offerte);
+        EXPECT_EQ(ImportaArchivioDaFile(nullptr), colLibri) << c.nome;
+        EXPECT_EQ(offerte, c.colonne) << c.nome;
+        const std::vector<int> righe = ids(colLibri);
+        ASSERT_EQ(righe.size(), prima + c.libri.size()) << c.nome;
+        for (size_t i = 0; i < c.libri.size(); ++i) {
+            const QVariantMap r = riga(colLibri, righe[prima + i]);
+            for (auto [colonna, atteso] : c.libri[i].asKeyValueRange())
+                EXPECT_EQ(r[colonna], atteso)
+                    << c.nome << ", record " << i << ", " << colonna.toStdString();
+        }
+        if (c.riepilogo.isEmpty()) {
+            EXPECT_EQ(script->count("msgbox"), 0) << c.nome;
+        } else {
+            ASSERT_NE(script->last("msgbox"), nullptr) << c.nome;
+            EXPECT_EQ(script->last("msgbox")->Prompt, c.riepilogo) << c.nome;
+        }
+    }
 }
 
 // A FIFO chosen as the file would block its open for ever: it is refused at once, with why.

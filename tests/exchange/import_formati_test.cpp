@@ -52,20 +52,22 @@ QString leggiDelimitato(RigheDaFile& righe, const QString& nome) {
     const QChar sep = nome.startsWith(QLatin1String("pv_"))  ? u';'
                       : nome.startsWith(QLatin1String("v_")) ? u','
                                                              : u'\t';
-    QString intestazione;
-    righe.Prossima(intestazione);
-    const auto colonne = ColonneIntestazione(intestazione, sep);
+    RecordDelimitati record = RecordDaRighe(righe, sep);
+    QStringList intestazione;
+    record.Prossimo(intestazione);
+    const auto colonne = ColonneIntestazione(intestazione);
     if (!colonne)
         return QStringLiteral("# intestazione non valida\n");
     const auto& schema = SchemaCollezione(colCanzoni);
     std::vector<CoppiaImport> coppie;
     for (int i = 0; i < colonne->size(); ++i)
         coppie.push_back({colonne->at(i), colonne->at(i), static_cast<qint16>(i)});
-    LettoreDelimitato lettore(righe, sep, coppie, schema, Oggi);
+    LettoreDelimitato lettore(record, coppie, schema, Oggi);
     QString out;
     RecordImport r;
     while (lettore.Prossimo(r))
-        out += riga(r, schema.size() - 1, r.size(), true) + '\n';
+        out += QStringLiteral("%1: ").arg(lettore.Riga()) +
+               riga(r, schema.size() - 1, r.size(), true) + '\n';
     return out;
 }
 

@@ -186,22 +186,6 @@ TEST(RigheImport, SoloFileOrdinari) {
     }
 }
 
-TEST(RigheImport, DividiRigaEsatta) {
-    const struct {
-        const char* nome;
-        QString riga;
-        QChar sep;
-        QStringList valori;
-    } casi[] = {
-        {"vuota: nessun valore", "", u';', {}},
-        {"n separatori danno n+1 valori", ";a;;", u';', {"", "a", "", ""}},
-        {"virgolette non proteggono", "\"a;b\"", u';', {"\"a", "b\""}},
-        {"nessuno spazio tolto", " a \t b ", u'\t', {" a ", " b "}},
-    };
-    for (const auto& c : casi)
-        EXPECT_EQ(DividiRiga(c.riga, c.sep), c.valori) << c.nome;
-}
-
 // The closing summary: counts of each kind, then the first few cases in line order, the
 // reader's and the writer's merged.
 TEST(RiepilogoImport, ContiEPrimiCasiInOrdineDiRiga) {

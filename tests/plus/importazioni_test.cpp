@@ -143,11 +143,86 @@ TEST_F(Scambio, TextImportRefusalsLeaveNoCollection) {
     importaTesto(m, "\"a,b\",c\r\n\"1,2\",3\r\n", 2, "viti"); // name taken
     EXPECT_EQ(ElencoCollezioni().size(), 1u);
     EXPECT_EQ(m.List1->count(), 0);
-    importaTesto(m, "\"a,b\",c\r\n\"1,2\",3\r\n", 2, "Viti 2"); // quotes are plain characters
+    importaTesto(m, "\"a,b\",c\r\n\"1,2\",3\r\n", 2, "Viti 2"); // a quoted comma holds
     const auto r = campi(m.Idtabella);
-    ASSERT_EQ(r.size(), 3u);
-    EXPECT_EQ(r[0].nome, "\"a");
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].nome, "a,b");
     EXPECT_EQ(ContaRecord(m.Idtabella), 1);
+}
+
+// Files as spreadsheets write them: a value in double quotes is stored without them, whole,
+// with the separators, doubled quotes (as one) and line breaks (as CR LF, however the file
+// wrote them) it holds; other quotes stay as they stand; a record left out is named by the
+// line it begins on.
+TEST_F(Scambio, QuotedValuesAreStoredWithoutTheirQuotes) {
+    const struct {
+        const char* nome;
+        int opzione;
+        QByteArray dati;
+        QStringList campi;
+        std::vector<QStringList> record; // values in field order
+        const char* stato;               // the status bar at the end
+    } casi[] = {
+        {"the issue's example, comma",
+         2,
+         "titolo,autore,anno\r\n"
+         "\"Se una notte d'inverno un viaggiatore\",\"Calvino, Italo\",1979\r\n",
+         {"titolo", "autore", "anno"},
+         {{"Se una notte d'inverno un viaggiatore", "Calvino, Italo", "1979"}},
+         "Inserimento Completato."},
+        {"every text quoted, semicolon, line breaks",
+         1,
+         "\"titolo\";\"autore\";\"trama\"\r\n"
+         "\"Il barone; rampante\";\"Calvino\";\"Cosimo sale\r\nsugli alberi\"\r\n"
+         "\"Detto \"\"Il Barone\"\"\";\"\";\"uno\ndue\rtre\"\r\n",
+         {"titolo", "autore", "trama"},
+         {{"Il barone; rampante", "Calvino", "Cosimo sale\r\nsugli alberi"},
+          {"Detto \"Il Barone\"", "", "uno\r\ndue\r\ntre"}},
+         "Inserimento Completato."},
+        {"tab, Windows-1252",
+         3,
+         "titolo\tnote\r\n\"Perch\xE9\tno\"\t\"citt\xE0\r\n\x80 5\"\r\n",
+         {"titolo", "note"},
+         {{QStringLiteral("Perché\tno"), QStringLiteral("città\r\n€ 5")}},
+         "Inserimento Completato."},
+        {"quotes that open no quoted value",
+         1,
+         "titolo;autore\r\nO\"Brien;\"ab\"c\r\n\"aperta;Z\r\nultimo;Y\r\n",
+         {"titolo", "autore"},
+         {{"O\"Brien", "\"ab\"c"}, {"\"aperta", "Z"}, {"ultimo", "Y"}},
+         "Inserimento Completato."},
+        {"a short record after one of two lines",
+         1,
+         "titolo;trama;anno\r\nA;\"uno\r\ndue\";2000\r\nB;solo\r\nC;\"x\";\"2001\"\r\n",
+         {"titolo", "trama", "anno"},
+         {{"A", "uno\r\ndue", "2000"}, {"C", "x", "2001"}},
+         "Inserimento terminato: 2 record inseriti, 1 righe con meno valori dell'intestazione "
+         "non importate (righe 4)."},
+    };
+    frmMAIN frame;
+    frame.MDIForm_Load();
+    auto* manager = frame.Manager();
+    ASSERT_TRUE(manager);
+    int n = 0;
+    for (const auto& c : casi) {
+        importaTesto(*manager, c.dati, c.opzione, QStringLiteral("Virgolette %1").arg(++n));
+        ASSERT_EQ(manager->List1->count(), n) << c.nome;
+        const qint32 id = manager->Idtabella;
+        const std::vector<DefinizioneCampo> definiti = LeggiCampi(id);
+        QStringList nomi;
+        for (const DefinizioneCampo& d : definiti)
+            nomi << d.nome;
+        EXPECT_EQ(nomi, c.campi) << c.nome;
+        ASSERT_EQ(ContaRecord(id), qint32(c.record.size())) << c.nome;
+        for (size_t k = 0; k < c.record.size(); ++k) {
+            const QHash<qint32, QString> valori = ValoriRecord(id, qint32(k) + 1);
+            QStringList ottenuti;
+            for (const DefinizioneCampo& d : definiti)
+                ottenuti << valori.value(d.id);
+            EXPECT_EQ(ottenuti, c.record[k]) << c.nome << ", record " << k + 1;
+        }
+        EXPECT_EQ(frame.Sbar1->currentMessage(), QString::fromUtf8(c.stato)) << c.nome;
+    }
 }
 
 TEST_F(Scambio, TextImportTakesAtMostTheColumnsATemplateMayGiveFields) {
@@ -457,7 +532,7 @@ TEST_F(Scambio, LinesAreReadAlikeWhateverTheBlocksAndALongLineIsBounded) {
             b.open(QIODevice::ReadOnly);
             LettoreRighe lettore(b, LettoreRighe::MassimoRiga, blocco);
             QStringList lette;
-            for (QString r; lettore.Prossima(r) == LettoreRighe::Esito::Riga;)
+            for (QString r; lettore.Prossima(r) == LettoreRighe::Esito::Letta;)
                 lette << r;
             EXPECT_EQ(lette, QStringList(std::begin(righe), std::end(righe)))
                 << k.nome << ", blocks of " << blocco;
@@ -521,7 +596,7 @@ TEST_F(Scambio, TheReaderTakesOnlyWhatTheFileHeldWhenItBegan) {
         QStringList lette;
         QString r;
         if (c.taglia >= 0) {
-            ASSERT_EQ(lettore.Prossima(r), LettoreRighe::Esito::Riga) << c.nome;
+            ASSERT_EQ(lettore.Prossima(r), LettoreRighe::Esito::Letta) << c.nome;
             lette << r;
             ASSERT_TRUE(QFile::resize(p, c.taglia)) << c.nome;
         } else if (!c.aggiunta.isEmpty()) {
@@ -529,7 +604,7 @@ TEST_F(Scambio, TheReaderTakesOnlyWhatTheFileHeldWhenItBegan) {
             ASSERT_TRUE(scrittore.open(QIODevice::Append)) << c.nome;
             scrittore.write(c.aggiunta);
         }
-        while (lettore.Prossima(r) == LettoreRighe::Esito::Riga)
+        while (lettore.Prossima(r) == LettoreRighe::Esito::Letta)
             lette << r;
         const QStringList attese = QString::fromUtf8(c.righe).split(u'|');
         EXPECT_EQ(lette, attese) << c.nome;
