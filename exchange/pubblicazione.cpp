@@ -285,8 +285,8 @@ EsitoPubblicazione Pubblica(const ImpostazioniFTP& impostazioni, const QString& 
                 ImprontaContenuto(file, [] { QCoreApplication::processEvents(); });
             if (!letta && file.error() != QFileDevice::NoError)
                 ora = StatoFile::NonLeggibile;
-            else if (!letta || letta->Dimensione != v.Dimensione ||
-                     letta->Impronta != v.Impronta || !file.seek(0))
+            else if (!letta || letta->Dimensione != v.Dimensione || letta->Impronta != v.Impronta ||
+                     !file.seek(0))
                 ora = StatoFile::Cambiato;
         }
         // Stopped while the file was checked: nothing more is sent.

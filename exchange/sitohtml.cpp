@@ -325,8 +325,7 @@ EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs,
 std::optional<QList<VoceElencoSito>> VociElencoSito(const QString& cartella) {
     if (cartella.isEmpty())
         return std::nullopt;
-    RigheDaFile righe(QDir(cartella).filePath(NomeElencoSito), MassimaRigaElencoSito,
-                      BloccoCopia);
+    RigheDaFile righe(QDir(cartella).filePath(NomeElencoSito), MassimaRigaElencoSito, BloccoCopia);
     QString riga;
     if (!righe.Aperto() || righe.Dimensione() > MassimoElencoSito || !righe.Prossima(riga) ||
         riga != QLatin1StringView(IntestazioneElenco))

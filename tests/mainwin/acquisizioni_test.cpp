@@ -424,6 +424,32 @@ TEST_F(Acquisizioni, CollectionSiteOffersPublishing) {
     RisultatiRicerca::Invalida();
 }
 
+// A site written whole but for its list of files cannot be published: the user is told which
+// file could not be written, and neither the end of the export nor publishing is offered.
+TEST_F(Acquisizioni, ASiteWhoseListCannotBeWrittenSaysSoAndOffersNoPublishing) {
+    CreaTabellaCollezione(colLibri, NomeCollezione(colLibri));
+    {
+        auto rs = DatabaseCorrente.OpenRecordset(NomeCollezione(colLibri));
+        rs->AddNew();
+        rs->Fields(1) = QStringLiteral("Il libro");
+        rs->Update();
+    }
+    frmInserimento& entry = *frmInserimento::Caricato();
+    entry.setTabVisible(colLibri, true);
+    entry.setTab(colLibri);
+    const QString sito = testenv::root() + "/sito";
+    ASSERT_TRUE(QDir().mkpath(sito + "/" + NomeElencoSito)); // its place taken by a folder
+
+    w->EsportaCollezioneHtmlPlus(colLibri, sito + "/indice.htm");
+    ASSERT_EQ(script->count("msgbox"), 1);
+    EXPECT_EQ(script->last("msgbox")->Prompt, "Impossibile scrivere il file " + sito + "/" +
+                                                  NomeElencoSito + ": esportazione non riuscita.");
+    EXPECT_EQ(script->last("msgbox")->Title, QStringLiteral("Errore..."));
+    EXPECT_NE(w->TestoPannello(1), QStringLiteral("Esportazione Collezione Terminata"));
+    EXPECT_TRUE(QFile::exists(sito + "/1.htm"));
+    EXPECT_EQ(FormFTP::Caricato(), nullptr);
+}
+
 // Esporta Collezione into a folder of the user's (the export dialog starts in the documents
 // folder) or into the program folder, "Sì" to publishing, "Pubblica su Internet!!!": the
 // server receives the site's files and nothing else of the folder.
