@@ -361,11 +361,13 @@ std::optional<QList<VoceElencoSito>> VociElencoSito(const QString& cartella) {
     // Cut or grown while read: not the list an export wrote in one piece.
     if (righe.Cambiato())
         return std::nullopt;
-    // Name order, each name once as its first line gives it.
+    // Name order, each name once as its first line gives it. A list the export wrote is in
+    // that order already, and is not copied to be sorted again.
     const auto perNome = [](const VoceElencoSito& a, const VoceElencoSito& b) {
         return a.Nome < b.Nome;
     };
-    std::stable_sort(voci.begin(), voci.end(), perNome);
+    if (!std::is_sorted(voci.begin(), voci.end(), perNome))
+        std::stable_sort(voci.begin(), voci.end(), perNome);
     voci.erase(std::unique(voci.begin(), voci.end(),
                            [](const VoceElencoSito& a, const VoceElencoSito& b) {
                                return a.Nome == b.Nome;
