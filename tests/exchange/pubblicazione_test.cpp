@@ -86,6 +86,15 @@ protected:
     QStringList stati;
 };
 
+// The site of the films of the set, exported with its index in `cartella` (made if need be).
+EsitoEsportazione esportaSitoDiFilm(dao::Recordset& rs, const QString& cartella) {
+    QDir().mkpath(cartella);
+    SitoHtml sito;
+    sito.Indice = colFilm;
+    sito.FileIndice = cartella + "/indice.htm";
+    return EsportaSitoHtml(sito, rs);
+}
+
 // A line of a site's list for a file holding `dati`.
 QByteArray rigaElenco(const char* nome, const QByteArray& dati) {
     return QByteArray::number(dati.size()) + '\t' +
@@ -360,11 +369,7 @@ TEST(PubblicazioneGrande, ASiteOfThousandsOfFilesGoesUpWhole) {
     }
     auto rs = archivio.tabella();
     const QString cartella = testenv::root() + "/sito";
-    QDir().mkpath(cartella);
-    SitoHtml sito;
-    sito.Indice = colFilm;
-    sito.FileIndice = cartella + "/indice.htm";
-    ASSERT_EQ(EsportaSitoHtml(sito, *rs), EsitoEsportazione::Ok);
+    ASSERT_EQ(esportaSitoDiFilm(*rs, cartella), EsitoEsportazione::Ok);
     const std::optional<QStringList> elencati = ElencoSito(cartella);
     ASSERT_TRUE(elencati);
     ASSERT_EQ(elencati->size(), 2 * kRecord + 1);
@@ -653,11 +658,7 @@ TEST(PubblicazioneDopoLEsportazione, APhotoSavedLaterUnderTheSameNameStaysHome) 
     }
     auto rs = archivio.tabella();
     const QString cartella = testenv::root() + "/sito";
-    QDir().mkpath(cartella);
-    SitoHtml sito;
-    sito.Indice = colFilm;
-    sito.FileIndice = cartella + "/indice.htm";
-    ASSERT_EQ(EsportaSitoHtml(sito, *rs), EsitoEsportazione::Ok);
+    ASSERT_EQ(esportaSitoDiFilm(*rs, cartella), EsitoEsportazione::Ok);
     testenv::writeFile(QStringLiteral("sito/IMG_0001.jpg"), "la foto privata");
     QStringList stati;
     EXPECT_EQ(

@@ -64,6 +64,19 @@ protected:
         FileUtenteCorrente.clear();
     }
     QString scansiona(bool& annullato) { return w->ACQUISISCI(annullato); }
+    // A books collection of one record, on the entry window's current page.
+    void unLibroInVista() {
+        CreaTabellaCollezione(colLibri, NomeCollezione(colLibri));
+        {
+            auto rs = DatabaseCorrente.OpenRecordset(NomeCollezione(colLibri));
+            rs->AddNew();
+            rs->Fields(1) = QStringLiteral("Il libro");
+            rs->Update();
+        }
+        frmInserimento& entry = *frmInserimento::Caricato();
+        entry.setTabVisible(colLibri, true);
+        entry.setTab(colLibri);
+    }
 
     std::unique_ptr<frm1> w;
     ScriptGuard script;
@@ -383,16 +396,7 @@ TEST_F(Acquisizioni, PublishingFromTheMenuKeepsHomeWhatIsNoLongerTheSites) {
 }
 
 TEST_F(Acquisizioni, CollectionSiteOffersPublishing) {
-    CreaTabellaCollezione(colLibri, NomeCollezione(colLibri));
-    {
-        auto rs = DatabaseCorrente.OpenRecordset(NomeCollezione(colLibri));
-        rs->AddNew();
-        rs->Fields(1) = QStringLiteral("Il libro");
-        rs->Update();
-    }
-    frmInserimento& entry = *frmInserimento::Caricato();
-    entry.setTabVisible(colLibri, true);
-    entry.setTab(colLibri);
+    unLibroInVista();
     const QString indice = testenv::root() + "/sito/indice.htm";
     QDir().mkpath(testenv::root() + "/sito");
 
@@ -427,16 +431,7 @@ TEST_F(Acquisizioni, CollectionSiteOffersPublishing) {
 // A site written whole but for its list of files cannot be published: the user is told which
 // file could not be written, and neither the end of the export nor publishing is offered.
 TEST_F(Acquisizioni, ASiteWhoseListCannotBeWrittenSaysSoAndOffersNoPublishing) {
-    CreaTabellaCollezione(colLibri, NomeCollezione(colLibri));
-    {
-        auto rs = DatabaseCorrente.OpenRecordset(NomeCollezione(colLibri));
-        rs->AddNew();
-        rs->Fields(1) = QStringLiteral("Il libro");
-        rs->Update();
-    }
-    frmInserimento& entry = *frmInserimento::Caricato();
-    entry.setTabVisible(colLibri, true);
-    entry.setTab(colLibri);
+    unLibroInVista();
     const QString sito = testenv::root() + "/sito";
     ASSERT_TRUE(QDir().mkpath(sito + "/" + NomeElencoSito)); // its place taken by a folder
 
