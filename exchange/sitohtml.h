@@ -82,9 +82,9 @@ struct VoceElencoSito {
 // plain names of files directly in it (no folders, no hidden names, none longer than
 // MassimoNomeFileSito). The list is read a line at a time, so only its entries are held.
 // Nothing when the folder holds no list, a list that is no regular file, is larger than
-// MassimoElencoSito or has more than MassimoFileSito entries, one that changed while it was
-// read, or a list of an earlier version of the program, which kept no checksums: that site
-// is exported again before it can be published.
+// MassimoElencoSito or has more than MassimoFileSito lines after its first, one that changed
+// while it was read, or a list of an earlier version of the program, which kept no
+// checksums: that site is exported again before it can be published.
 std::optional<QList<VoceElencoSito>> VociElencoSito(const QString& cartella);
 // The names of those entries.
 std::optional<QStringList> ElencoSito(const QString& cartella);
