@@ -4,8 +4,10 @@
 #include "core/utilita.h"
 #include "entry/conversioni.h"
 #include "exchange/esportatori.h"
+#include "exchange/sitohtml.h"
 #include "platform/scrivifile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <charconv>
@@ -281,6 +283,9 @@ QString MessaggioEsportazione(EsitoEsportazione esito, const QString& file) {
     case EsitoEsportazione::ErroreScrittura:
         return QStringLiteral("Impossibile scrivere il file %1: esportazione non riuscita.")
             .arg(file);
+    case EsitoEsportazione::ErroreScritturaElencoSito:
+        return MessaggioEsportazione(EsitoEsportazione::ErroreScrittura,
+                                     QFileInfo(file).absoluteDir().filePath(NomeElencoSito));
     case EsitoEsportazione::NomeIndiceOccupato:
         return QStringLiteral("Il nome %1 è quello di una pagina del sito (1.htm, 2.htm, ...): "
                               "scegliere un altro nome per l'indice.")

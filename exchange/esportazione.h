@@ -32,9 +32,12 @@ enum class EsitoEsportazione {
     ErroreLettura,      // the record set could not be read: no file
     ErroreScrittura,    // the file could not be written; an existing one is unchanged
     NomeIndiceOccupato, // a site's index named like one of its pages: nothing written
+    // A site written whole but for its list of files: nothing of it can be published.
+    ErroreScritturaElencoSito,
 };
 
-// What the user is told of an export that did not go through ("" for Ok).
+// What the user is told of an export that did not go through ("" for Ok); `file` is the one
+// the user chose (a site's index).
 QString MessaggioEsportazione(EsitoEsportazione esito, const QString& file);
 // What the user is told of an export that went through without some pictures: how many,
 // and the first few ("" when none was left out).

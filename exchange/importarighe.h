@@ -75,6 +75,8 @@ public:
     // Once the lines are read to the end: what the closing report says when the file grew or
     // was cut while it was read ("" when it did not).
     QString Avviso() const { return m_lettura.Avviso(m_numero, m_codaScartata); }
+    // Whether the file grew or was cut while it was read (known once read to the end).
+    bool Cambiato() const { return m_lettura.Cresciuto() || m_lettura.Accorciato(); }
 
 private:
     bool riempi();

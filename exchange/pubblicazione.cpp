@@ -112,7 +112,7 @@ bool FilePrivato(const QString& percorso) {
 
 namespace {
 
-enum class StatoFile { DaInviare, Privato, Mancante, Esterno, Cambiato };
+enum class StatoFile { DaInviare, Privato, Mancante, Esterno, Cambiato, NonLeggibile };
 
 // What a listed file of the folder is now, from its name, type, place and size; `reale`
 // gets the file it leads to once every link is resolved. A file is the site's only when it
@@ -152,13 +152,46 @@ void aggiungi(FileDelSito& f, StatoFile stato, const QString& nome) {
     case StatoFile::Cambiato:
         f.Cambiati << nome;
         break;
+    case StatoFile::NonLeggibile:
+        f.NonLeggibili << nome;
+        break;
     }
 }
 
-const QString NonPubblicatoEsterno =
-    QStringLiteral("Non pubblicato (non è un file regolare della cartella del sito): ");
-const QString NonPubblicatoCambiato =
-    QStringLiteral("Non pubblicato (modificato dopo l'esportazione del sito): ");
+// What the user is told of a file of the site that is not sent.
+QString nonPubblicato(StatoFile stato, const QString& nome) {
+    switch (stato) {
+    case StatoFile::DaInviare:
+        break;
+    case StatoFile::Privato:
+        return QStringLiteral("Non pubblicato (file privato): ") + nome;
+    case StatoFile::Mancante:
+        return QStringLiteral("Non pubblicato (file non trovato): ") + nome;
+    case StatoFile::Esterno:
+        return QStringLiteral("Non pubblicato (non è un file regolare della cartella del sito): ") +
+               nome;
+    case StatoFile::Cambiato:
+        return QStringLiteral("Non pubblicato (modificato dopo l'esportazione del sito): ") + nome;
+    case StatoFile::NonLeggibile:
+        return QStringLiteral("Non pubblicato (file non leggibile): ") + nome;
+    }
+    return {};
+}
+
+// What a file that passed the check by its name and size is found to be on opening it.
+StatoFile statoApertura(AperturaFileRegolare apertura) {
+    switch (apertura) {
+    case AperturaFileRegolare::Aperto:
+        return StatoFile::DaInviare;
+    case AperturaFileRegolare::NonTrovato:
+        return StatoFile::Mancante;
+    case AperturaFileRegolare::NonLeggibile:
+        return StatoFile::NonLeggibile;
+    case AperturaFileRegolare::NonRegolare:
+        return StatoFile::Esterno;
+    }
+    return StatoFile::NonLeggibile;
+}
 
 } // namespace
 
@@ -225,13 +258,13 @@ EsitoPubblicazione Pubblica(const ImpostazioniFTP& impostazioni, const QString& 
         return fine(EsitoPubblicazione::Errore, TestoErroreFTP);
     if (stato) {
         for (const QString& nome : sito.Privati)
-            stato(QStringLiteral("Non pubblicato (file privato): ") + nome);
+            stato(nonPubblicato(StatoFile::Privato, nome));
         for (const QString& nome : sito.Mancanti)
-            stato(QStringLiteral("Non pubblicato (file non trovato): ") + nome);
+            stato(nonPubblicato(StatoFile::Mancante, nome));
         for (const QString& nome : sito.Esterni)
-            stato(NonPubblicatoEsterno + nome);
+            stato(nonPubblicato(StatoFile::Esterno, nome));
         for (const QString& nome : sito.Cambiati)
-            stato(NonPubblicatoCambiato + nome);
+            stato(nonPubblicato(StatoFile::Cambiato, nome));
     }
     for (const VoceElencoSito& v : *voci) {
         if (!daInviare.contains(v.Nome))
@@ -240,38 +273,37 @@ EsitoPubblicazione Pubblica(const ImpostazioniFTP& impostazioni, const QString& 
             stato(QStringLiteral("Uploadando file: ") + v.Nome);
         // Checked again as it is opened, and its bytes with the checksum of the export; the
         // file is then sent from that same opening, so what goes up is what was checked.
+        // A file gone or unreadable by now is one more file not sent, told like the others:
+        // the server has done nothing wrong, and the rest still go up.
         QString reale;
         StatoFile ora = statoFile(dir, radice, v, reale);
         QFile file;
-        if (ora == StatoFile::DaInviare &&
-            ApriFileRegolare(reale, file) != AperturaFileRegolare::Aperto)
-            ora = StatoFile::Mancante;
+        if (ora == StatoFile::DaInviare)
+            ora = statoApertura(ApriFileRegolare(reale, file));
         if (ora == StatoFile::DaInviare) {
             const std::optional<VoceElencoSito> letta =
                 ImprontaContenuto(file, [] { QCoreApplication::processEvents(); });
-            if (!letta || letta->Dimensione != v.Dimensione || letta->Impronta != v.Impronta ||
-                !file.seek(0))
+            if (!letta && file.error() != QFileDevice::NoError)
+                ora = StatoFile::NonLeggibile;
+            else if (!letta || letta->Dimensione != v.Dimensione || letta->Impronta != v.Impronta ||
+                     !file.seek(0))
                 ora = StatoFile::Cambiato;
         }
-        // A file gone since the list was read cannot be sent: the publishing stops there, as
-        // it does when it was stopped while the file was checked.
-        if (ora == StatoFile::Mancante || g_annullata)
+        // Stopped while the file was checked: nothing more is sent.
+        if (g_annullata)
             return fine(EsitoPubblicazione::Errore, TestoErroreFTP);
         if (ora != StatoFile::DaInviare) {
             aggiungi(sito, ora, v.Nome);
             if (stato)
-                stato(ora == StatoFile::Privato
-                          ? QStringLiteral("Non pubblicato (file privato): ") + v.Nome
-                      : ora == StatoFile::Esterno ? NonPubblicatoEsterno + v.Nome
-                                                  : NonPubblicatoCambiato + v.Nome);
+                stato(nonPubblicato(ora, v.Nome));
             continue;
         }
         if (ftp.Put(file, v.Dimensione, v.Nome) != inet::FtpResult::Complete)
             return fine(EsitoPubblicazione::Errore, TestoErroreFTP);
         sito.DaInviare << v.Nome;
     }
-    const qsizetype omessi =
-        sito.Privati.size() + sito.Mancanti.size() + sito.Esterni.size() + sito.Cambiati.size();
+    const qsizetype omessi = sito.Privati.size() + sito.Mancanti.size() + sito.Esterni.size() +
+                             sito.Cambiati.size() + sito.NonLeggibili.size();
     if (omessi == 0)
         return fine(EsitoPubblicazione::Completata, TestoCompletato);
     QString testo = QStringLiteral("Upload Sito Web non completo: inviati %1 file su %2")
@@ -289,6 +321,9 @@ EsitoPubblicazione Pubblica(const ImpostazioniFTP& impostazioni, const QString& 
     if (const qsizetype n = sito.Cambiati.size(); n > 0)
         testo += n == 1 ? QStringLiteral(", 1 file modificato dopo l'esportazione")
                         : QStringLiteral(", %1 file modificati dopo l'esportazione").arg(n);
+    if (const qsizetype n = sito.NonLeggibili.size(); n > 0)
+        testo += n == 1 ? QStringLiteral(", 1 file non leggibile")
+                        : QStringLiteral(", %1 file non leggibili").arg(n);
     return fine(EsitoPubblicazione::Incompleta, testo + QStringLiteral("."));
 }
 

@@ -42,6 +42,9 @@ struct FileDelSito {
     // The checksum is compared as each file is sent, so a file found changed only then is
     // told by Pubblica.
     QStringList Cambiati;
+    // Listed, but it could not be opened or read when it was to be sent (its permissions):
+    // not sent. Told by Pubblica alone.
+    QStringList NonLeggibili;
 };
 // Nothing when no site was exported into the folder. What it tells is found without reading
 // the files whole (sizes, not checksums).
@@ -74,9 +77,11 @@ inline const QString TestoNessunSito =
 // error text. Each file of the site left out is reported ("Non pubblicato (file privato):
 // ...", "Non pubblicato (file non trovato): ...", "Non pubblicato (non è un file regolare
 // della cartella del sito): ...", "Non pubblicato (modificato dopo l'esportazione del
-// sito): ...") and counted in the closing text, which says "Completato" only when every
-// file of the site went up. Each file is sent from the one opening whose bytes were found
-// to be the ones the export listed. `esito`, when given, gets what became of each file.
+// sito): ...", "Non pubblicato (file non leggibile): ...") and counted in the closing text,
+// which says "Completato" only when every file of the site went up; a file gone or
+// unreadable when its turn comes is one of these, and the rest still go up. Each file is
+// sent from the one opening whose bytes were found to be the ones the export listed.
+// `esito`, when given, gets what became of each file.
 EsitoPubblicazione Pubblica(const ImpostazioniFTP& impostazioni, const QString& cartella,
                             const std::function<void(const QString&)>& stato,
                             FileDelSito* esito = nullptr);

@@ -2,6 +2,7 @@
 
 #include "core/letturalimitata.h"
 #include "exchange/esportatori.h"
+#include "exchange/importarighe.h"
 #include "platform/scrivifile.h"
 
 #include <QCryptographicHash>
@@ -317,57 +318,62 @@ EsitoEsportazione EsportaSitoHtml(const SitoHtml& sito, dao::Recordset& rs,
         return EsitoEsportazione::ErroreScrittura;
     delSitoOra(voceDi(QFileInfo(sito.FileIndice).fileName(), datiIndice));
     if (!ScriviVociElencoSito(cartella.absolutePath(), scritti.values()))
-        return EsitoEsportazione::ErroreScrittura;
+        return EsitoEsportazione::ErroreScritturaElencoSito;
     return EsitoEsportazione::Ok;
 }
 
 std::optional<QList<VoceElencoSito>> VociElencoSito(const QString& cartella) {
-    QFile f;
-    if (cartella.isEmpty() ||
-        ApriFileRegolare(QDir(cartella).filePath(NomeElencoSito), f) !=
-            AperturaFileRegolare::Aperto ||
-        f.size() > MassimoElencoSito)
+    if (cartella.isEmpty())
         return std::nullopt;
-    const QByteArray testo = f.read(MassimoElencoSito + 1);
-    if (testo.size() > MassimoElencoSito || f.error() != QFileDevice::NoError)
+    RigheDaFile righe(QDir(cartella).filePath(NomeElencoSito), MassimaRigaElencoSito, BloccoCopia);
+    QString riga;
+    if (!righe.Aperto() || righe.Dimensione() > MassimoElencoSito || !righe.Prossima(riga) ||
+        riga != QLatin1StringView(IntestazioneElenco))
         return std::nullopt;
-    const QByteArrayView tutto(testo);
-    qsizetype inizio = tutto.indexOf('\n');
-    if (inizio < 0 || tutto.first(inizio) != IntestazioneElenco)
-        return std::nullopt;
-    QMap<QString, VoceElencoSito> voci;
-    while (inizio < tutto.size()) {
-        ++inizio;
-        qsizetype fine = tutto.indexOf('\n', inizio);
-        if (fine < 0)
-            fine = tutto.size();
-        const QByteArrayView riga = tutto.sliced(inizio, fine - inizio);
-        inizio = fine;
-        const qsizetype t1 = riga.indexOf('\t');
-        const qsizetype t2 = t1 < 0 ? -1 : riga.indexOf('\t', t1 + 1);
+    QList<VoceElencoSito> voci;
+    while (righe.Prossima(riga)) {
+        if (righe.Numero() > MassimoFileSito + 1)
+            return std::nullopt;
+        const qsizetype t1 = riga.indexOf(QLatin1Char('\t'));
+        const qsizetype t2 = t1 < 0 ? -1 : riga.indexOf(QLatin1Char('\t'), t1 + 1);
         if (t2 < 0)
             continue;
         VoceElencoSito v;
-        v.Nome = QString::fromUtf8(riga.sliced(t2 + 1));
-        if (!nomeDelSito(v.Nome) || voci.contains(v.Nome))
+        v.Nome = riga.sliced(t2 + 1);
+        if (!nomeDelSito(v.Nome) || v.Nome.toUtf8().size() > MassimoNomeFileSito)
             continue;
-        const QByteArrayView dimensione = riga.first(t1);
-        const QByteArrayView impronta = riga.sliced(t1 + 1, t2 - t1 - 1);
+        const QStringView dimensione = QStringView(riga).first(t1);
+        const QStringView impronta = QStringView(riga).sliced(t1 + 1, t2 - t1 - 1);
         bool numero = false;
         const qint64 n = dimensione.toLongLong(&numero);
         const bool esadecimale =
-            impronta.size() == 64 && std::all_of(impronta.begin(), impronta.end(), [](char c) {
-                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+            impronta.size() == 64 && std::all_of(impronta.begin(), impronta.end(), [](QChar c) {
+                return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
             });
         // An entry of a file missing when listed (or one no longer readable) names it all the
         // same, so that publishing tells of it; it is never sent.
         if (numero && n >= 0 && esadecimale) {
             v.Dimensione = n;
-            v.Impronta = QByteArray::fromHex(impronta.toByteArray());
+            v.Impronta = QByteArray::fromHex(impronta.toLatin1());
         }
-        voci.insert(v.Nome, v);
+        voci.append(std::move(v));
     }
-    return voci.values();
+    // Cut or grown while read: not the list an export wrote in one piece.
+    if (righe.Cambiato())
+        return std::nullopt;
+    // Name order, each name once as its first line gives it. A list the export wrote is in
+    // that order already, and is not copied to be sorted again.
+    const auto perNome = [](const VoceElencoSito& a, const VoceElencoSito& b) {
+        return a.Nome < b.Nome;
+    };
+    if (!std::is_sorted(voci.begin(), voci.end(), perNome))
+        std::stable_sort(voci.begin(), voci.end(), perNome);
+    voci.erase(std::unique(voci.begin(), voci.end(),
+                           [](const VoceElencoSito& a, const VoceElencoSito& b) {
+                               return a.Nome == b.Nome;
+                           }),
+               voci.end());
+    return voci;
 }
 
 std::optional<QStringList> ElencoSito(const QString& cartella) {
@@ -382,25 +388,37 @@ std::optional<QStringList> ElencoSito(const QString& cartella) {
 }
 
 bool ScriviVociElencoSito(const QString& cartella, const QList<VoceElencoSito>& voci) {
-    QByteArray testo(IntestazioneElenco.data(), IntestazioneElenco.size());
-    for (const VoceElencoSito& v : voci) {
-        if (!nomeDelSito(v.Nome))
-            continue;
-        testo += '\n';
-        if (v.Dimensione >= 0 && v.Impronta.size() == 32)
-            testo += QByteArray::number(v.Dimensione) + '\t' + v.Impronta.toHex() + '\t';
-        else
-            testo += "-\t-\t";
-        testo += v.Nome.toUtf8();
-    }
-    testo += '\n';
-    if (testo.size() > MassimoElencoSito)
-        return false;
     // A link in the list's place is replaced, never written through.
     const QString percorso = QDir(cartella).filePath(NomeElencoSito);
     if (QFileInfo(percorso).isSymLink())
         QFile::remove(percorso);
-    return ScriviFileIntero(percorso, testo);
+    FileInPezzi file(percorso);
+    QByteArray pezzo(IntestazioneElenco.data(), IntestazioneElenco.size());
+    pezzo += '\n';
+    qint64 righe = 0;
+    for (const VoceElencoSito& v : voci) {
+        const QByteArray nome = v.Nome.toUtf8();
+        if (!nomeDelSito(v.Nome) || nome.size() > MassimoNomeFileSito)
+            continue;
+        if (++righe > MassimoFileSito)
+            return false;
+        if (v.Dimensione >= 0 && v.Impronta.size() == 32) {
+            pezzo += QByteArray::number(v.Dimensione);
+            pezzo += '\t';
+            pezzo += v.Impronta.toHex();
+            pezzo += '\t';
+        } else {
+            pezzo += "-\t-\t";
+        }
+        pezzo += nome;
+        pezzo += '\n';
+        if (pezzo.size() >= BloccoCopia) {
+            if (!file.Scrivi(pezzo))
+                return false;
+            pezzo.resize(0);
+        }
+    }
+    return file.Scrivi(pezzo) && file.Concludi();
 }
 
 bool ScriviElencoSito(const QString& cartella, const QStringList& nomi) {

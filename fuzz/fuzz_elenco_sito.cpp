@@ -1,8 +1,8 @@
 // A site's list, as publishing and the site export read it from the site's folder.
 // Input: the list's bytes.
-// What must hold: no crash; every entry a plain visible name, once, in name order, with a
-// size and a 32-byte checksum or with neither; the entries written back and read again are
-// the same.
+// What must hold: no crash; every entry a plain visible name no longer than a file's can be,
+// once, in name order, with a size and a 32-byte checksum or with neither; the entries
+// written back and read again are the same.
 
 #include "exchange/sitohtml.h"
 
@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const VoceElencoSito& v : *voci) {
         if (v.Nome.isEmpty() || v.Nome.startsWith(QLatin1Char('.')) ||
             v.Nome.contains(QLatin1Char('/')) || v.Nome.contains(QLatin1Char('\n')) ||
-            v.Nome.contains(QLatin1Char('\t')) || (!prima.isEmpty() && !(prima < v.Nome)))
+            v.Nome.contains(QLatin1Char('\t')) || v.Nome.toUtf8().size() > MassimoNomeFileSito ||
+            (!prima.isEmpty() && !(prima < v.Nome)))
             __builtin_trap();
         const bool nota = v.Dimensione >= 0;
         if (nota != (v.Impronta.size() == 32) || (!nota && !v.Impronta.isEmpty()))

@@ -48,6 +48,33 @@ size_t onRead(char* buffer, size_t size, size_t count, void* dati) {
     return size_t(n);
 }
 
+// The longest wait on the sockets before the transfer is looked at again. libcurl at times
+// misses the moment a reply lets a transfer go on (the data connection after the passive-mode
+// reply) and, left to wait on its own, sleeps a whole second: once a file, on a busy machine.
+constexpr int attesaMassimaMs = 10;
+
+// Runs one transfer to its end on the calling thread.
+CURLcode esegui(CURLM* multi, CURL* easy) {
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode code = CURLE_OK;
+    int inCorso = 1;
+    while (inCorso) {
+        if (curl_multi_perform(multi, &inCorso) != CURLM_OK) {
+            code = CURLE_RECV_ERROR;
+            break;
+        }
+        if (inCorso)
+            curl_multi_poll(multi, nullptr, 0, attesaMassimaMs, nullptr);
+    }
+    int restano = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &restano))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy)
+            code = msg->data.result;
+    curl_multi_remove_handle(multi, easy);
+    return code;
+}
+
 } // namespace
 
 // Every socket libcurl opens for this client goes through here, so that Cancel can shut
@@ -89,6 +116,8 @@ Ftp::Ftp() : m_prese(std::make_shared<Prese>()) {
 Ftp::~Ftp() {
     if (m_easy)
         curl_easy_cleanup(static_cast<CURL*>(m_easy));
+    if (m_multi)
+        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
 }
 
 void Ftp::Cancel() {
@@ -188,7 +217,10 @@ FtpResult Ftp::run(const QString& folder, QIODevice* source, qint64 size,
 
     if (!m_easy)
         m_easy = curl_easy_init();
+    if (!m_multi)
+        m_multi = curl_multi_init();
     CURL* easy = static_cast<CURL*>(m_easy);
+    CURLM* multi = static_cast<CURLM*>(m_multi);
     curl_easy_reset(easy); // keeps the open connection
     char errbuf[CURL_ERROR_SIZE] = {};
     const QByteArray user = m_user.toUtf8(), password = m_password.toUtf8();
@@ -224,7 +256,7 @@ FtpResult Ftp::run(const QString& folder, QIODevice* source, qint64 size,
     }
     // libcurl waits for some replies without returning (the one after an upload, up to a
     // minute): the command runs on its own thread while this one keeps the events going.
-    std::packaged_task<CURLcode()> compito([easy] { return curl_easy_perform(easy); });
+    std::packaged_task<CURLcode()> compito([multi, easy] { return esegui(multi, easy); });
     std::future<CURLcode> esito = compito.get_future();
     std::thread lavoro(std::move(compito));
     for (;;) {
@@ -255,6 +287,8 @@ FtpResult Ftp::run(const QString& folder, QIODevice* source, qint64 size,
         // A broken or cancelled exchange starts the next command on a new connection.
         curl_easy_cleanup(easy);
         m_easy = nullptr;
+        curl_multi_cleanup(multi);
+        m_multi = nullptr;
     }
     m_running = false;
     m_cancel = false;

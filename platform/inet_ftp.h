@@ -67,8 +67,9 @@ private:
     FtpResult run(const QString& folder, QIODevice* source, qint64 size, const QString& remoteName);
     static int onProgress(void* self, long long, long long, long long total, long long now);
 
-    struct Prese;           // the command's open sockets, shut down by Cancel
-    void* m_easy = nullptr; // the curl handle, kept so the connection is reused
+    struct Prese;            // the command's open sockets, shut down by Cancel
+    void* m_easy = nullptr;  // the curl handle
+    void* m_multi = nullptr; // what runs it, keeping the connection from one command on
     std::shared_ptr<Prese> m_prese;
     QString m_scheme = QStringLiteral("ftp");
     QString m_host;

@@ -120,7 +120,8 @@ void frm1::PubblicaCollezioneSuFTP(QString& cartella) {
     if (esito == EsitoPubblicazione::GiaInCorso || esito == EsitoPubblicazione::NessunSito)
         return;
     // Files of the site that did not go up are named: private ones never leave, nor does
-    // what is no longer the file the export wrote; ones moved or deleted since could not.
+    // what is no longer the file the export wrote; ones moved, deleted or made unreadable
+    // since could not.
     QStringList parti;
     if (!sito.Privati.isEmpty())
         parti << ElencoOmessi(QStringLiteral("File privati non pubblicati (profili, backup, "
@@ -144,6 +145,11 @@ void frm1::PubblicaCollezioneSuFTP(QString& cartella) {
                                              "pubblicarli), %1:")
                                   .arg(sito.Cambiati.size()),
                               sito.Cambiati, QStringLiteral("altri"));
+    if (!sito.NonLeggibili.isEmpty())
+        parti << ElencoOmessi(QStringLiteral("File del sito non pubblicati perché non è stato "
+                                             "possibile leggerli (permessi del file), %1:")
+                                  .arg(sito.NonLeggibili.size()),
+                              sito.NonLeggibili, QStringLiteral("altri"));
     if (!parti.isEmpty())
         MsgBox(parti.join(QStringLiteral("\r\r")), vbOKOnly | vbInformation,
                QStringLiteral("Informazione..."));

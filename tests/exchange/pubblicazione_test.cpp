@@ -10,6 +10,7 @@
 #include "platform/secrets.h"
 #include "support/serviziprova.h"
 #include "support/testenv.h"
+#include "support/utentecomune.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -24,6 +25,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -81,6 +85,15 @@ protected:
     ImpostazioniFTP impostazioni;
     QStringList stati;
 };
+
+// The site of the films of the set, exported with its index in `cartella` (made if need be).
+EsitoEsportazione esportaSitoDiFilm(dao::Recordset& rs, const QString& cartella) {
+    QDir().mkpath(cartella);
+    SitoHtml sito;
+    sito.Indice = colFilm;
+    sito.FileIndice = cartella + "/indice.htm";
+    return EsportaSitoHtml(sito, rs);
+}
 
 // A line of a site's list for a file holding `dati`.
 QByteArray rigaElenco(const char* nome, const QByteArray& dati) {
@@ -262,18 +275,27 @@ TEST_F(Pubblicazione, EveryFailureStopsWithTheConnectionError) {
         EXPECT_EQ(inviati().size(), c.inviatiAttesi) << c.nome;
         impostazioni = buone;
     }
-    // A file that cannot be sent stops the rest.
-    Pubblica(impostazioni, sito, [&](const QString& s) {
-        stati << s;
-        if (s.endsWith(QLatin1String("2.htm")))
-            QFile::remove(sito + "/2.htm");
-    });
+    // The server gone in the middle: the rest is not sent. (Another server of the same log.)
+    std::optional<testenv::ServerFtp> altro(std::in_place);
+    ASSERT_TRUE(altro->avviato());
+    stati.clear();
+    EXPECT_EQ(Pubblica({altro->indirizzo(),
+                        QStringLiteral("mario"),
+                        QStringLiteral("segreta"),
+                        {},
+                        QStringLiteral("www")},
+                       sito,
+                       [&](const QString& s) {
+                           stati << s;
+                           if (s == QLatin1String("Uploadando file: 2.htm"))
+                               altro.reset();
+                       }),
+              EsitoPubblicazione::Errore);
     EXPECT_EQ(stati.last(), TestoErroreFTP);
     EXPECT_EQ(inviati(), (QStringList{"STOR 1.htm"}));
 
     // Stopped (the program closing) while a file is checked, between two commands: the
     // rest is not sent either.
-    testenv::writeFile(QStringLiteral("sito/2.htm"), "dati di 2.htm");
     stati.clear();
     Pubblica(impostazioni, sito, [&](const QString& s) {
         stati << s;
@@ -282,6 +304,93 @@ TEST_F(Pubblicazione, EveryFailureStopsWithTheConnectionError) {
     });
     EXPECT_EQ(stati.last(), TestoErroreFTP);
     EXPECT_EQ(inviati(), (QStringList{"STOR 1.htm", "STOR 1.htm", "STOR 2.htm"}));
+}
+
+// A file of the site that the user publishing may not read, and one deleted while the
+// publishing runs: each is named among the files not sent and the rest go up; the server,
+// which did nothing wrong, is not blamed.
+TEST_F(Pubblicazione, AFileUnreadableOrGoneWhenItsTurnComesIsNamedAndTheRestGoUp) {
+    // The site's folder open to the ordinary user the publishing runs as; 2.htm to nobody.
+    const auto tutti = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                       QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                       QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(testenv::root(), tutti));
+    ASSERT_TRUE(
+        QFile::setPermissions(sito, tutti | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    ASSERT_TRUE(QFile::setPermissions(sito + "/2.htm", QFileDevice::Permissions()));
+    FileDelSito esito;
+    EsitoPubblicazione e = EsitoPubblicazione::Completata;
+    {
+        const testenv::ComeUtenteComune utente;
+        if (!utente.Riuscito())
+            GTEST_SKIP() << "root could not act as an ordinary user";
+        e = Pubblica(
+            impostazioni, sito,
+            [&](const QString& s) {
+                stati << s;
+                if (s == QLatin1String("Uploadando file: 3.htm"))
+                    QFile::remove(sito + "/3.htm");
+            },
+            &esito);
+    }
+    EXPECT_EQ(e, EsitoPubblicazione::Incompleta) << stati.join('|').toStdString();
+    EXPECT_EQ(inviati(),
+              (QStringList{"STOR 1.htm", "STOR b.png", "STOR foto.jpg", "STOR indice.htm"}));
+    for (const char* n : {"1.htm", "b.png", "foto.jpg", "indice.htm"})
+        EXPECT_EQ(leggi(server.radice() + "/www/" + n), QByteArray("dati di ") + n) << n;
+    EXPECT_EQ(stati.filter(QStringLiteral("Non pubblicato")),
+              (QStringList{"Non pubblicato (file non leggibile): 2.htm",
+                           "Non pubblicato (file non trovato): 3.htm"}));
+    EXPECT_EQ(esito.NonLeggibili, QStringList{"2.htm"});
+    EXPECT_EQ(esito.Mancanti, QStringList{"3.htm"});
+    EXPECT_EQ(esito.DaInviare, (QStringList{"1.htm", "b.png", "foto.jpg", "indice.htm"}));
+    EXPECT_FALSE(stati.contains(TestoErroreFTP));
+    EXPECT_EQ(stati.last(), "Upload Sito Web non completo: inviati 4 file su 6, 1 file non "
+                            "trovato, 1 file non leggibile.");
+}
+
+// A site of some thousands of files, as the export wrote it, goes up whole.
+TEST(PubblicazioneGrande, ASiteOfThousandsOfFilesGoesUpWhole) {
+    FileUtenteCorrente = QStringLiteral("Mario.dat");
+    testenv::ServerFtp server;
+    ASSERT_TRUE(server.avviato());
+    constexpr int kRecord = 1500;
+    esportazioni::Archivio archivio(colFilm);
+    {
+        auto rs = archivio.tabella();
+        for (int r = 1; r <= kRecord; ++r) {
+            rs->AddNew();
+            rs->Fields(QStringLiteral("titolo")) = QStringLiteral("Film %1").arg(r);
+            rs->Fields(QStringLiteral("immagine")) =
+                testenv::writeFile(QStringLiteral("copertine/%1.jpg").arg(r, 4, 10, QChar('0')),
+                                   QByteArray::number(r));
+            rs->Update();
+        }
+    }
+    auto rs = archivio.tabella();
+    const QString cartella = testenv::root() + "/sito";
+    ASSERT_EQ(esportaSitoDiFilm(*rs, cartella), EsitoEsportazione::Ok);
+    const std::optional<QStringList> elencati = ElencoSito(cartella);
+    ASSERT_TRUE(elencati);
+    ASSERT_EQ(elencati->size(), 2 * kRecord + 1);
+
+    QStringList stati;
+    EXPECT_EQ(
+        Pubblica({server.indirizzo(), QStringLiteral("mario"), QStringLiteral("segreta"), {}, {}},
+                 cartella, [&](const QString& s) { stati << s; }),
+        EsitoPubblicazione::Completata);
+    EXPECT_EQ(stati.last(), TestoCompletato);
+    QStringList stor;
+    for (const QString& n : *elencati)
+        stor << "STOR " + n;
+    EXPECT_EQ(server.comandi().filter(QRegularExpression("^STOR ")), stor);
+    QStringList arrivati = QDir(server.radice()).entryList(QDir::Files);
+    std::sort(arrivati.begin(), arrivati.end());
+    EXPECT_EQ(arrivati, *elencati);
+    EXPECT_EQ(leggi(server.radice() + "/0777.jpg"), "777");
+    EXPECT_EQ(leggi(server.radice() + "/" + QString::number(kRecord) + ".htm"),
+              leggi(cartella + "/" + QString::number(kRecord) + ".htm"));
+    FileUtenteCorrente.clear();
 }
 
 TEST_F(Pubblicazione, NoSecondPublishingWhileOneRuns) {
@@ -549,11 +658,7 @@ TEST(PubblicazioneDopoLEsportazione, APhotoSavedLaterUnderTheSameNameStaysHome) 
     }
     auto rs = archivio.tabella();
     const QString cartella = testenv::root() + "/sito";
-    QDir().mkpath(cartella);
-    SitoHtml sito;
-    sito.Indice = colFilm;
-    sito.FileIndice = cartella + "/indice.htm";
-    ASSERT_EQ(EsportaSitoHtml(sito, *rs), EsitoEsportazione::Ok);
+    ASSERT_EQ(esportaSitoDiFilm(*rs, cartella), EsitoEsportazione::Ok);
     testenv::writeFile(QStringLiteral("sito/IMG_0001.jpg"), "la foto privata");
     QStringList stati;
     EXPECT_EQ(

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QUrl>
 
+#include <cstring>
+#include <limits>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -192,6 +194,13 @@ TEST(Sito, ItsListNamesTheFilesOfTheSiteAlone) {
          false,
          EsitoEsportazione::ErroreScrittura,
          std::nullopt},
+        // A site written whole whose list cannot be: it is told, naming the list.
+        {"list that cannot be written",
+         sito,
+         {},
+         false,
+         EsitoEsportazione::ErroreScritturaElencoSito,
+         std::nullopt},
     };
     Archivio vuoto(colFilm);
     for (const Riesportazione& c : casi) {
@@ -200,13 +209,28 @@ TEST(Sito, ItsListNamesTheFilesOfTheSiteAlone) {
             testenv::writeFile(c.cartella.mid(testenv::root().size() + 1) + "/locandina.jpg",
                                c.giaLi);
         auto set = c.vuoto ? vuoto.tabella() : archivio.tabella();
-        if (c.esito == EsitoEsportazione::ErroreScrittura) {
-            // The index's place is taken by a folder.
-            QFile::remove(c.cartella + "/indice.html");
-            QDir().mkpath(c.cartella + "/indice.html");
+        // The place of the file that cannot be written is taken by a folder.
+        const QString occupato = c.esito == EsitoEsportazione::ErroreScrittura
+                                     ? c.cartella + "/indice.html"
+                                 : c.esito == EsitoEsportazione::ErroreScritturaElencoSito
+                                     ? c.cartella + "/" + NomeElencoSito
+                                     : QString();
+        if (QFileInfo(c.cartella + "/indice.html").isDir())
+            QDir(c.cartella + "/indice.html").removeRecursively(); // left by an earlier case
+        if (!occupato.isEmpty()) {
+            QFile::remove(occupato);
+            QDir().mkpath(occupato);
         }
         EXPECT_EQ(esporta(c.cartella, *set), c.esito);
         EXPECT_EQ(ElencoSito(c.cartella), c.elenco);
+        if (!occupato.isEmpty()) {
+            EXPECT_EQ(MessaggioEsportazione(c.esito, c.cartella + "/indice.html"),
+                      "Impossibile scrivere il file " + occupato + ": esportazione non riuscita.");
+        }
+        if (c.esito == EsitoEsportazione::ErroreScritturaElencoSito) {
+            EXPECT_TRUE(QFileInfo(c.cartella + "/indice.html").isFile())
+                << "the rest of the site was written";
+        }
         if (!c.giaLi.isEmpty()) {
             EXPECT_EQ(leggiFile(c.cartella + "/locandina.jpg"), c.giaLi);
         }
@@ -233,6 +257,58 @@ TEST(Sito, ItsListKeepsWhatEachFileWasWritten) {
         EXPECT_EQ(v.Dimensione, dati.size());
         EXPECT_EQ(v.Impronta, QCryptographicHash::hash(dati, QCryptographicHash::Sha256));
     }
+}
+
+// The list of a site of a million files, each with as long a name as a file can have and a
+// size of the most digits, is written and read back whole.
+TEST(Sito, TheListOfAMillionFilesIsWrittenAndReadBack) {
+    constexpr qint64 kFile = 1'000'000;
+    // "foto-0000000-xxx...x.jpg": in name order as numbered.
+    QString modello = QStringLiteral("foto-0000000-");
+    modello += QString(MassimoNomeFileSito - modello.size() - 4, u'x') + QStringLiteral(".jpg");
+    const auto voce = [&](qint64 i) {
+        VoceElencoSito v;
+        v.Nome = modello;
+        for (qint64 n = i, c = 11; c >= 5; --c, n /= 10)
+            v.Nome[c] = QChar(char16_t(u'0' + n % 10));
+        v.Dimensione = std::numeric_limits<qint64>::max() - i;
+        v.Impronta = QByteArray(32, 'h');
+        std::memcpy(v.Impronta.data(), &i, sizeof i);
+        return v;
+    };
+    const QString cartella = testenv::root() + "/sito";
+    QDir().mkpath(cartella);
+    {
+        QList<VoceElencoSito> voci;
+        voci.reserve(kFile);
+        for (qint64 i = 0; i < kFile; ++i)
+            voci << voce(i);
+        ASSERT_EQ(voci.back().Nome.toUtf8().size(), MassimoNomeFileSito);
+        ASSERT_TRUE(ScriviVociElencoSito(cartella, voci));
+    }
+    const std::optional<QList<VoceElencoSito>> letti = VociElencoSito(cartella);
+    ASSERT_TRUE(letti);
+    ASSERT_EQ(letti->size(), kFile);
+    qint64 diversi = 0;
+    for (qint64 i = 0; i < kFile; ++i) {
+        const VoceElencoSito attesa = voce(i);
+        const VoceElencoSito& letta = (*letti)[i];
+        if (letta.Nome != attesa.Nome || letta.Dimensione != attesa.Dimensione ||
+            letta.Impronta != attesa.Impronta) {
+            if (diversi++ == 0)
+                ADD_FAILURE() << "entry " << i << " read back as " << letta.Nome.toStdString();
+        }
+    }
+    EXPECT_EQ(diversi, 0);
+}
+
+// A list within the bound of bytes whose lines are more than the largest site has files is
+// no list of ours: short lines, so many that their entries alone could fill the memory.
+TEST(Sito, AListOfMoreLinesThanTheLargestSiteIsNotRead) {
+    testenv::writeFile("sito/" + NomeElencoSito,
+                       "Velmora: file del sito esportato (2)\n" +
+                           QByteArray("-\t-\ta\n").repeated(MassimoFileSito + 1));
+    EXPECT_FALSE(VociElencoSito(testenv::root() + "/sito"));
 }
 
 // A list in the folder that is no regular file (a FIFO, a link to a device or to a file

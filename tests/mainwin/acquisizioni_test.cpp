@@ -64,6 +64,19 @@ protected:
         FileUtenteCorrente.clear();
     }
     QString scansiona(bool& annullato) { return w->ACQUISISCI(annullato); }
+    // A books collection of one record, on the entry window's current page.
+    void unLibroInVista() {
+        CreaTabellaCollezione(colLibri, NomeCollezione(colLibri));
+        {
+            auto rs = DatabaseCorrente.OpenRecordset(NomeCollezione(colLibri));
+            rs->AddNew();
+            rs->Fields(1) = QStringLiteral("Il libro");
+            rs->Update();
+        }
+        frmInserimento& entry = *frmInserimento::Caricato();
+        entry.setTabVisible(colLibri, true);
+        entry.setTab(colLibri);
+    }
 
     std::unique_ptr<frm1> w;
     ScriptGuard script;
@@ -383,16 +396,7 @@ TEST_F(Acquisizioni, PublishingFromTheMenuKeepsHomeWhatIsNoLongerTheSites) {
 }
 
 TEST_F(Acquisizioni, CollectionSiteOffersPublishing) {
-    CreaTabellaCollezione(colLibri, NomeCollezione(colLibri));
-    {
-        auto rs = DatabaseCorrente.OpenRecordset(NomeCollezione(colLibri));
-        rs->AddNew();
-        rs->Fields(1) = QStringLiteral("Il libro");
-        rs->Update();
-    }
-    frmInserimento& entry = *frmInserimento::Caricato();
-    entry.setTabVisible(colLibri, true);
-    entry.setTab(colLibri);
+    unLibroInVista();
     const QString indice = testenv::root() + "/sito/indice.htm";
     QDir().mkpath(testenv::root() + "/sito");
 
@@ -422,6 +426,23 @@ TEST_F(Acquisizioni, CollectionSiteOffersPublishing) {
     EXPECT_EQ(w->TestoPannello(1), QStringLiteral("Esportazione Ricerca Terminata"));
     EXPECT_EQ(script->count("msgbox"), domande);
     RisultatiRicerca::Invalida();
+}
+
+// A site written whole but for its list of files cannot be published: the user is told which
+// file could not be written, and neither the end of the export nor publishing is offered.
+TEST_F(Acquisizioni, ASiteWhoseListCannotBeWrittenSaysSoAndOffersNoPublishing) {
+    unLibroInVista();
+    const QString sito = testenv::root() + "/sito";
+    ASSERT_TRUE(QDir().mkpath(sito + "/" + NomeElencoSito)); // its place taken by a folder
+
+    w->EsportaCollezioneHtmlPlus(colLibri, sito + "/indice.htm");
+    ASSERT_EQ(script->count("msgbox"), 1);
+    EXPECT_EQ(script->last("msgbox")->Prompt, "Impossibile scrivere il file " + sito + "/" +
+                                                  NomeElencoSito + ": esportazione non riuscita.");
+    EXPECT_EQ(script->last("msgbox")->Title, QStringLiteral("Errore..."));
+    EXPECT_NE(w->TestoPannello(1), QStringLiteral("Esportazione Collezione Terminata"));
+    EXPECT_TRUE(QFile::exists(sito + "/1.htm"));
+    EXPECT_EQ(FormFTP::Caricato(), nullptr);
 }
 
 // Esporta Collezione into a folder of the user's (the export dialog starts in the documents

@@ -9,6 +9,7 @@
 #include "plus/ui/frmrecord.h"
 #include "plus_fixture.h"
 #include "support/testenv.h"
+#include "support/utentecomune.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -419,30 +420,6 @@ TEST_F(Backup, RefusedBackupsAreToldInItalian) {
     }
 }
 
-namespace {
-
-// While it lives the process writes only where an ordinary user may: root writes into any
-// folder whatever its mode, so as root the process acts as the user "nobody" meanwhile.
-class ComeUtenteComune {
-public:
-    ComeUtenteComune() {
-        if (::geteuid() == 0)
-            m_root = ::seteuid(65534) == 0;
-    }
-    ~ComeUtenteComune() {
-        if (m_root && ::seteuid(0) != 0)
-            std::abort();
-    }
-    ComeUtenteComune(const ComeUtenteComune&) = delete;
-    ComeUtenteComune& operator=(const ComeUtenteComune&) = delete;
-    bool Riuscito() const { return ::geteuid() != 0; }
-
-private:
-    bool m_root = false;
-};
-
-} // namespace
-
 TEST_F(Backup, ARestoreIntoAFolderThatCannotBeWrittenNamesTheFolderNotTheBackup) {
     CreaCollezione("Tappi", "");
     const QString fuori = testenv::root() + "/fuori";
@@ -479,7 +456,7 @@ TEST_F(Backup, ARestoreIntoAFolderThatCannotBeWrittenNamesTheFolderNotTheBackup)
                                             QFileDevice::ReadGroup | QFileDevice::ReadOther
                                       : QFileDevice::WriteOwner));
         {
-            const ComeUtenteComune utente;
+            const testenv::ComeUtenteComune utente;
             if (!utente.Riuscito())
                 GTEST_SKIP() << "root could not act as an ordinary user";
             script->fileAnswers.push_back(backup);
