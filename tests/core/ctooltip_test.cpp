@@ -2,7 +2,6 @@
 #include "support/testenv.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,13 +24,6 @@ struct Finestra {
     QPushButton* b;
     QLineEdit* c;
 };
-
-bool Attendi(const std::function<bool()>& condizione) {
-    QDeadlineTimer scadenza(testenv::kAttesa);
-    while (!condizione() && !scadenza.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condizione();
-}
 
 } // namespace
 
@@ -159,7 +151,7 @@ TEST(CTooltip, TipShowsOnHoverWrappedAtTheMaximumWidth) {
 
     QEvent entra(QEvent::Enter);
     QCoreApplication::sendEvent(f.a, &entra);
-    ASSERT_TRUE(Attendi([&] { return finestra->ControlloMostrato() == f.a; }));
+    ASSERT_TRUE(testenv::attendi([&] { return finestra->ControlloMostrato() == f.a; }));
     EXPECT_EQ(finestra->TestoMostrato(), testo);
     const QRect r = finestra->RettangoloTesto(testo);
     EXPECT_LE(r.width(), 120);

@@ -64,6 +64,21 @@ protected:
         w->show();
         return *w;
     }
+    // Opens the main window on that screen with its corner at `dove`, maximised or at its
+    // stored or first-start size, and waits until it shows.
+    frm1& apriSu(QScreen* schermo, QPoint dove, bool massimizzata) {
+        ScriviImpostazione(SezioneUtente(), "MainLeft", QString::number(dove.x() * 15));
+        ScriviImpostazione(SezioneUtente(), "MainTop", QString::number(dove.y() * 15));
+        w = std::make_unique<frm1>();
+        w->setScreen(schermo);
+        w->MDIForm_Load();
+        if (massimizzata)
+            w->showMaximized();
+        else
+            w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get(), testenv::kAttesa));
+        return *w;
+    }
     static QString utente(const QString& chiave) {
         return LeggiImpostazione(SezioneUtente(), chiave, QStringLiteral("unset"));
     }
@@ -518,23 +533,14 @@ TEST_F(Principale, TheRecordBarOfACollectionPageIsInViewAndAnswersAClick) {
                 const QString profilo = PercorsoProgramma + FileUtenteCorrente;
                 ASSERT_TRUE(QFile::copy(libri ? mille : nuovo, profilo));
                 DatabaseCorrente = ApriDatabaseUtente(profilo, QString());
-                const QPoint dove = schermo->geometry().topLeft() + QPoint(60, 60);
-                ScriviImpostazione(SezioneUtente(), "MainLeft", QString::number(dove.x() * 15));
-                ScriviImpostazione(SezioneUtente(), "MainTop", QString::number(dove.y() * 15));
                 if (cornice.dimensione.isValid()) {
                     ScriviImpostazione(SezioneUtente(), "MainWidth",
                                        QString::number(cornice.dimensione.width() * 15));
                     ScriviImpostazione(SezioneUtente(), "MainHeight",
                                        QString::number(cornice.dimensione.height() * 15));
                 }
-                w = std::make_unique<frm1>();
-                w->setScreen(schermo);
-                w->MDIForm_Load();
-                if (cornice.massimizzata)
-                    w->showMaximized();
-                else
-                    w->show();
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), testenv::kAttesa));
+                apriSu(schermo, schermo->geometry().topLeft() + QPoint(60, 60),
+                       cornice.massimizzata);
                 frmInserimento& e = *frmInserimento::Caricato();
                 ASSERT_EQ(e.Tab(), 0);
                 if (libri) {
@@ -689,17 +695,7 @@ TEST_F(Principale, ATilingMadeOnTheSummaryPageSurvivesTheFirstTabClick) {
                                   c.massimizzata ? "maximised" : "first-start size",
                                   tutte ? "twelve collections" : "1,000 books")
                              .toStdString());
-            const QPoint dove = schermo->geometry().topLeft();
-            ScriviImpostazione(SezioneUtente(), "MainLeft", QString::number(dove.x() * 15));
-            ScriviImpostazione(SezioneUtente(), "MainTop", QString::number(dove.y() * 15));
-            w = std::make_unique<frm1>();
-            w->setScreen(schermo);
-            w->MDIForm_Load();
-            if (c.massimizzata)
-                w->showMaximized();
-            else
-                w->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), testenv::kAttesa));
+            apriSu(schermo, schermo->geometry().topLeft(), c.massimizzata);
             frmInserimento& e = *frmInserimento::Caricato();
             ASSERT_EQ(e.Tab(), 0);
             w->Toolbar1_ButtonClick(QStringLiteral("trova"));

@@ -4,7 +4,6 @@
 #include "plus/modello.h"
 #include "support/testenv.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTest>
 
@@ -21,16 +20,6 @@ QProcessEnvironment ambiente() {
     return env;
 }
 
-bool attendi(const std::function<bool()>& condizione, int ms) {
-    QDeadlineTimer limite(ms);
-    while (!condizione()) {
-        if (limite.hasExpired())
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
-
 } // namespace
 
 // The add-on as the user meets it: a second copy ends at once, and the main program's
@@ -45,7 +34,8 @@ TEST(Processi, ASecondCopyEndsAndTheMainProgramRaisesTheRunningOne) {
     primo.setProcessEnvironment(ambiente());
     primo.start(programma, {});
     ASSERT_TRUE(primo.waitForStarted(testenv::kAttesa));
-    ASSERT_TRUE(attendi([] { return TrovaFinestra("PLUS for Velmora", false); }, testenv::kAttesa))
+    ASSERT_TRUE(
+        testenv::attendi([] { return TrovaFinestra("PLUS for Velmora", false); }, testenv::kAttesa))
         << primo.readAllStandardError().toStdString();
     EXPECT_TRUE(instance::FindWindowTitle("PLUS for Velmora - versione 1.0.1 BETA", true));
 
@@ -59,7 +49,7 @@ TEST(Processi, ASecondCopyEndsAndTheMainProgramRaisesTheRunningOne) {
     // What the main program's command does when it started the add-on earlier.
     ASSERT_TRUE(instance::ActivateWindowTitle("PLUS for Velmora", false));
     QByteArray errori;
-    EXPECT_TRUE(attendi(
+    EXPECT_TRUE(testenv::attendi(
         [&] {
             errori += primo.readAllStandardError();
             return errori.contains("finestra principale in primo piano");
