@@ -155,7 +155,8 @@ int ImportaArchivioDaFile(QWidget* proprietario) {
         }
         RecordDelimitati record = RecordDaRighe(righe, separatore);
         QStringList intestazione;
-        const RecordDelimitati::Esito letta = record.Prossimo(intestazione);
+        // One name past the most columns is enough to refuse the header.
+        const RecordDelimitati::Esito letta = record.Prossimo(intestazione, MassimoColonne + 1);
         const auto colonneFile = ColonneIntestazione(intestazione);
         if (!colonneFile) {
             QString perche;
