@@ -107,6 +107,8 @@ public:
     // not saved yet is asked about, to save it as a move would, drop it or stay. False when
     // the user stays or the save was refused (the user has been told why).
     bool LasciaPagina(int tab);
+    // The same for the page on show; an error while saving (shown to the user) keeps it too.
+    bool LasciaPaginaInVista();
 
     // Runs the check of the address-book box being edited, as leaving it would; false when
     // the check refused its text (the box keeps the focus and the caller stops).

@@ -60,10 +60,7 @@ void frmInserimento::CollegaSchede() {
 }
 
 void frmInserimento::closeEvent(QCloseEvent* event) {
-    // On an error while saving the window stays open with the edit on show.
-    bool lascia = false;
-    EseguiEvento([&] { lascia = LasciaPagina(Tab()); });
-    if (!lascia) {
+    if (!LasciaPaginaInVista()) {
         event->ignore();
         return;
     }

@@ -139,3 +139,9 @@ bool frmInserimento::LasciaPagina(int tab) {
         return false;
     }
 }
+
+bool frmInserimento::LasciaPaginaInVista() {
+    bool lascia = false;
+    EseguiEvento([&] { lascia = LasciaPagina(Tab()); });
+    return lascia;
+}

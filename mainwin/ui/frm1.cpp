@@ -719,13 +719,10 @@ void frm1::showEvent(QShowEvent* e) {
 void frm1::closeEvent(QCloseEvent* e) {
     // An edit of the record on show not saved yet is asked about first; staying keeps the
     // program open.
-    if (frmInserimento* entry = frmInserimento::Caricato()) {
-        bool lascia = false;
-        EseguiEvento([&] { lascia = entry->LasciaPagina(entry->Tab()); });
-        if (!lascia) {
-            e->ignore();
-            return;
-        }
+    if (frmInserimento* entry = frmInserimento::Caricato();
+        entry && !entry->LasciaPaginaInVista()) {
+        e->ignore();
+        return;
     }
     AnnullaPubblicazione();
     FormFTP::Scarica();
@@ -933,8 +930,7 @@ void frm1::mnuRestore_Click() {
     if (scelto.isEmpty())
         return;
     // The restore unloads the entry window: an edit on show is asked about before.
-    if (frmInserimento* entry = frmInserimento::Caricato();
-        entry && !entry->LasciaPagina(entry->Tab()))
+    if (frmInserimento* entry = frmInserimento::Caricato(); entry && !entry->LasciaPaginaInVista())
         return;
     bool chiuso = false;
     const auto chiudi = [&chiuso] {

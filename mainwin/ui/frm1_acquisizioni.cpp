@@ -147,7 +147,7 @@ void frm1::PubblicaCollezioneSuFTP(QString& cartella) {
                               sito.Cambiati, QStringLiteral("altri"));
     if (!sito.NonLeggibili.isEmpty())
         parti << ElencoOmessi(QStringLiteral("File del sito non pubblicati perché non è stato "
-                                             "possibile leggerli (permessi del file), %1:")
+                                             "possibile leggerli, %1:")
                                   .arg(sito.NonLeggibili.size()),
                               sito.NonLeggibili, QStringLiteral("altri"));
     if (!parti.isEmpty())
