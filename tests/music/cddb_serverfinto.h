@@ -81,24 +81,23 @@ private:
         }
     }
 
+    // The segments of a reply go out one after another, each from the timer the previous
+    // one set: timers of different lengths (and Qt's zero-length ones, which are posted
+    // events) may run out of order on a loaded machine.
     static void invia(QTcpSocket* s, const RispostaCddb& r) {
-        QPointer<QTcpSocket> p(s);
-        const int passo = r.pezzo > 0 ? r.pezzo : static_cast<int>(r.testo.size());
-        int quando = r.ritardoMs;
-        for (qsizetype i = 0; i < r.testo.size(); i += passo, quando += 2) {
-            const QByteArray parte = r.testo.mid(i, passo);
-            QTimer::singleShot(quando, s, [p, parte] {
-                if (p) {
-                    p->write(parte);
-                    p->flush();
-                }
-            });
-        }
-        if (r.chiudi)
-            QTimer::singleShot(quando + 2, s, [p] {
-                if (p)
-                    p->disconnectFromHost();
-            });
+        QTimer::singleShot(r.ritardoMs, s, [p = QPointer<QTcpSocket>(s), r] { inviaDa(p, r, 0); });
+    }
+
+    static void inviaDa(const QPointer<QTcpSocket>& p, const RispostaCddb& r, qsizetype da) {
+        if (!p)
+            return;
+        const qsizetype passo = r.pezzo > 0 ? r.pezzo : r.testo.size();
+        p->write(r.testo.mid(da, passo));
+        p->flush();
+        if (da + passo < r.testo.size())
+            QTimer::singleShot(2, p, [p, r, da, passo] { inviaDa(p, r, da + passo); });
+        else if (r.chiudi)
+            p->disconnectFromHost(); // after what was written has gone out
     }
 
     QTcpServer m_server;
